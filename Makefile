@@ -1,0 +1,28 @@
+# The two commands of the README: `make run` and `make test`.
+.PHONY: run test build bench fuzz package format
+
+CMAKE ?= cmake
+CTEST ?= ctest
+
+run:
+	scripts/install-deps.sh build
+	$(CMAKE) --preset release
+	$(CMAKE) --build --preset release --target vantrelix
+	./build/vantrelix
+
+build:
+	scripts/install-deps.sh build
+	$(CMAKE) --preset release
+	$(CMAKE) --build --preset release
+
+test:
+	scripts/install-deps.sh test
+	$(CMAKE) --preset release
+	$(CMAKE) --build --preset release
+	$(CTEST) --preset release
+	$(CMAKE) --preset asan
+	$(CMAKE) --build --preset asan --target storage_tests
+	$(CTEST) --preset asan-storage
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i

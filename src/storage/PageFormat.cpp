@@ -1,0 +1,163 @@
+#include "PageFormat.h"
+
+#include "Cp932Codec.h"
+
+#include <QStringList>
+#include <QStringView>
+
+namespace PageFormat {
+
+namespace {
+
+constexpr QStringView kLineBreak = u"\r\n";
+
+QString describeCodePoint(char32_t cp) {
+    const QString hex = QString::number(cp, 16).toUpper().rightJustified(4, u'0');
+    if (cp < 0x20 || (cp >= 0xD800 && cp <= 0xDFFF)) return QStringLiteral("U+%1").arg(hex);
+    return QStringLiteral("\"%1\" (U+%2)").arg(QString::fromUcs4(&cp, 1), hex);
+}
+
+// 1-based line of the byte at offset; CR LF, a lone CR and a lone LF each end a line.
+int lineOfByte(QByteArrayView bytes, qsizetype offset) {
+    int line = 1;
+    for (qsizetype i = 0; i < offset && i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' ||
+            (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n')))
+            ++line;
+    }
+    return line;
+}
+
+QString hexBytes(const QByteArray& bytes) {
+    QStringList parts;
+    for (const char b : bytes)
+        parts << QStringLiteral("0x%1").arg(
+            QString::number(static_cast<unsigned char>(b), 16).toUpper().rightJustified(2, u'0'));
+    return parts.join(u' ');
+}
+
+// Where the line starting at pos ends, and where the next one starts.
+struct LineSpan {
+    qsizetype end;
+    qsizetype next;
+    bool crlf;
+};
+
+LineSpan lineAt(QStringView text, qsizetype pos) {
+    const qsizetype size = text.size();
+    const char16_t* data = text.utf16();
+    qsizetype i = pos;
+    while (i < size && data[i] != u'\r' && data[i] != u'\n') ++i;
+    if (i == size) return {i, i, false};
+    if (data[i] == u'\r' && i + 1 < size && data[i + 1] == u'\n') return {i, i + 2, true};
+    return {i, i + 1, false};
+}
+
+}  // namespace
+
+Result<QByteArray> writePage(const PageRecord& record) {
+    qsizetype capacity = 0;
+    for (const QString& value : record.entries) capacity += 2 * value.size() + kLineBreak.size();
+
+    Cp932Codec codec;
+    if (!codec.openError().isEmpty()) return PageError{0, {}, codec.openError()};
+
+    QByteArray bytes;
+    bytes.reserve(capacity);
+    for (int k = 1; k <= kPageFieldCount; ++k) {
+        const QString& value = record.entry(k);
+        // Rows on screen follow the file order, so entry k stands in row k.
+        if (k != kMemoEntry && (value.contains(u'\r') || value.contains(u'\n'))) {
+            return PageError{
+                0, {}, QStringLiteral("row %1 is a one-line box but holds a line break").arg(k)};
+        }
+        const auto encoded = codec.encodeAppend(value, bytes);
+        if (const auto* error = std::get_if<Cp932Codec::EncodeError>(&encoded)) {
+            return PageError{0,
+                             {},
+                             QStringLiteral("row %1 holds %2, which code page 932 cannot hold")
+                                 .arg(k)
+                                 .arg(describeCodePoint(error->codePoint))};
+        }
+        bytes.append("\r\n", 2);
+    }
+    return bytes;
+}
+
+Result<PageRecord> readPage(QByteArrayView bytes) {
+    Cp932Codec codec;
+    if (!codec.openError().isEmpty()) return PageError{0, {}, codec.openError()};
+
+    // CR and LF are never trail bytes in code page 932, so decoding the whole file first and
+    // splitting the text afterwards finds the same lines as splitting the bytes would.
+    auto decoded = codec.decode(bytes);
+    if (const auto* error = std::get_if<Cp932Codec::DecodeError>(&decoded)) {
+        return PageError{0,
+                         {},
+                         QStringLiteral("line %1 holds bytes that are not code page 932 (%2)")
+                             .arg(lineOfByte(bytes, error->byteOffset))
+                             .arg(hexBytes(error->bytes))};
+    }
+    QString text = std::get<QString>(std::move(decoded));
+    const QStringView view(text);
+
+    PageRecord record;
+    qsizetype pos = 0;
+    qsizetype line15Start = 0;
+    LineSpan span{0, 0, true};
+    int lines = 0;
+    for (; lines < kPageFieldCount && pos < view.size(); ++lines) {
+        span = lineAt(view, pos);
+        record.entry(lines + 1) = view.sliced(pos, span.end - pos).toString();
+        line15Start = pos;
+        pos = span.next;
+    }
+    if (lines < kPageFieldCount) {
+        return PageError{0,
+                         {},
+                         QStringLiteral("the file has %1 %2; a page needs at least %3")
+                             .arg(lines)
+                             .arg(lines == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
+                             .arg(kPageFieldCount)};
+    }
+
+    // The memo runs from line 15 to the last non-empty line: empty lines between memo lines
+    // are kept, those at the end of the file are dropped.
+    const qsizetype memoStart = pos;
+    qsizetype memoEnd = -1;
+    qsizetype firstOtherLineEnd = span.next > span.end && !span.crlf ? span.end : view.size();
+    while (pos < view.size()) {
+        span = lineAt(view, pos);
+        if (span.end > pos) memoEnd = span.end;
+        if (span.next > span.end && !span.crlf && firstOtherLineEnd == view.size())
+            firstOtherLineEnd = span.end;
+        pos = span.next;
+    }
+    if (memoEnd < 0) return record;
+
+    QString& memo = record.entry(kMemoEntry);
+    if (firstOtherLineEnd >= memoEnd) {
+        // The memo is a stretch of the decoded text: cut it out in place rather than copy it.
+        text.truncate(memoEnd);
+        text.remove(0, line15Start);
+        memo = std::move(text);
+        return record;
+    }
+    // A file edited elsewhere: its lone CR and LF become CR LF.
+    memo.reserve(memoEnd - line15Start + (memoEnd - memoStart) / 2);
+    for (pos = memoStart; pos < memoEnd; pos = span.next) {
+        span = lineAt(view, pos);
+        memo += kLineBreak;
+        memo += view.sliced(pos, span.end - pos);
+    }
+    return record;
+}
+
+QByteArray blankPage() {
+    QByteArray bytes;
+    bytes.reserve(2 * kBlankPageLineCount);
+    for (int i = 0; i < kBlankPageLineCount; ++i) bytes.append("\r\n", 2);
+    return bytes;
+}
+
+}  // namespace PageFormat

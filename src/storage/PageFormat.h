@@ -1,0 +1,24 @@
+#pragma once
+
+#include "PageError.h"
+#include "PageRecord.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+// The page file format: one value per line in code page 932, CR LF after each, the memo's
+// further lines after line 15. Errors carry only the reason; the page store adds page and file.
+namespace PageFormat {
+
+// The bytes of a page file for the record. Fails, naming the row, when an entry holds a
+// character code page 932 cannot hold or a line box entry holds a line break.
+Result<QByteArray> writePage(const PageRecord& record);
+
+// The record in a page file's bytes. Fails when the file has fewer than 15 lines or holds a
+// byte sequence that is not code page 932, naming the line.
+Result<PageRecord> readPage(QByteArrayView bytes);
+
+// The content of a new page file: kBlankPageLineCount empty lines.
+QByteArray blankPage();
+
+}  // namespace PageFormat

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class Form1;
+
+// The services the window's logic uses, over the Qt widgets of Form1. Controls are reached by
+// number: box n is Text<n> (1 to 15), page p is Option<p> (1 to 5). Holds no page logic.
+class Toolkit {
+public:
+    enum class CloseChoice { Store, Discard, Cancel };
+
+    explicit Toolkit(Form1& form);
+    virtual ~Toolkit();
+    Toolkit(const Toolkit&) = delete;
+    Toolkit& operator=(const Toolkit&) = delete;
+
+    Form1& form() const { return form_; }
+
+    // The box that stands in screen row 1 to 15 (rows follow the page file's order).
+    static int boxInRow(int row);
+
+    // A box's whole text; the memo gives its line breaks as CR LF.
+    QString boxText(int box) const;
+    // Replaces a box's whole text; the memo takes its line breaks as CR LF.
+    void setBoxText(int box, const QString& text);
+
+    bool isOptionOn(int page) const;
+    // Turns the page's option button on and the others off, then runs its click handler
+    // before returning, as a click by the user would.
+    void turnOptionOn(int page);
+    // The same without the click: for putting the selection back after a failed switch.
+    void turnOptionOnQuietly(int page);
+    // No option button on, without any click.
+    void turnAllOptionsOff();
+
+    void clearClipboard();
+    // Plain text; CR LF is handed over as the platform's own line break.
+    void putClipboardText(const QString& text);
+
+    // A modal message with the window's title and one OK button.
+    virtual void showMessage(const QString& text);
+    // A modal question with store / discard / cancel.
+    virtual CloseChoice askStoreBeforeClose(const QString& question);
+
+    // Runs once, before the window is first shown.
+    void onLoad(std::function<void()> handler);
+    // A click on a push button (Command1..Command16) or option button (Option1..Option5),
+    // also on the option button that is already on.
+    void onClick(const QString& controlName, std::function<void()> handler);
+    // A double-click on a text box (Text1..Text15).
+    void onDoubleClick(const QString& controlName, std::function<void()> handler);
+    // Asked when the user closes the window; returning false keeps it open.
+    void onCloseRequest(std::function<bool()> handler);
+
+private:
+    Form1& form_;
+};
