@@ -10,6 +10,8 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImageReader>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -30,7 +32,7 @@ int checked(int number, int count, const char* what) {
 Form1::Form1(QWidget* parent) : QWidget(parent), optionGroup_(new QButtonGroup(this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vantrelix"));
-    setWindowIcon(QIcon(QPixmap(QStringLiteral(":/icons/vantrelix.xpm"))));
+    setWindowIcon(icon());
 
     const QFont buttonFont = ButtonFont::font();
     auto* const singleLine = new SingleLineValidator(this);
@@ -42,19 +44,22 @@ Form1::Form1(QWidget* parent) : QWidget(parent), optionGroup_(new QButtonGroup(t
         QWidget* widget = nullptr;
         switch (spec.kind) {
             case ControlKind::LineBox: {
-                auto* box = new LineBox(caption, this);
+                // The text goes in last, so that it is laid out only once.
+                auto* box = new LineBox(this);
                 box->setMaxLength(std::numeric_limits<int>::max());
                 box->setValidator(singleLine);
+                box->setText(caption);
                 boxes_[number - 1] = widget = box;
                 break;
             }
             case ControlKind::MemoBox: {
-                auto* memo = new MemoBox(caption, this);
+                auto* memo = new MemoBox(this);
                 memo->setLineWrapMode(QPlainTextEdit::NoWrap);
                 memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
                 memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
                 // Tab moves on to the next control, as in the line boxes.
                 memo->setTabChangesFocus(true);
+                memo->setPlainText(caption);
                 boxes_[number - 1] = widget = memo;
                 break;
             }
@@ -86,6 +91,14 @@ Form1::Form1(QWidget* parent) : QWidget(parent), optionGroup_(new QButtonGroup(t
                       QSize(px(kFormWidthTwips), px(kFormHeightTwips))));
     setFixedSize(px(kFormWidthTwips), px(kFormHeightTwips));
     commands_[0]->setFocus();
+}
+
+QIcon Form1::icon() {
+    // Naming the format and turning detection off keeps Qt from loading every image format
+    // plugin to ask it about the file.
+    QImageReader reader(QStringLiteral(":/icons/vantrelix.xpm"), "xpm");
+    reader.setAutoDetectImageFormat(false);
+    return QIcon(QPixmap::fromImage(reader.read()));
 }
 
 int Form1::indexOf(const QString& name) {

@@ -24,6 +24,9 @@ public:
 
     explicit Form1(QWidget* parent = nullptr);
 
+    // The window's icon, a pencil drawn as XPM and compiled in.
+    static QIcon icon();
+
     // Position in the layout table of the control with this name, or -1.
     static int indexOf(const QString& name);
     QWidget* control(int index) const { return controls_[index]; }
