@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
+#include <array>
 #include <functional>
 
 class Form1;
@@ -56,5 +58,15 @@ public:
     void onCloseRequest(std::function<bool()> handler);
 
 private:
+    static constexpr int kControlCount = 36;
+    using Handlers = std::array<std::function<void()>, kControlCount>;
+
+    int controlIndex(const QString& controlName) const;
+    void raise(const Handlers& handlers, int index) const;
+
     Form1& form_;
+    // Context of every connection to the window, so none outlives the adapter.
+    QObject receiver_;
+    Handlers clickHandlers_;
+    Handlers doubleClickHandlers_;
 };

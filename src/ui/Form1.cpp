@@ -1,0 +1,140 @@
+#include "Form1.h"
+
+#include "ButtonFont.h"
+#include "LayoutTable.h"
+#include "LineBox.h"
+#include "MemoBox.h"
+#include "PageOption.h"
+#include "SingleLineValidator.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImageReader>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include <limits>
+
+namespace {
+constexpr int px(int twips) {
+    return twips / ControlSpec::kTwipsPerPixel;
+}
+
+int checked(int number, int count, const char* what) {
+    if (number < 1 || number > count) qFatal("Form1: no %s %d", what, number);
+    return number - 1;
+}
+}  // namespace
+
+Form1::Form1(QWidget* parent) : QWidget(parent), optionGroup_(new QButtonGroup(this)) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Vantrelix"));
+    setWindowIcon(icon());
+
+    const QFont buttonFont = ButtonFont::font();
+    auto* const singleLine = new SingleLineValidator(this);
+
+    for (const int index : kCreationOrder) {
+        const ControlSpec& spec = kLayoutTable[index];
+        const QString caption = QString::fromUtf8(spec.caption);
+        const int number = spec.number();
+        QWidget* widget = nullptr;
+        switch (spec.kind) {
+            case ControlKind::LineBox: {
+                // The text goes in last, so that it is laid out only once.
+                auto* box = new LineBox(this);
+                box->setMaxLength(std::numeric_limits<int>::max());
+                box->setValidator(singleLine);
+                box->setText(caption);
+                boxes_[number - 1] = widget = box;
+                break;
+            }
+            case ControlKind::MemoBox: {
+                auto* memo = new MemoBox(this);
+                memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+                memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+                memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+                // Tab moves on to the next control, as in the line boxes.
+                memo->setTabChangesFocus(true);
+                memo->setPlainText(caption);
+                boxes_[number - 1] = widget = memo;
+                break;
+            }
+            case ControlKind::PushButton: {
+                auto* button = new QPushButton(caption, this);
+                button->setFont(buttonFont);
+                commands_[number - 1] = button;
+                widget = button;
+                break;
+            }
+            case ControlKind::OptionButton: {
+                auto* button = new PageOption(caption, this);
+                optionGroup_->addButton(button, number);
+                options_[number - 1] = button;
+                widget = button;
+                break;
+            }
+        }
+        widget->setObjectName(QLatin1String(spec.name));
+        widget->setAccessibleName(QLatin1String(spec.accessibleName));
+        widget->setGeometry(spec.geometry());
+        controls_[index] = widget;
+    }
+
+    const QPoint screenOrigin = QGuiApplication::primaryScreen()
+                                    ? QGuiApplication::primaryScreen()->geometry().topLeft()
+                                    : QPoint();
+    setGeometry(QRect(screenOrigin + QPoint(px(kFormLeftTwips), px(kFormTopTwips)),
+                      QSize(px(kFormWidthTwips), px(kFormHeightTwips))));
+    setFixedSize(px(kFormWidthTwips), px(kFormHeightTwips));
+    commands_[0]->setFocus();
+}
+
+QIcon Form1::icon() {
+    // Naming the format and turning detection off keeps Qt from loading every image format
+    // plugin to ask it about the file.
+    QImageReader reader(QStringLiteral(":/icons/vantrelix.xpm"), "xpm");
+    reader.setAutoDetectImageFormat(false);
+    return QIcon(QPixmap::fromImage(reader.read()));
+}
+
+int Form1::indexOf(const QString& name) {
+    for (int i = 0; i < int(kLayoutTable.size()); ++i)
+        if (name == QLatin1String(kLayoutTable[i].name)) return i;
+    return -1;
+}
+
+LineBox* Form1::lineBox(int box) const {
+    if (box == kMemoBox) qFatal("Form1: box %d is the memo", box);
+    return static_cast<LineBox*>(boxes_[checked(box, kBoxCount, "box")]);
+}
+
+MemoBox* Form1::memo() const {
+    return static_cast<MemoBox*>(boxes_[kMemoBox - 1]);
+}
+
+QPushButton* Form1::command(int number) const {
+    return commands_[checked(number, kCommandCount, "push button")];
+}
+
+QRadioButton* Form1::option(int page) const {
+    return options_[checked(page, kOptionCount, "option button")];
+}
+
+void Form1::setVisible(bool visible) {
+    if (visible && !loaded_) {
+        loaded_ = true;
+        if (loadHandler_) loadHandler_();
+    }
+    QWidget::setVisible(visible);
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    if (closeGuard_ && !closeGuard_())
+        event->ignore();
+    else
+        event->accept();
+}

@@ -1,0 +1,6 @@
+#include "LineBox.h"
+
+void LineBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    QLineEdit::mouseDoubleClickEvent(event);
+    emit doubleClicked();
+}

@@ -1,0 +1,6 @@
+#include "MemoBox.h"
+
+void MemoBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+    emit doubleClicked();
+}

@@ -1,0 +1,145 @@
+#include "Toolkit.h"
+
+#include "Form1.h"
+#include "LayoutTable.h"
+#include "LineBox.h"
+#include "MemoBox.h"
+
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextDocument>
+
+Toolkit::Toolkit(Form1& form) : form_(form) {}
+
+Toolkit::~Toolkit() {
+    form_.setLoadHandler({});
+    form_.setCloseGuard({});
+}
+
+int Toolkit::boxInRow(int row) {
+    for (const ControlSpec& spec : kLayoutTable)
+        if (spec.isBox() && spec.row == row) return spec.number();
+    qFatal("Toolkit: no box in row %d", row);
+}
+
+QString Toolkit::boxText(int box) const {
+    if (box == Form1::kMemoBox) {
+        // Raw text keeps no-break spaces, which toPlainText() would turn into plain ones.
+        QString text = form_.memo()->document()->toRawText();
+        return text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
+    }
+    return form_.lineBox(box)->text();
+}
+
+void Toolkit::setBoxText(int box, const QString& text) {
+    // The memo takes CR LF, LF and CR alike as a line break.
+    if (box == Form1::kMemoBox)
+        form_.memo()->setPlainText(text);
+    else
+        form_.lineBox(box)->setText(text);
+}
+
+bool Toolkit::isOptionOn(int page) const {
+    return form_.option(page)->isChecked();
+}
+
+void Toolkit::turnOptionOn(int page) {
+    turnOptionOnQuietly(page);
+    raise(clickHandlers_, Form1::indexOf(form_.option(page)->objectName()));
+}
+
+void Toolkit::turnOptionOnQuietly(int page) {
+    form_.option(page)->setChecked(true);
+}
+
+void Toolkit::turnAllOptionsOff() {
+    QButtonGroup* group = form_.optionGroup();
+    QAbstractButton* on = group->checkedButton();
+    if (!on) return;
+    // An exclusive group keeps one button on; lift that for the moment.
+    group->setExclusive(false);
+    on->setChecked(false);
+    group->setExclusive(true);
+}
+
+void Toolkit::clearClipboard() {
+    QGuiApplication::clipboard()->clear();
+}
+
+void Toolkit::putClipboardText(const QString& text) {
+    // Qt writes LF as the platform's own line break (CR LF on Windows).
+    QString plain = text;
+    QGuiApplication::clipboard()->setText(
+        plain.replace(QLatin1String("\r\n"), QLatin1String("\n")));
+}
+
+void Toolkit::showMessage(const QString& text) {
+    QMessageBox box(QMessageBox::Warning, form_.windowTitle(), text, QMessageBox::Ok, &form_);
+    box.exec();
+}
+
+Toolkit::CloseChoice Toolkit::askStoreBeforeClose(const QString& question) {
+    QMessageBox box(QMessageBox::Question, form_.windowTitle(), question,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &form_);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Save:
+            return CloseChoice::Store;
+        case QMessageBox::Discard:
+            return CloseChoice::Discard;
+        default:
+            return CloseChoice::Cancel;
+    }
+}
+
+void Toolkit::onLoad(std::function<void()> handler) {
+    form_.setLoadHandler(std::move(handler));
+}
+
+void Toolkit::onClick(const QString& controlName, std::function<void()> handler) {
+    const int index = controlIndex(controlName);
+    const ControlKind kind = kLayoutTable[index].kind;
+    if (kind != ControlKind::PushButton && kind != ControlKind::OptionButton)
+        qFatal("Toolkit: %s has no click", qPrintable(controlName));
+    if (!clickHandlers_[index]) {
+        auto* button = static_cast<QAbstractButton*>(form_.control(index));
+        QObject::connect(button, &QAbstractButton::clicked, &receiver_,
+                         [this, index] { raise(clickHandlers_, index); });
+    }
+    clickHandlers_[index] = std::move(handler);
+}
+
+void Toolkit::onDoubleClick(const QString& controlName, std::function<void()> handler) {
+    const int index = controlIndex(controlName);
+    const ControlSpec& spec = kLayoutTable[index];
+    if (!spec.isBox()) qFatal("Toolkit: %s has no double-click", qPrintable(controlName));
+    if (!doubleClickHandlers_[index]) {
+        const auto run = [this, index] { raise(doubleClickHandlers_, index); };
+        if (spec.kind == ControlKind::MemoBox)
+            QObject::connect(form_.memo(), &MemoBox::doubleClicked, &receiver_, run);
+        else
+            QObject::connect(form_.lineBox(spec.number()), &LineBox::doubleClicked, &receiver_,
+                             run);
+    }
+    doubleClickHandlers_[index] = std::move(handler);
+}
+
+void Toolkit::onCloseRequest(std::function<bool()> handler) {
+    form_.setCloseGuard(std::move(handler));
+}
+
+int Toolkit::controlIndex(const QString& controlName) const {
+    const int index = Form1::indexOf(controlName);
+    if (index < 0) qFatal("Toolkit: no control named %s", qPrintable(controlName));
+    return index;
+}
+
+void Toolkit::raise(const Handlers& handlers, int index) const {
+    // A copy, so a handler may register another in its place while it runs.
+    if (const auto handler = handlers[index]) handler();
+}
