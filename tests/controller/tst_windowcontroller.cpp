@@ -176,6 +176,7 @@ private slots:
     void closing();
     void closingTheRealWindowCanBeCancelled();
     void realMessageBoxIsShownAndProgramGoesOn();
+    void realCloseQuestion();
 
 private:
     std::unique_ptr<QTemporaryDir> folder_;
@@ -671,6 +672,41 @@ void TestWindowController::realMessageBoxIsShownAndProgramGoesOn() {
     QVERIFY2(text.contains(QStringLiteral("No page is selected")), qPrintable(text));
     QCOMPARE(folderState(), files);
     QVERIFY(form.isVisible());
+}
+
+void TestWindowController::realCloseQuestion() {
+    Form1 form;
+    Toolkit toolkit(form);
+    WindowController controller(toolkit);
+    controller.wireEvents();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    toolkit.setBoxText(6, QStringLiteral("unsaved"));
+
+    // Answers the question, run in its own event loop, with the given button.
+    QMessageBox::StandardButton answer = QMessageBox::Cancel;
+    QString question;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            question = box->text();
+            box->button(answer)->click();
+        }
+    });
+    answerer.start(10);
+
+    form.close();
+    QVERIFY2(question.contains(QStringLiteral("pvx1.txt")), qPrintable(question));
+    QVERIFY(form.isVisible());
+    QCOMPARE(readFile(QStringLiteral("pvx1.txt")), QByteArray("\r\n").repeated(18));
+
+    question.clear();
+    answer = QMessageBox::Save;
+    form.close();
+    QVERIFY(!question.isEmpty());
+    QTRY_VERIFY(!form.isVisible());
+    QCOMPARE(readFile(QStringLiteral("pvx1.txt")),
+             QByteArray("\r\n").repeated(5) + "unsaved\r\n" + QByteArray("\r\n").repeated(9));
 }
 
 QTEST_MAIN(TestWindowController)

@@ -45,6 +45,15 @@ class Failure(Exception):
     pass
 
 
+def die_with_this_script():
+    """Runs in each child before exec: should this script be killed, the child is ended too."""
+    try:
+        import ctypes
+        ctypes.CDLL(None).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+    except (OSError, AttributeError):
+        pass
+
+
 def cp932_page(values):
     return b"".join(v.encode("cp932") + b"\r\n" for v in values)
 
@@ -93,8 +102,10 @@ class Session:
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24", "-dpi", "96",
              "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=die_with_this_script)
         self.started.append(xvfb)
+        print(f"started Xvfb, process {xvfb.pid}", flush=True)
         os.close(write_end)
         # Xvfb picks a free display itself and writes its number once it accepts clients.
         number = b""
@@ -114,8 +125,10 @@ class Session:
 
     def start_program(self):
         program = subprocess.Popen([self.program], cwd=self.folder, env=self.env,
-                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                   preexec_fn=die_with_this_script)
         self.started.append(program)
+        print(f"started vantrelix, process {program.pid}", flush=True)
 
         def find():
             if program.poll() is not None:
@@ -250,6 +263,8 @@ def main():
         print("skipped: missing " + ", ".join(missing))
         return SKIP
     program = os.path.abspath(sys.argv[1])
+    # A timeout's SIGTERM unwinds through the finally below, which stops what was started.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     with tempfile.TemporaryDirectory(prefix="vantrelix-e2e-") as folder:
         session = Session(program, folder)
         try:
