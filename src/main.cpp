@@ -8,7 +8,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantrelix"));
     // Lets window managers and Wayland match the window to its desktop entry.
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.vantrelix.Vantrelix"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(VANTRELIX_APP_ID));
 
     Form1 form;
     Toolkit toolkit(form);

@@ -4,6 +4,7 @@
 #include "LayoutTable.h"
 #include "LineBox.h"
 #include "MemoBox.h"
+#include "PageOption.h"
 #include "SingleLineValidator.h"
 
 #include <QButtonGroup>
@@ -65,7 +66,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent), optionGroup_(new QButtonGroup(t
                 break;
             }
             case ControlKind::OptionButton: {
-                auto* button = new QRadioButton(caption, this);
+                auto* button = new PageOption(caption, this);
                 optionGroup_->addButton(button, number);
                 options_[number - 1] = button;
                 widget = button;

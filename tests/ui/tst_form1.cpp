@@ -1,0 +1,271 @@
+#include "Form1.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include <climits>
+
+// The window as laid out in advance: every control against the layout's own figures.
+class TestForm1 : public QObject {
+    Q_OBJECT
+private slots:
+    void control_data();
+    void control();
+    void window();
+    void controlsDoNotOverlap();
+    void tabOrder_data();
+    void tabOrder();
+    void memoBox();
+    void lineBoxTakesNoEnter();
+    void highDpiScaling();
+};
+
+namespace {
+// Screen order, in twips, as the layout gives them.
+struct Row {
+    const char* name;
+    const char* kind;
+    const char* caption;
+    int left, top, width, height;
+    const char* accessibleName;
+};
+const Row kRows[] = {
+    // clang-format off
+    {"Option1", "option", "1", 120, 0, 375, 255, "Page 1"},
+    {"Option2", "option", "2", 600, 0, 375, 255, "Page 2"},
+    {"Option3", "option", "3", 1080, 0, 375, 255, "Page 3"},
+    {"Option4", "option", "4", 1560, 0, 375, 255, "Page 4"},
+    {"Option5", "option", "5", 2040, 0, 375, 255, "Page 5"},
+    {"Command1", "push", "Copy", 120, 360, 495, 255, "Copy field 1"},
+    {"Text1", "line", "Text1", 720, 360, 1935, 270, "Field 1"},
+    {"Command2", "push", "Copy", 120, 720, 495, 255, "Copy field 2"},
+    {"Text2", "line", "Text2", 720, 720, 1935, 270, "Field 2"},
+    {"Command3", "push", "Copy", 120, 1080, 495, 255, "Copy field 3"},
+    {"Text3", "line", "Text3", 720, 1080, 1935, 270, "Field 3"},
+    {"Command4", "push", "Copy", 120, 1440, 495, 255, "Copy field 4"},
+    {"Text4", "line", "Text4", 720, 1440, 1935, 270, "Field 4"},
+    {"Command5", "push", "Copy", 120, 1800, 495, 255, "Copy field 5"},
+    {"Text5", "line", "Text5", 720, 1800, 1935, 270, "Field 5"},
+    {"Command6", "push", "Copy", 120, 2160, 495, 255, "Copy field 6"},
+    {"Text6", "line", "Text6", 720, 2160, 1935, 270, "Field 6"},
+    {"Command7", "push", "Copy", 120, 2520, 495, 255, "Copy field 7"},
+    {"Text7", "line", "Text7", 720, 2520, 1935, 270, "Field 7"},
+    {"Command8", "push", "Copy", 120, 2880, 495, 255, "Copy field 8"},
+    {"Text8", "line", "Text8", 720, 2880, 1935, 270, "Field 8"},
+    {"Command9", "push", "Copy", 120, 3240, 495, 255, "Copy field 9"},
+    {"Text9", "line", "Text9", 720, 3240, 1935, 270, "Field 9"},
+    {"Command10", "push", "Copy", 120, 3600, 495, 255, "Copy field 10"},
+    {"Text10", "line", "Text10", 720, 3600, 1935, 270, "Field 10"},
+    {"Command12", "push", "Copy", 120, 3960, 495, 255, "Copy field 12"},
+    {"Text12", "line", "Text10", 720, 3960, 1935, 270, "Field 12"},
+    {"Command13", "push", "Copy", 120, 4320, 495, 255, "Copy field 13"},
+    {"Text13", "line", "Text10", 720, 4320, 1935, 270, "Field 13"},
+    {"Command14", "push", "Copy", 120, 4680, 495, 255, "Copy field 14"},
+    {"Text14", "line", "Text10", 720, 4680, 1935, 270, "Field 14"},
+    {"Command15", "push", "Copy", 120, 5040, 495, 255, "Copy field 15"},
+    {"Text15", "line", "Text10", 720, 5040, 1935, 270, "Field 15"},
+    {"Command11", "push", "Copy", 120, 5400, 495, 255, "Copy memo"},
+    {"Text11", "memo", "Text11", 720, 5400, 2055, 1095, "Memo"},
+    {"Command16", "push", "記憶", 120, 5760, 495, 615, "Store page"},
+    // clang-format on
+};
+
+// Tab index 0 to 35, then round to the start.
+const char* const kTabChain[] = {
+    "Command1",  "Text1",     "Text2",     "Text3",     "Text4",     "Text5",    "Text6",
+    "Text7",     "Text8",     "Text9",     "Text10",    "Text11",    "Command2", "Command3",
+    "Command4",  "Command5",  "Command6",  "Command7",  "Command8",  "Command9", "Command10",
+    "Command11", "Command12", "Command13", "Command14", "Command15", "Text12",   "Text13",
+    "Text14",    "Text15",    "Command16", "Option1",   "Option2",   "Option3",  "Option4",
+    "Option5",   "Command1"};
+
+QWidget* child(const Form1& form, const QString& name) {
+    return form.findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+}
+
+QString captionOf(QWidget* w) {
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+    if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return m->toPlainText();
+    return {};
+}
+}  // namespace
+
+void TestForm1::control_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("accessibleName");
+    for (const Row& r : kRows)
+        QTest::newRow(r.name) << r.kind << QString::fromUtf8(r.caption)
+                              << QRect(r.left / 15, r.top / 15, r.width / 15, r.height / 15)
+                              << r.accessibleName;
+}
+
+void TestForm1::control() {
+    QFETCH(QString, kind);
+    QFETCH(QString, caption);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, accessibleName);
+    Form1 form;
+    QWidget* w = child(form, QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(w);
+
+    const char* const expectedClass = kind == "option" ? "QRadioButton"
+                                      : kind == "push" ? "QPushButton"
+                                      : kind == "line" ? "QLineEdit"
+                                                       : "QPlainTextEdit";
+    QVERIFY2(w->inherits(expectedClass), w->metaObject()->className());
+    QCOMPARE(captionOf(w), caption);
+    QCOMPARE(w->geometry(), geometry);
+    QCOMPARE(w->accessibleName(), accessibleName);
+    QVERIFY(w->isEnabled());
+    QVERIFY(w->focusPolicy() & Qt::TabFocus);
+
+    if (auto* button = qobject_cast<QPushButton*>(w)) {
+        QVERIFY(!button->isDefault());
+        QVERIFY(!button->autoDefault());
+        QVERIFY(button->shortcut().isEmpty());
+        const QFont font = button->font();
+        QCOMPARE(font.family(), QStringLiteral("ＭＳ Ｐゴシック"));
+        QCOMPARE(font.pointSizeF(), 8.25);
+        QCOMPARE(font.weight(), QFont::Weight(400));
+        QVERIFY(!font.italic() && !font.underline() && !font.strikeOut());
+        // Qt keeps substitutes in lower case.
+        const QStringList chain = QFont::substitutes(font.family());
+        QVERIFY2(chain.size() > 1 && chain.first() == "ipapgothic", qPrintable(chain.join(", ")));
+        // Whatever stands in must write Japanese.
+        const QString resolved = QFontInfo(font).family();
+        QVERIFY2(chain.contains(resolved, Qt::CaseInsensitive), qPrintable(resolved));
+        QVERIFY(QFontDatabase::writingSystems(resolved).contains(QFontDatabase::Japanese));
+        if (QFontDatabase::hasFamily("IPAPGothic"))
+            QCOMPARE(resolved, QStringLiteral("IPAPGothic"));
+    } else {
+        QVERIFY(!w->testAttribute(Qt::WA_SetFont));
+        QCOMPARE(w->font(), form.font());
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(w)) {
+        QVERIFY(!line->isReadOnly());
+        QCOMPARE(line->maxLength(), INT_MAX);
+        QCOMPARE(line->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    }
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) QVERIFY(!memo->isReadOnly());
+}
+
+void TestForm1::window() {
+    Form1 form;
+    QCOMPARE(form.windowTitle(), QStringLiteral("Vantrelix"));
+    QVERIFY(form.isWindow());
+    QCOMPARE(form.size(), QSize(188, 438));
+    QCOMPARE(form.minimumSize(), QSize(188, 438));
+    QCOMPARE(form.maximumSize(), QSize(188, 438));
+    QCOMPARE(form.pos(), QPoint(4, 23));
+    QVERIFY(!form.windowIcon().isNull());
+
+    // All 36 controls, and nothing else, stand directly on the window.
+    const auto children = form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(children.size(), std::size(kRows));
+    for (const Row& r : kRows) QVERIFY2(child(form, r.name), r.name);
+
+    const auto options = form.findChildren<QRadioButton*>();
+    QCOMPARE(options.size(), 5);
+    for (auto* option : options) QVERIFY2(!option->isChecked(), qPrintable(option->objectName()));
+}
+
+void TestForm1::controlsDoNotOverlap() {
+    Form1 form;
+    const auto children = form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (qsizetype i = 0; i < children.size(); ++i) {
+        QVERIFY(form.rect().contains(children[i]->geometry()));
+        for (qsizetype j = i + 1; j < children.size(); ++j)
+            QVERIFY2(!children[i]->geometry().intersects(children[j]->geometry()),
+                     qPrintable(children[i]->objectName() + " / " + children[j]->objectName()));
+    }
+}
+
+void TestForm1::tabOrder_data() {
+    QTest::addColumn<int>("pageOn");
+    QTest::newRow("no page on") << 0;
+    QTest::newRow("page 3 on") << 3;
+}
+
+void TestForm1::tabOrder() {
+    QFETCH(int, pageOn);
+    Form1 form;
+    if (pageOn) form.option(pageOn)->setChecked(true);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTRY_COMPARE(QApplication::focusWidget(), child(form, "Command1"));
+
+    QStringList visited{QApplication::focusWidget()->objectName()};
+    for (int i = 1; i < int(std::size(kTabChain)); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    QStringList expected;
+    for (const char* name : kTabChain) expected << name;
+    QCOMPARE(visited, expected);
+    // The same chain backwards, round the group of page selectors too.
+    for (int i = int(std::size(kTabChain)) - 2; i >= 0; --i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString(kTabChain[i]));
+    }
+}
+
+void TestForm1::memoBox() {
+    Form1 form;
+    auto* memo = qobject_cast<QPlainTextEdit*>(child(form, "Text11"));
+    QVERIFY(memo);
+    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // Present with almost no text, and long lines scroll instead of wrapping.
+    QVERIFY(memo->horizontalScrollBar()->isVisible());
+    QVERIFY(memo->verticalScrollBar()->isVisible());
+    memo->setPlainText(QString(200, u'x'));
+    QCOMPARE(memo->document()->lineCount(), 1);
+    QVERIFY(memo->horizontalScrollBar()->maximum() > 0);
+
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, "y");
+    QCOMPARE(memo->document()->blockCount(), 2);
+}
+
+void TestForm1::lineBoxTakesNoEnter() {
+    Form1 form;
+    auto* line = qobject_cast<QLineEdit*>(child(form, "Text3"));
+    QVERIFY(line);
+    line->setText("ab");
+    QTest::keyClick(line, Qt::Key_Return);
+    QTest::keyClicks(line, "c");
+    QCOMPARE(line->text(), QStringLiteral("abc"));
+}
+
+// Run once more with QT_SCALE_FACTOR=2: the layout stays in logical pixels and the window
+// grows on the device.
+void TestForm1::highDpiScaling() {
+    const qreal factor = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                             ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                             : 1.0;
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.devicePixelRatio(), factor);
+    QCOMPARE(child(form, "Text11")->geometry(), QRect(48, 360, 137, 73));
+    const QImage shot = form.grab().toImage();
+    QCOMPARE(shot.size(), QSize(qRound(188 * factor), qRound(438 * factor)));
+}
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"
