@@ -1,5 +1,6 @@
 #include "Form1.h"
 #include "Toolkit.h"
+#include "WindowController.h"
 
 #include <QApplication>
 
@@ -11,10 +12,9 @@ int main(int argc, char* argv[]) {
 
     Form1 form;
     Toolkit toolkit(form);
+    WindowController controller(toolkit);
+    controller.wireEvents();
 
-    // ---- The window's logic registers its handlers on the toolkit here, before the window is
-    // ---- shown (the load event runs from show()).
-
-    form.show();
+    form.show();  // the load event runs start-up before the window appears
     return app.exec();
 }

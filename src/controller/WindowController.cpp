@@ -1,0 +1,135 @@
+#include "WindowController.h"
+
+#include "Toolkit.h"
+
+namespace {
+
+QString optionName(int page) {
+    return QStringLiteral("Option%1").arg(page);
+}
+
+}  // namespace
+
+WindowController::WindowController(Toolkit& toolkit, PageStore store)
+    : toolkit_(toolkit), store_(store) {}
+
+void WindowController::wireEvents() {
+    toolkit_.onLoad([this] { startUp(); });
+    for (int page = 1; page <= PageStore::kPageCount; ++page)
+        toolkit_.onClick(optionName(page), [this, page] { showPage(page); });
+    for (int field = 1; field <= kPageFieldCount; ++field) {
+        toolkit_.onClick(QStringLiteral("Command%1").arg(field),
+                         [this, field] { copyField(field); });
+        toolkit_.onDoubleClick(QStringLiteral("Text%1").arg(field),
+                               [this, field] { clearField(field); });
+    }
+    toolkit_.onClick(QStringLiteral("Command16"), [this] { saveCurrentPage(); });
+    toolkit_.onCloseRequest([this] { return closeRequested(); });
+}
+
+void WindowController::startUp() {
+    startUpMessages_.emplace();
+    for (const PageError& failure : store_.ensurePageFiles())
+        startUpMessages_->append(failure.message());
+
+    // Should page 1 fail, the window opens with empty boxes rather than the controls' names.
+    setBoxes(PageRecord{});
+    toolkit_.turnOptionOn(1);  // its click shows page 1
+    // The click has just read page 1; when that failed no option is on and it is not read again.
+    if (const auto page = currentPage()) showPage(*page);
+
+    const QStringList messages = *startUpMessages_;
+    startUpMessages_.reset();
+    if (!messages.isEmpty()) toolkit_.showMessage(messages.join(QStringLiteral("\n\n")));
+}
+
+std::optional<int> WindowController::currentPage() const {
+    std::optional<int> selected;
+    for (int page = 1; page <= PageStore::kPageCount; ++page)
+        if (toolkit_.isOptionOn(page)) selected = page;
+    return selected;
+}
+
+bool WindowController::showPage(int page) {
+    auto record = store_.loadPage(page);
+    if (!record) {
+        // The toolkit has already turned the clicked option on; putting back the page the boxes
+        // show keeps "記憶" from writing them into the file that failed.
+        QString message = record.error().message();
+        if (shown_) {
+            toolkit_.turnOptionOnQuietly(shown_->page);
+            message += QStringLiteral("\n\nThe boxes still show page %1.").arg(shown_->page);
+        } else {
+            toolkit_.turnAllOptionsOff();
+            message += QStringLiteral("\n\nNo page is shown; choose one with the buttons 1 to 5.");
+        }
+        report(message);
+        return false;
+    }
+    setBoxes(record.value());
+    shown_ = ShownPage{page, std::move(record).value()};
+    return true;
+}
+
+PageRecord WindowController::collectPage() const {
+    PageRecord record;
+    for (int entry = 1; entry <= kPageFieldCount; ++entry)
+        record.entry(entry) = toolkit_.boxText(Toolkit::boxInRow(entry));
+    return record;
+}
+
+bool WindowController::saveCurrentPage() {
+    const auto page = currentPage();
+    if (!page) {
+        report(
+            QStringLiteral("No page is selected, so nothing was stored. Choose a page with the "
+                           "buttons 1 to 5 first."));
+        return false;
+    }
+    const PageRecord record = collectPage();
+    if (const Status failure = store_.savePage(*page, record)) {
+        report(failure->message() + QStringLiteral("\n\nThe file was not changed."));
+        return false;
+    }
+    shown_ = ShownPage{*page, record};
+    return true;
+}
+
+void WindowController::copyField(int field) {
+    toolkit_.clearClipboard();
+    toolkit_.putClipboardText(toolkit_.boxText(field));
+}
+
+void WindowController::clearField(int field) {
+    toolkit_.setBoxText(field, QString());
+}
+
+bool WindowController::closeRequested() {
+    if (!shown_ || collectPage() == shown_->record) return true;
+    const auto choice = toolkit_.askStoreBeforeClose(
+        QStringLiteral("The boxes hold changes that are not stored in page %1 (%2). Store them "
+                       "before closing?")
+            .arg(shown_->page)
+            .arg(PageStore::pageFileName(shown_->page)));
+    switch (choice) {
+        case Toolkit::CloseChoice::Store:
+            return saveCurrentPage();
+        case Toolkit::CloseChoice::Discard:
+            return true;
+        case Toolkit::CloseChoice::Cancel:
+            return false;
+    }
+    return false;
+}
+
+void WindowController::report(const QString& message) {
+    if (startUpMessages_)
+        startUpMessages_->append(message);
+    else
+        toolkit_.showMessage(message);
+}
+
+void WindowController::setBoxes(const PageRecord& record) {
+    for (int entry = 1; entry <= kPageFieldCount; ++entry)
+        toolkit_.setBoxText(Toolkit::boxInRow(entry), record.entry(entry));
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "PageRecord.h"
+#include "PageStore.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class Toolkit;
+
+// The window's event logic: start-up, page selection, storing, and the two commands of each box
+// (Copy and emptying by double-click). Every failure ends in one message; the program goes on.
+class WindowController {
+public:
+    explicit WindowController(Toolkit& toolkit, PageStore store = {});
+
+    // Connects the window's load, click, double-click and close events to the operations below.
+    void wireEvents();
+
+    void startUp();
+    // The page whose option button is on; of several, the last.
+    std::optional<int> currentPage() const;
+    // Fills the boxes from the page's file. On failure the boxes and the page shown stay.
+    bool showPage(int page);
+    PageRecord collectPage() const;
+    bool saveCurrentPage();
+    void copyField(int field);
+    void clearField(int field);
+
+    // Whether the window may close now; asks first when the boxes hold edits not yet stored.
+    bool closeRequested();
+
+private:
+    // The page the boxes show and what they held when it was last loaded or stored. The number
+    // puts the selection back after a failed switch; the texts serve only the close question.
+    struct ShownPage {
+        int page;
+        PageRecord record;
+    };
+
+    void report(const QString& message);
+    void setBoxes(const PageRecord& record);
+
+    Toolkit& toolkit_;
+    PageStore store_;
+    std::optional<ShownPage> shown_;
+    // Start-up gathers its failures into one message instead of one per step.
+    std::optional<QStringList> startUpMessages_;
+};

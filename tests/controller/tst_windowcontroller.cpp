@@ -1,0 +1,713 @@
+#include "Form1.h"
+#include "PageStore.h"
+#include "Toolkit.h"
+#include "WindowController.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Messages and close questions are recorded instead of shown, so that no modal box blocks a test.
+class RecordingToolkit : public Toolkit {
+public:
+    using Toolkit::Toolkit;
+
+    void showMessage(const QString& text) override { messages << text; }
+    CloseChoice askStoreBeforeClose(const QString& question) override {
+        questions << question;
+        return answer;
+    }
+
+    QStringList messages;
+    QStringList questions;
+    CloseChoice answer = CloseChoice::Cancel;
+};
+
+struct Window {
+    Window() { controller.wireEvents(); }
+
+    QWidget* control(const QString& name) const {
+        auto* widget = form.findChild<QWidget*>(name);
+        if (!widget) qFatal("no control %s", qPrintable(name));
+        return widget;
+    }
+    QAbstractButton* button(const QString& name) const {
+        return qobject_cast<QAbstractButton*>(control(name));
+    }
+    void click(const QString& name) const { QTest::mouseClick(button(name), Qt::LeftButton); }
+    void doubleClick(int box) const {
+        QWidget* target = control(QStringLiteral("Text%1").arg(box));
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(target)) target = area->viewport();
+        QTest::mouseDClick(target, Qt::LeftButton);
+    }
+    QString box(int n) const { return toolkit.boxText(n); }
+    QStringList boxes() const {
+        QStringList texts;
+        for (int n = 1; n <= kPageFieldCount; ++n) texts << box(n);
+        return texts;
+    }
+    QList<int> optionsOn() const {
+        QList<int> on;
+        for (int page = 1; page <= PageStore::kPageCount; ++page)
+            if (toolkit.isOptionOn(page)) on << page;
+        return on;
+    }
+
+    Form1 form;
+    RecordingToolkit toolkit{form};
+    WindowController controller{toolkit};
+};
+
+QByteArray lines(const QList<QByteArray>& values) {
+    QByteArray bytes;
+    for (const QByteArray& value : values) bytes += value + "\r\n";
+    return bytes;
+}
+
+// A page whose every line names the page and its line: "p3 line 1" ... "p3 memo b".
+QByteArray taggedPage(int page) {
+    const QByteArray tag = "p" + QByteArray::number(page);
+    QList<QByteArray> values;
+    for (int line = 1; line <= 14; ++line) values << tag + " line " + QByteArray::number(line);
+    return lines(values << tag + " memo a" << tag + " memo b");
+}
+
+void writeFile(const QString& name, const QByteArray& bytes) {
+    QFile file(name);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString& name) {
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) return "<unreadable>";
+    return file.readAll();
+}
+
+// What the five page paths hold, to show that nothing was written.
+QMap<QString, QByteArray> folderState() {
+    QMap<QString, QByteArray> state;
+    for (int page = 1; page <= PageStore::kPageCount; ++page) {
+        const QString name = PageStore::pageFileName(page);
+        const QFileInfo info(name);
+        state[name] = !info.exists() ? QByteArray("<absent>")
+                      : info.isDir() ? QByteArray("<folder>")
+                                     : readFile(name);
+    }
+    return state;
+}
+
+QStringList emptyBoxes() {
+    return QStringList(kPageFieldCount, QString());
+}
+
+enum class Breakage { Deleted, ShortFile, Folder, Empty };
+
+// Makes the page unreadable in a way a user could meet.
+void breakPage(int page, Breakage how) {
+    const QString name = PageStore::pageFileName(page);
+    QFile::remove(name);
+    switch (how) {
+        case Breakage::Deleted:
+            break;
+        case Breakage::ShortFile:
+            writeFile(name, QByteArray("a\r\n").repeated(12));
+            break;
+        case Breakage::Folder:
+            QVERIFY(QDir().mkdir(name));
+            break;
+        case Breakage::Empty:
+            writeFile(name, {});
+            break;
+    }
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Breakage)
+Q_DECLARE_METATYPE(Toolkit::CloseChoice)
+
+class TestWindowController : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+    void init();
+    void cleanup();
+
+    void firstStartInEmptyFolder();
+    void startUpShowsPage1InFileOrder();
+    void startUpLeavesFilesThatHoldSomething();
+    void switchingPagesDiscardsEditsAndReloads_data();
+    void switchingPagesDiscardsEditsAndReloads();
+    void storeThenReloadRoundTrips_data();
+    void storeThenReloadRoundTrips();
+    void typedTextIsStored();
+    void copyButtonCopiesItsOwnBox_data();
+    void copyButtonCopiesItsOwnBox();
+    void copyClearsTheClipboardFirst();
+    void doubleClickEmptiesOneBox_data();
+    void doubleClickEmptiesOneBox();
+    void doubleClickedBoxIsStoredEmptyOrComesBack();
+
+    void failedSwitchChangesNothing_data();
+    void failedSwitchChangesNothing();
+    void failedStartUpPassGoesOn();
+    void unreadablePage1AtStartUp_data();
+    void unreadablePage1AtStartUp();
+    void storeWithNoPageSelectedWritesNothing();
+    void unmappableCharacterIsNotStored_data();
+    void unmappableCharacterIsNotStored();
+    void failedStoreLeavesFolderAsItWas();
+    void closing_data();
+    void closing();
+    void closingTheRealWindowCanBeCancelled();
+    void realMessageBoxIsShownAndProgramGoesOn();
+    void realCloseQuestion();
+
+private:
+    std::unique_ptr<QTemporaryDir> folder_;
+    QString previousFolder_;
+    std::unique_ptr<Window> window_;
+
+    // Shows a new window, whose load event runs start-up.
+    Window& startWindow() {
+        window_ = std::make_unique<Window>();
+        window_->form.show();
+        return *window_;
+    }
+};
+
+void TestWindowController::init() {
+    previousFolder_ = QDir::currentPath();
+    folder_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder_->isValid());
+    QVERIFY(QDir::setCurrent(folder_->path()));
+    QGuiApplication::clipboard()->setText(QStringLiteral("clipboard before"));
+}
+
+void TestWindowController::cleanup() {
+    window_.reset();
+    QDir::setCurrent(previousFolder_);
+    folder_.reset();
+}
+
+void TestWindowController::firstStartInEmptyFolder() {
+    Window& w = startWindow();
+    for (int page = 1; page <= PageStore::kPageCount; ++page)
+        QCOMPARE(readFile(PageStore::pageFileName(page)), QByteArray("\r\n").repeated(18));
+    QCOMPARE(w.boxes(), emptyBoxes());
+    QCOMPARE(w.optionsOn(), QList<int>{1});
+    QCOMPARE(w.toolkit.messages, QStringList());
+
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    QTRY_COMPARE(QApplication::focusWidget(), w.control(QStringLiteral("Command1")));
+}
+
+void TestWindowController::startUpShowsPage1InFileOrder() {
+    // Lines 11 to 14 belong to Text12..Text15 and the memo lines to Text11; the file format
+    // drops the empty lines at the memo's end.
+    writeFile(QStringLiteral("pvx1.txt"),
+              lines({"one", " two ", "\x93\xfa\x96\x7b\x8c\xea", "four", "", "six", "seven",
+                     "eight", "nine", "ten", "eleven", "twelve", "thirteen", "fourteen", "memo 1",
+                     "", "memo \xb6\xc5", "", ""}));
+    Window& w = startWindow();
+    QCOMPARE(w.boxes(),
+             (QStringList{"one", " two ", QStringLiteral("日本語"), "four", "", "six", "seven",
+                          "eight", "nine", "ten", QStringLiteral("memo 1\r\n\r\nmemo ｶﾅ"), "eleven",
+                          "twelve", "thirteen", "fourteen"}));
+    QCOMPARE(w.optionsOn(), QList<int>{1});
+    QCOMPARE(w.toolkit.messages, QStringList());
+}
+
+void TestWindowController::startUpLeavesFilesThatHoldSomething() {
+    writeFile(QStringLiteral("pvx2.txt"), "x");
+    writeFile(QStringLiteral("pvx4.txt"), {});
+    startWindow();
+    QCOMPARE(readFile(QStringLiteral("pvx2.txt")), QByteArray("x"));
+    QCOMPARE(readFile(QStringLiteral("pvx4.txt")), QByteArray("\r\n").repeated(18));
+}
+
+void TestWindowController::switchingPagesDiscardsEditsAndReloads_data() {
+    QTest::addColumn<int>("otherPage");
+    QTest::newRow("another page and back") << 3;
+    QTest::newRow("the page already on") << 2;
+}
+
+void TestWindowController::switchingPagesDiscardsEditsAndReloads() {
+    QFETCH(int, otherPage);
+    for (int page = 2; page <= 3; ++page)
+        writeFile(PageStore::pageFileName(page), taggedPage(page));
+    Window& w = startWindow();
+    w.click(QStringLiteral("Option2"));
+    QCOMPARE(w.box(1), QStringLiteral("p2 line 1"));
+    const QStringList page2 = w.boxes();
+    const auto files = folderState();
+
+    w.toolkit.setBoxText(1, QStringLiteral("edited"));
+    w.toolkit.setBoxText(11, QStringLiteral("edited memo"));
+    w.click(QStringLiteral("Option%1").arg(otherPage));
+    QCOMPARE(w.optionsOn(), QList<int>{otherPage});
+    QCOMPARE(w.box(1), QStringLiteral("p%1 line 1").arg(otherPage));
+    w.click(QStringLiteral("Option2"));
+
+    QCOMPARE(w.boxes(), page2);
+    QCOMPARE(folderState(), files);
+    QCOMPARE(w.toolkit.messages, QStringList());
+}
+
+void TestWindowController::storeThenReloadRoundTrips_data() {
+    QTest::addColumn<QStringList>("boxes");  // Text1..Text15
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("shownAgain");
+
+    QStringList empty = emptyBoxes();
+    QTest::newRow("all boxes empty") << empty << QByteArray("\r\n").repeated(15) << empty;
+
+    QStringList blanks = empty;
+    blanks[0] = QStringLiteral("  leading");
+    blanks[9] = QStringLiteral("trailing  ");
+    blanks[11] = QStringLiteral(" ");
+    blanks[10] = QStringLiteral("  memo  ");
+    QTest::newRow("blanks kept") << blanks
+                                 << lines({"  leading", "", "", "", "", "", "", "", "",
+                                           "trailing  ", " ", "", "", "", "  memo  "})
+                                 << blanks;
+
+    // Entry 11 is Text12 and entry 15 the memo Text11; of the memo's empty lines only those
+    // at its end are lost.
+    QStringList mixed = empty;
+    mixed[2] = QStringLiteral("日本語");
+    mixed[11] = QStringLiteral("row 11");
+    mixed[14] = QStringLiteral("row 14 ｶﾅ");
+    mixed[10] = QStringLiteral("A\r\n\r\nB\r\n\r\n");
+    QStringList mixedAgain = mixed;
+    mixedAgain[10] = QStringLiteral("A\r\n\r\nB");
+    QTest::newRow("code page 932 and memo lines")
+        << mixed
+        << lines({"", "", "\x93\xfa\x96\x7b\x8c\xea", "", "", "", "", "", "", "", "row 11", "", "",
+                  "row 14 \xb6\xc5", "A", "", "B", "", ""})
+        << mixedAgain;
+}
+
+void TestWindowController::storeThenReloadRoundTrips() {
+    QFETCH(QStringList, boxes);
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, shownAgain);
+    writeFile(QStringLiteral("pvx3.txt"), taggedPage(3));
+    Window& w = startWindow();
+    w.click(QStringLiteral("Option3"));
+    const auto before = folderState();
+    for (int n = 1; n <= kPageFieldCount; ++n) w.toolkit.setBoxText(n, boxes[n - 1]);
+
+    w.click(QStringLiteral("Command16"));
+    QCOMPARE(readFile(QStringLiteral("pvx3.txt")), file);
+    auto after = folderState();
+    after.remove(QStringLiteral("pvx3.txt"));
+    auto others = before;
+    others.remove(QStringLiteral("pvx3.txt"));
+    QCOMPARE(after, others);
+    QCOMPARE(w.boxes(), boxes);  // storing leaves the boxes alone
+
+    w.click(QStringLiteral("Option1"));
+    w.click(QStringLiteral("Option3"));
+    QCOMPARE(w.boxes(), shownAgain);
+    QCOMPARE(w.toolkit.messages, QStringList());
+}
+
+void TestWindowController::typedTextIsStored() {
+    Window& w = startWindow();
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    QWidget* box = w.control(QStringLiteral("Text12"));
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    QTest::keyClicks(box, QStringLiteral(" typed "));
+    w.click(QStringLiteral("Command16"));
+    QCOMPARE(readFile(QStringLiteral("pvx1.txt")),
+             QByteArray("\r\n").repeated(10) + " typed \r\n" + QByteArray("\r\n").repeated(4));
+}
+
+void TestWindowController::copyButtonCopiesItsOwnBox_data() {
+    QTest::addColumn<int>("field");
+    for (int field = 1; field <= kPageFieldCount; ++field)
+        QTest::addRow("Command%d", field) << field;
+}
+
+void TestWindowController::copyButtonCopiesItsOwnBox() {
+    QFETCH(int, field);
+    Window& w = startWindow();
+    for (int n = 1; n <= kPageFieldCount; ++n)
+        w.toolkit.setBoxText(n, QStringLiteral(" box %1 ").arg(n));
+    w.toolkit.setBoxText(11, QStringLiteral(" memo\r\nof box 11 "));
+    const auto files = folderState();
+    const QStringList boxes = w.boxes();
+
+    w.click(QStringLiteral("Command%1").arg(field));
+    // The memo's CR LF reaches the clipboard as the platform's line break, which Qt hands
+    // back to the program as LF.
+    const QString expected =
+        field == 11 ? QStringLiteral(" memo\nof box 11 ") : QStringLiteral(" box %1 ").arg(field);
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+    QCOMPARE(w.boxes(), boxes);
+    QCOMPARE(folderState(), files);
+    QCOMPARE(w.optionsOn(), QList<int>{1});
+}
+
+void TestWindowController::copyClearsTheClipboardFirst() {
+    Window& w = startWindow();
+    w.toolkit.setBoxText(4, QStringLiteral("four"));
+    QStringList seen;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QObject::connect(clipboard, &QClipboard::dataChanged, &w.form,
+                     [&] { seen << clipboard->text(); });
+    w.click(QStringLiteral("Command4"));
+    QCOMPARE(seen, (QStringList{QString(), QStringLiteral("four")}));
+    w.click(QStringLiteral("Command5"));  // an empty box
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+}
+
+void TestWindowController::doubleClickEmptiesOneBox_data() {
+    QTest::addColumn<int>("field");
+    QTest::newRow("Text1") << 1;
+    QTest::newRow("memo Text11") << 11;
+    QTest::newRow("Text12, row 11") << 12;
+    QTest::newRow("Text15, row 14") << 15;
+}
+
+void TestWindowController::doubleClickEmptiesOneBox() {
+    QFETCH(int, field);
+    writeFile(QStringLiteral("pvx1.txt"), taggedPage(1));
+    Window& w = startWindow();
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    QStringList expected = w.boxes();
+    expected[field - 1].clear();
+    const auto files = folderState();
+
+    w.doubleClick(field);
+    QCOMPARE(w.boxes(), expected);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("clipboard before"));
+    QCOMPARE(folderState(), files);
+
+    w.doubleClick(field);  // already empty: nothing more happens
+    QCOMPARE(w.boxes(), expected);
+}
+
+void TestWindowController::doubleClickedBoxIsStoredEmptyOrComesBack() {
+    writeFile(QStringLiteral("pvx1.txt"), taggedPage(1));
+    Window& w = startWindow();
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+
+    w.doubleClick(11);
+    w.click(QStringLiteral("Option1"));
+    QCOMPARE(w.box(11), QStringLiteral("p1 memo a\r\np1 memo b"));
+
+    w.doubleClick(13);
+    w.click(QStringLiteral("Command16"));
+    QByteArray expected = taggedPage(1);
+    expected.replace("p1 line 12\r\n", "\r\n");
+    QCOMPARE(readFile(QStringLiteral("pvx1.txt")), expected);
+}
+
+void TestWindowController::failedSwitchChangesNothing_data() {
+    QTest::addColumn<Breakage>("breakage");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("deleted file") << Breakage::Deleted << QStringLiteral("does not exist");
+    QTest::newRow("file of 12 lines") << Breakage::ShortFile << QStringLiteral("12 lines");
+    QTest::newRow("emptied file") << Breakage::Empty << QStringLiteral("0 lines");
+    QTest::newRow("folder") << Breakage::Folder << QString();
+}
+
+void TestWindowController::failedSwitchChangesNothing() {
+    QFETCH(Breakage, breakage);
+    QFETCH(QString, reason);
+    writeFile(QStringLiteral("pvx2.txt"), taggedPage(2));
+    Window& w = startWindow();
+    w.click(QStringLiteral("Option2"));
+    w.toolkit.setBoxText(5, QStringLiteral("unsaved edit"));
+    const QStringList boxes = w.boxes();
+    breakPage(3, breakage);
+    const auto files = folderState();
+
+    w.click(QStringLiteral("Option3"));
+    QCOMPARE(w.toolkit.messages.size(), 1);
+    const QString message = w.toolkit.messages.first();
+    QVERIFY2(message.contains(QStringLiteral("Page 3 (pvx3.txt)")), qPrintable(message));
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    QCOMPARE(w.boxes(), boxes);  // not reloaded either: the edit is still there
+    QCOMPARE(w.optionsOn(), QList<int>{2});
+    QCOMPARE(folderState(), files);
+
+    // "記憶" now stores into the page the boxes show, never into the one that failed.
+    w.click(QStringLiteral("Command16"));
+    QCOMPARE(folderState().value(QStringLiteral("pvx3.txt")), files.value("pvx3.txt"));
+    QVERIFY(readFile(QStringLiteral("pvx2.txt")).contains("unsaved edit"));
+    QCOMPARE(w.toolkit.messages.size(), 1);
+}
+
+void TestWindowController::failedStartUpPassGoesOn() {
+    writeFile(QStringLiteral("pvx1.txt"), taggedPage(1));
+    QVERIFY(QDir().mkdir(QStringLiteral("pvx3.txt")));
+    Window& w = startWindow();
+    QCOMPARE(w.toolkit.messages.size(), 1);
+    QVERIFY2(w.toolkit.messages.first().contains(QStringLiteral("Page 3 (pvx3.txt)")),
+             qPrintable(w.toolkit.messages.first()));
+    QCOMPARE(w.box(1), QStringLiteral("p1 line 1"));
+    QCOMPARE(w.optionsOn(), QList<int>{1});
+    for (int page : {2, 4, 5})
+        QCOMPARE(readFile(PageStore::pageFileName(page)), QByteArray("\r\n").repeated(18));
+}
+
+void TestWindowController::unreadablePage1AtStartUp_data() {
+    QTest::addColumn<Breakage>("breakage");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("file of 12 lines") << Breakage::ShortFile << QStringLiteral("12 lines");
+    // The start-up pass and both readings of page 1 fail here; still one message.
+    QTest::newRow("folder") << Breakage::Folder << QStringLiteral("folder");
+}
+
+void TestWindowController::unreadablePage1AtStartUp() {
+    QFETCH(Breakage, breakage);
+    QFETCH(QString, reason);
+    breakPage(1, breakage);
+    writeFile(QStringLiteral("pvx2.txt"), taggedPage(2));
+    const QByteArray page1 = folderState().value(QStringLiteral("pvx1.txt"));
+
+    Window& w = startWindow();
+    QCOMPARE(w.toolkit.messages.size(), 1);
+    QVERIFY2(w.toolkit.messages.first().contains(QStringLiteral("Page 1 (pvx1.txt)")),
+             qPrintable(w.toolkit.messages.first()));
+    QVERIFY2(w.toolkit.messages.first().contains(reason), qPrintable(w.toolkit.messages.first()));
+    QCOMPARE(w.toolkit.messages.first().count(QStringLiteral("cannot be read")), 1);
+    QCOMPARE(w.boxes(), emptyBoxes());
+    QCOMPARE(w.optionsOn(), QList<int>{});
+
+    w.toolkit.setBoxText(1, QStringLiteral("typed with no page"));
+    w.click(QStringLiteral("Command16"));
+    QCOMPARE(w.toolkit.messages.size(), 2);
+    QVERIFY(w.toolkit.messages.last().contains(QStringLiteral("No page is selected")));
+    QCOMPARE(folderState().value(QStringLiteral("pvx1.txt")), page1);
+
+    w.click(QStringLiteral("Option2"));
+    QCOMPARE(w.box(1), QStringLiteral("p2 line 1"));
+    QCOMPARE(w.optionsOn(), QList<int>{2});
+    w.click(QStringLiteral("Option1"));  // still unreadable: page 2 stays
+    QCOMPARE(w.toolkit.messages.size(), 3);
+    QCOMPARE(w.optionsOn(), QList<int>{2});
+    QCOMPARE(w.box(1), QStringLiteral("p2 line 1"));
+    QCOMPARE(folderState().value(QStringLiteral("pvx1.txt")), page1);
+}
+
+void TestWindowController::storeWithNoPageSelectedWritesNothing() {
+    Window window;  // never started: no option button is on
+    const auto files = folderState();
+    QVERIFY(!window.controller.saveCurrentPage());
+    QCOMPARE(window.toolkit.messages.size(), 1);
+    QVERIFY(window.toolkit.messages.first().contains(QStringLiteral("No page is selected")));
+    QCOMPARE(folderState(), files);
+    QVERIFY(window.controller.closeRequested());  // nothing to compare with: no question
+    QCOMPARE(window.toolkit.questions, QStringList());
+}
+
+void TestWindowController::unmappableCharacterIsNotStored_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<int>("row");
+    QTest::newRow("Hangul in Text3") << 3 << QStringLiteral("한") << 3;
+    QTest::newRow("emoji in Text12") << 12 << QStringLiteral("😀") << 11;
+    QTest::newRow("emoji in the memo") << 11 << QStringLiteral("😀") << 15;
+}
+
+void TestWindowController::unmappableCharacterIsNotStored() {
+    QFETCH(int, field);
+    QFETCH(QString, character);
+    QFETCH(int, row);
+    writeFile(QStringLiteral("pvx4.txt"), taggedPage(4));
+    Window& w = startWindow();
+    w.click(QStringLiteral("Option4"));
+    w.toolkit.setBoxText(field, QStringLiteral("ok ") + character + QStringLiteral(" ok"));
+    const QStringList boxes = w.boxes();
+    const auto files = folderState();
+
+    w.click(QStringLiteral("Command16"));
+    QCOMPARE(w.toolkit.messages.size(), 1);
+    const QString message = w.toolkit.messages.first();
+    QVERIFY2(message.contains(QStringLiteral("pvx4.txt")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("row %1").arg(row)), qPrintable(message));
+    QVERIFY2(message.contains(character), qPrintable(message));
+    QCOMPARE(folderState(), files);
+    QCOMPARE(w.boxes(), boxes);
+    QCOMPARE(w.optionsOn(), QList<int>{4});
+
+    // The edit is still unstored, so closing asks.
+    QVERIFY(!w.controller.closeRequested());
+    QCOMPARE(w.toolkit.questions.size(), 1);
+}
+
+void TestWindowController::failedStoreLeavesFolderAsItWas() {
+    Window& w = startWindow();
+    w.click(QStringLiteral("Option5"));
+    w.toolkit.setBoxText(1, QStringLiteral("cannot go anywhere"));
+    QVERIFY(QFile::remove(QStringLiteral("pvx5.txt")));
+    QVERIFY(QDir().mkdir(QStringLiteral("pvx5.txt")));
+    const auto files = folderState();
+
+    w.click(QStringLiteral("Command16"));
+    QCOMPARE(w.toolkit.messages.size(), 1);
+    QVERIFY2(w.toolkit.messages.first().contains(QStringLiteral("Page 5 (pvx5.txt)")),
+             qPrintable(w.toolkit.messages.first()));
+    QCOMPARE(folderState(), files);
+    QVERIFY(QDir(QStringLiteral("pvx5.txt")).isEmpty());
+    QCOMPARE(w.box(1), QStringLiteral("cannot go anywhere"));
+}
+
+void TestWindowController::closing_data() {
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<Toolkit::CloseChoice>("answer");
+    QTest::addColumn<bool>("storeFails");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("stored");
+    using C = Toolkit::CloseChoice;
+    QTest::newRow("no edits") << false << C::Cancel << false << false << true << false;
+    QTest::newRow("store") << true << C::Store << false << true << true << true;
+    QTest::newRow("discard") << true << C::Discard << false << true << true << false;
+    QTest::newRow("cancel") << true << C::Cancel << false << true << false << false;
+    QTest::newRow("store fails") << true << C::Store << true << true << false << false;
+}
+
+void TestWindowController::closing() {
+    QFETCH(bool, edit);
+    QFETCH(Toolkit::CloseChoice, answer);
+    QFETCH(bool, storeFails);
+    QFETCH(bool, asked);
+    QFETCH(bool, closes);
+    QFETCH(bool, stored);
+    // A page the boxes show exactly as read: untouched, it must not count as edited.
+    writeFile(QStringLiteral("pvx2.txt"),
+              lines({" lead", "trail ", "\x93\xfa\x96\x7b\x8c\xea", "tab\there", "", "", "", "", "",
+                     "", "", "", "", "last line", "memo", "", "after an empty line"}));
+    Window& w = startWindow();
+    w.click(QStringLiteral("Option2"));
+    QCOMPARE(w.box(11), QStringLiteral("memo\r\n\r\nafter an empty line"));
+    w.toolkit.answer = answer;
+    if (edit) w.toolkit.setBoxText(7, QStringLiteral("edited"));
+    if (storeFails) {
+        QVERIFY(QFile::remove(QStringLiteral("pvx2.txt")));
+        QVERIFY(QDir().mkdir(QStringLiteral("pvx2.txt")));
+    }
+    const auto files = folderState();
+
+    QCOMPARE(w.controller.closeRequested(), closes);
+    QCOMPARE(w.toolkit.questions.size(), asked ? 1 : 0);
+    if (asked) QVERIFY(w.toolkit.questions.first().contains(QStringLiteral("pvx2.txt")));
+    QCOMPARE(w.toolkit.messages.size(), storeFails ? 1 : 0);
+    if (stored)
+        QVERIFY(readFile(QStringLiteral("pvx2.txt")).contains("\r\nedited\r\n"));
+    else
+        QCOMPARE(folderState(), files);
+}
+
+void TestWindowController::closingTheRealWindowCanBeCancelled() {
+    Window& w = startWindow();
+    w.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+
+    // Stored edits are no longer unsaved: no question.
+    w.toolkit.setBoxText(2, QStringLiteral("stored"));
+    w.click(QStringLiteral("Command16"));
+    w.toolkit.setBoxText(3, QStringLiteral("not stored"));
+    w.toolkit.answer = Toolkit::CloseChoice::Cancel;
+    w.form.close();
+    QCOMPARE(w.toolkit.questions.size(), 1);
+    QVERIFY(w.form.isVisible());
+
+    w.toolkit.setBoxText(3, QString());  // back to what was stored
+    w.form.close();
+    QCOMPARE(w.toolkit.questions.size(), 1);
+    QTRY_VERIFY(!w.form.isVisible());
+}
+
+void TestWindowController::realMessageBoxIsShownAndProgramGoesOn() {
+    Form1 form;
+    Toolkit toolkit(form);
+    WindowController controller(toolkit);
+    controller.wireEvents();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    toolkit.turnAllOptionsOff();
+    const auto files = folderState();
+
+    // The box runs its own event loop, so it is looked for and closed from inside that loop.
+    QString title;
+    QString text;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            text = box->text();
+            box->accept();
+        }
+    });
+    closer.start(10);
+    QVERIFY(!controller.saveCurrentPage());
+    closer.stop();
+    QCOMPARE(title, QStringLiteral("Vantrelix"));
+    QVERIFY2(text.contains(QStringLiteral("No page is selected")), qPrintable(text));
+    QCOMPARE(folderState(), files);
+    QVERIFY(form.isVisible());
+}
+
+void TestWindowController::realCloseQuestion() {
+    Form1 form;
+    Toolkit toolkit(form);
+    WindowController controller(toolkit);
+    controller.wireEvents();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    toolkit.setBoxText(6, QStringLiteral("unsaved"));
+
+    // Answers the question, run in its own event loop, with the given button.
+    QMessageBox::StandardButton answer = QMessageBox::Cancel;
+    QString question;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            question = box->text();
+            box->button(answer)->click();
+        }
+    });
+    answerer.start(10);
+
+    form.close();
+    QVERIFY2(question.contains(QStringLiteral("pvx1.txt")), qPrintable(question));
+    QVERIFY(form.isVisible());
+    QCOMPARE(readFile(QStringLiteral("pvx1.txt")), QByteArray("\r\n").repeated(18));
+
+    question.clear();
+    answer = QMessageBox::Save;
+    form.close();
+    QVERIFY(!question.isEmpty());
+    QTRY_VERIFY(!form.isVisible());
+    QCOMPARE(readFile(QStringLiteral("pvx1.txt")),
+             QByteArray("\r\n").repeated(5) + "unsaved\r\n" + QByteArray("\r\n").repeated(9));
+}
+
+QTEST_MAIN(TestWindowController)
+#include "tst_windowcontroller.moc"

@@ -1,0 +1,283 @@
+#!/usr/bin/env python3
+"""Drives the real program as a user would: its own Xvfb, a fresh folder of page files in code
+page 932, clicks and keys through xdotool, the real X11 clipboard through xclip.
+
+Usage: drive_vantrelix.py PATH_TO_VANTRELIX
+Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+TOOLS = ("Xvfb", "xdotool", "xclip")
+SKIP = 77
+TIMEOUT = 15.0  # seconds for any one condition to come true
+CLIENT_WIDTH = 2820  # twips
+
+# Control rectangles in twips (left, top, width, height), relative to the client area.
+ROW_TOP = 360  # row r (1 to 15) has its top at ROW_TOP * r
+BOX_ROW = {**{n: n for n in range(1, 11)}, 11: 15, 12: 11, 13: 12, 14: 13, 15: 14}
+
+
+def option_rect(page):
+    return (120 + 480 * (page - 1), 0, 375, 255)
+
+
+def copy_rect(field):
+    return (120, ROW_TOP * BOX_ROW[field], 495, 255)
+
+
+def box_rect(field):
+    if field == 11:
+        return (720, 5400, 2055, 1095)
+    return (720, ROW_TOP * BOX_ROW[field], 1935, 270)
+
+
+STORE_RECT = (120, 5760, 495, 615)
+
+
+class Failure(Exception):
+    pass
+
+
+def die_with_this_script():
+    """Runs in each child before exec: should this script be killed, the child is ended too."""
+    try:
+        import ctypes
+        ctypes.CDLL(None).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+    except (OSError, AttributeError):
+        pass
+
+
+def cp932_page(values):
+    return b"".join(v.encode("cp932") + b"\r\n" for v in values)
+
+
+PAGE1 = [
+    "日本語の一行目",
+    " two ",
+    "ｶﾀｶﾅ three",
+    *[f"p1 line {k}" for k in range(4, 15)],
+    "memo 一",
+    "",
+    "memo 三",
+]
+PAGE2 = [*[f"p2 line {k}" for k in range(1, 15)], "p2 memo"]
+PAGE5 = [*[f"p5 line {k}" for k in range(1, 15)], "p5 memo"]
+BLANK = b"\r\n" * 18
+
+
+def wait_for(what, probe, timeout=TIMEOUT):
+    """Polls probe() until it gives something true; returns that value."""
+    deadline = time.monotonic() + timeout
+    last = None
+    while time.monotonic() < deadline:
+        last = probe()
+        if last:
+            return last
+        time.sleep(0.05)
+    raise Failure(f"timed out waiting for {what} (last seen: {last!r})")
+
+
+def run(env, *args, timeout=10):
+    return subprocess.run(args, env=env, capture_output=True, timeout=timeout)
+
+
+class Session:
+    def __init__(self, program, folder):
+        self.program = program
+        self.folder = folder
+        self.started = []  # every process this test started, to stop them and only them
+        self.env = None
+        self.window = None
+        self.scale = 1.0
+
+    def start_xvfb(self):
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24", "-dpi", "96",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=die_with_this_script)
+        self.started.append(xvfb)
+        print(f"started Xvfb, process {xvfb.pid}", flush=True)
+        os.close(write_end)
+        # Xvfb picks a free display itself and writes its number once it accepts clients.
+        number = b""
+        deadline = time.monotonic() + TIMEOUT
+        with os.fdopen(read_end, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                if time.monotonic() > deadline or xvfb.poll() is not None:
+                    raise Failure("Xvfb did not start")
+                chunk = pipe.read(1)
+                if not chunk:
+                    raise Failure("Xvfb closed its display pipe")
+                number += chunk
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("QT_", "WAYLAND"))}
+        env.update(DISPLAY=":" + number.decode().strip(), QT_QPA_PLATFORM="xcb",
+                   XDG_SESSION_TYPE="x11")
+        self.env = env
+
+    def start_program(self):
+        program = subprocess.Popen([self.program], cwd=self.folder, env=self.env,
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                   preexec_fn=die_with_this_script)
+        self.started.append(program)
+        print(f"started vantrelix, process {program.pid}", flush=True)
+
+        def find():
+            if program.poll() is not None:
+                raise Failure(f"vantrelix ended early with {program.returncode}: "
+                              f"{program.stdout.read().decode(errors='replace')}")
+            out = run(self.env, "xdotool", "search", "--onlyvisible", "--name", "^Vantrelix$")
+            ids = out.stdout.split()
+            return ids[0].decode() if out.returncode == 0 and ids else None
+
+        self.window = wait_for("the Vantrelix window", find)
+        geometry = run(self.env, "xdotool", "getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=", 1) for line in geometry.stdout.decode().split())
+        self.scale = int(values["WIDTH"]) / (CLIENT_WIDTH / 15)
+        print(f"window {self.window} at {values['X']},{values['Y']}, "
+              f"{values['WIDTH']}x{values['HEIGHT']} pixels")
+
+    def stop(self):
+        for process in reversed(self.started):
+            if process.poll() is None:
+                process.send_signal(signal.SIGTERM)
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait(timeout=5)
+            if process.stdout:
+                process.stdout.close()
+
+    def point(self, rect):
+        left, top, width, height = rect
+        return (str(round((left + width / 2) / 15 * self.scale)),
+                str(round((top + height / 2) / 15 * self.scale)))
+
+    def xdotool(self, *args):
+        out = run(self.env, "xdotool", *args)
+        if out.returncode != 0:
+            raise Failure(f"xdotool {' '.join(args)}: {out.stderr.decode(errors='replace')}")
+
+    def click(self, rect, repeat=1):
+        x, y = self.point(rect)
+        self.xdotool("mousemove", "--window", self.window, x, y, "click", "--repeat",
+                     str(repeat), "--delay", "60", "1")
+
+    def clipboard(self):
+        out = run(self.env, "xclip", "-o", "-selection", "clipboard", timeout=5)
+        return out.stdout.decode("utf-8") if out.returncode == 0 else None
+
+    def copy_gives(self, field, expected):
+        self.click(copy_rect(field))
+        wait_for(f"Copy {field} to put {expected!r} on the clipboard",
+                 lambda: self.clipboard() == expected)
+
+    def file(self, name):
+        try:
+            with open(os.path.join(self.folder, name), "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return None
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+    print("ok:", what)
+
+
+def scenario(s):
+    write = lambda name, data: open(os.path.join(s.folder, name), "wb").write(data)
+    write("pvx1.txt", cp932_page(PAGE1))
+    write("pvx2.txt", cp932_page(PAGE2))
+    write("pvx4.txt", b"")
+    write("pvx5.txt", cp932_page(PAGE5))
+    prepared = {n: s.file(n) for n in ("pvx1.txt", "pvx2.txt", "pvx5.txt")}
+
+    s.start_program()
+    check(s.file("pvx3.txt") == BLANK and s.file("pvx4.txt") == BLANK,
+          "start-up gives the missing and the empty page file 18 empty lines")
+    check(all(s.file(n) == data for n, data in prepared.items()),
+          "start-up leaves page files that hold something as they were")
+
+    # Page 1 is shown: each Copy button copies the box of its own number.
+    s.copy_gives(1, "日本語の一行目")
+    s.copy_gives(2, " two ")
+    s.copy_gives(3, "ｶﾀｶﾅ three")
+    s.copy_gives(11, "memo 一\n\nmemo 三")  # the memo, in the bottom row; LF on X11
+    s.copy_gives(12, "p1 line 11")  # the box in row 11
+    s.copy_gives(15, "p1 line 14")
+    print("ok: Copy buttons put their own box's text on the X11 clipboard")
+
+    s.click(option_rect(2))
+    s.copy_gives(1, "p2 line 1")
+    print("ok: option 2 shows page 2")
+
+    # Type at the end of the box in row 11, empty Text1 with a double-click, store.
+    s.click(box_rect(12))
+    # Typed keys go to the focused window through XTEST, as a keyboard's would.
+    s.xdotool("windowfocus", "--sync", s.window)
+    s.xdotool("key", "End")
+    s.xdotool("type", "--delay", "20", " typed")
+    s.copy_gives(12, "p2 line 11 typed")
+    s.click(box_rect(1), repeat=2)
+    s.copy_gives(2, "p2 line 2")  # a different text first, so the next check can fail
+    s.click(copy_rect(1))
+    wait_for("the emptied Text1 to reach the clipboard", lambda: s.clipboard() in ("", None))
+    print("ok: a double-click empties the box")
+
+    check(s.file("pvx2.txt") == prepared["pvx2.txt"], "nothing is stored before 記憶")
+    stored = PAGE2.copy()
+    stored[0] = ""
+    stored[10] = "p2 line 11 typed"
+    s.click(STORE_RECT)
+    wait_for("記憶 to store page 2", lambda: s.file("pvx2.txt") == cp932_page(stored))
+    print("ok: 記憶 stores the boxes into pvx2.txt")
+    check(s.file("pvx1.txt") == prepared["pvx1.txt"] and s.file("pvx5.txt") == prepared["pvx5.txt"],
+          "the other page files are untouched")
+
+    # Away and back: the stored page comes back from its file.
+    s.click(option_rect(5))
+    s.copy_gives(11, "p5 memo")
+    s.click(option_rect(2))
+    s.copy_gives(12, "p2 line 11 typed")
+    s.copy_gives(11, "p2 memo")
+    print("ok: page 2 reads back as stored")
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    missing = [t for t in TOOLS if shutil.which(t) is None]
+    if missing:
+        print("skipped: missing " + ", ".join(missing))
+        return SKIP
+    program = os.path.abspath(sys.argv[1])
+    # A timeout's SIGTERM unwinds through the finally below, which stops what was started.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    with tempfile.TemporaryDirectory(prefix="vantrelix-e2e-") as folder:
+        session = Session(program, folder)
+        try:
+            session.start_xvfb()
+            scenario(session)
+        except (Failure, subprocess.TimeoutExpired) as failure:
+            print("FAILED:", failure)
+            return 1
+        finally:
+            session.stop()
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
