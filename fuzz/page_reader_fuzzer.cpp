@@ -1,4 +1,5 @@
-// Any bytes give a record or the reader's error, and a record survives writing and reading back.
+// Any bytes give a record or the reader's error, the same as a plain line-by-line reading of the
+// format's rules gives, and a record survives writing and reading back.
 //
 // The writer must accept every record the reader gives: entries 1 to 14 come from single lines,
 // and every character that code page 932 decodes to has a mapping back (the NEC and IBM
@@ -8,16 +9,79 @@
 #include "PageFormat.h"
 
 #include <QByteArrayView>
+#include <QList>
+
+#include <unicode/ucnv.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
 [[noreturn]] void fail(const char* what, const QString& detail = {}) {
     std::fprintf(stderr, "page reader property broken: %s %s\n", what, detail.toUtf8().constData());
     std::abort();
+}
+
+UConverter* converter() {
+    static UConverter* c = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UConverter* opened = ucnv_open("windows-31j", &status);
+        ucnv_setToUCallBack(opened, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+        if (U_FAILURE(status)) fail("no windows-31j converter");
+        return opened;
+    }();
+    return c;
+}
+
+std::optional<QString> decodeLine(QByteArrayView bytes) {
+    ucnv_resetToUnicode(converter());
+    QString text(bytes.size(), Qt::Uninitialized);
+    auto* target = reinterpret_cast<UChar*>(text.data());
+    UChar* const begin = target;
+    const char* source = bytes.data();
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_toUnicode(converter(), &target, begin + text.size(), &source, source + bytes.size(),
+                   nullptr, true, &status);
+    if (U_FAILURE(status)) return std::nullopt;
+    text.truncate(target - begin);
+    return text;
+}
+
+// The reader's rules the plain way: CR LF, a lone CR and a lone LF each end a line; each line is
+// decoded on its own; line k is entry k; the memo runs on to the last non-empty line.
+std::optional<PageRecord> referenceRead(QByteArrayView bytes) {
+    QList<QByteArrayView> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size();) {
+        if (bytes[i] != '\r' && bytes[i] != '\n') {
+            ++i;
+            continue;
+        }
+        lines << bytes.sliced(start, i - start);
+        i += bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n' ? 2 : 1;
+        start = i;
+    }
+    if (start < bytes.size()) lines << bytes.sliced(start);
+    if (lines.size() < kPageFieldCount) return std::nullopt;
+
+    QList<QString> texts;
+    for (const QByteArrayView line : lines) {
+        auto text = decodeLine(line);
+        if (!text) return std::nullopt;
+        texts << *text;
+    }
+    PageRecord record;
+    for (int k = 1; k <= kPageFieldCount; ++k) record.entry(k) = texts[k - 1];
+    qsizetype last = texts.size() - 1;
+    while (last >= kPageFieldCount && texts[last].isEmpty()) --last;
+    for (qsizetype j = kPageFieldCount; j <= last; ++j) {
+        record.entry(kMemoEntry) += u"\r\n";
+        record.entry(kMemoEntry) += texts[j];
+    }
+    return record;
 }
 
 // What the reader promises about any record it gives.
@@ -39,13 +103,17 @@ void checkShape(const PageRecord& record) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const auto read = PageFormat::readPage(
-        QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const auto read = PageFormat::readPage(bytes);
+    const auto expected = referenceRead(bytes);
     if (!read) {
         if (read.error().reason.isEmpty()) fail("an error without a reason");
+        if (expected) fail("the reader refuses a readable page:", read.error().reason);
         return 0;
     }
+    if (!expected) fail("the reader accepts a page that breaks the format");
     const PageRecord& record = read.value();
+    if (record != *expected) fail("the reader gives another record than the format says");
     checkShape(record);
 
     const auto written = PageFormat::writePage(record);
