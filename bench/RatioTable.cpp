@@ -27,7 +27,12 @@ double counter(const benchmark::BenchmarkReporter::Run& run, const char* name) {
 }  // namespace
 
 void RatioTable::ReportRuns(const std::vector<Run>& runs) {
-    ConsoleReporter::ReportRuns(runs);
+    // Of the aggregates, only the medians are shown: the table is made of them.
+    std::vector<Run> shown;
+    for (const Run& run : runs)
+        if (run.run_type != Run::RT_Aggregate || run.aggregate_name == "median")
+            shown.push_back(run);
+    ConsoleReporter::ReportRuns(shown);
     for (const Run& run : runs) {
         const std::string& name = run.run_name.function_name;
         if (run.error_occurred) {

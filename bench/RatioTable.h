@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-// The console report, followed by a table of each figure, its floor and their ratio (medians
+// The console report (medians only, when there are repetitions), followed by a table of each figure, its floor and their ratio (medians
 // over the repetitions), and of the linearity checks.
 class RatioTable : public benchmark::ConsoleReporter {
 public:
