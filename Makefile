@@ -43,3 +43,10 @@ fuzz:
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+package:
+	scripts/install-deps.sh package
+	$(CMAKE) --preset release
+	$(CMAKE) --build --preset release
+	cd build && cpack -G DEB
+	lintian --tag-display-limit 0 --fail-on error build/vantrelix_*.deb

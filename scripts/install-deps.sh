@@ -7,12 +7,14 @@ build_pkgs="make cmake ninja-build g++ pkg-config qt6-base-dev libicu-dev fonts-
 test_pkgs="$build_pkgs xvfb xauth xdotool xclip x11-apps imagemagick desktop-file-utils appstream
   clang libclang-rt-14-dev dpkg-dev lintian file"
 bench_pkgs="$build_pkgs libbenchmark-dev xvfb xauth"
+package_pkgs="$build_pkgs dpkg-dev lintian file"
 
 case "${1:-build}" in
     build) wanted=$build_pkgs ;;
     test) wanted=$test_pkgs ;;
     bench) wanted=$bench_pkgs ;;
-    *) echo "usage: $0 [build|test|bench]" >&2; exit 2 ;;
+    package) wanted=$package_pkgs ;;
+    *) echo "usage: $0 [build|test|bench|package]" >&2; exit 2 ;;
 esac
 
 missing=""

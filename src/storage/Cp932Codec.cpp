@@ -1,9 +1,79 @@
 #include "Cp932Codec.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
 
 namespace {
+
+// ICU's table rotates three control codes the IBM way (0x1A -> U+001C, 0x1C -> U+007F,
+// 0x7F -> U+001A); code page 932 on Windows maps them to themselves. None of these bytes can be
+// a trail byte, so they always stand for one character.
+constexpr char16_t kRotatedControls[] = {0x1A, 0x1C, 0x7F};
+
+char16_t icuToWindows(char16_t c) {
+    switch (c) {
+        case 0x1C:
+            return 0x1A;
+        case 0x7F:
+            return 0x1C;
+        case 0x1A:
+            return 0x7F;
+        default:
+            return c;
+    }
+}
+
+char16_t windowsToIcu(char16_t c) {
+    switch (c) {
+        case 0x1A:
+            return 0x1C;
+        case 0x1C:
+            return 0x7F;
+        case 0x7F:
+            return 0x1A;
+        default:
+            return c;
+    }
+}
+
+bool hasRotatedControl(QByteArrayView bytes) {
+    for (const char16_t c : kRotatedControls) {
+        if (bytes.contains(static_cast<char>(c))) return true;
+    }
+    return false;
+}
+
+bool hasRotatedControl(QStringView text) {
+    for (const char16_t c : kRotatedControls) {
+        if (text.contains(QChar(c))) return true;
+    }
+    return false;
+}
+
+// Best-fit forms that Windows applies for code page 932 and ICU's fallback table lacks: the JIS
+// X 0208 cent, pound and not signs go to their full-width look-alikes.
+struct BestFit {
+    UChar32 codePoint;
+    char bytes[2];
+};
+constexpr BestFit kExtraBestFit[] = {
+    {0x00A2, {'\x81', '\x91'}},
+    {0x00A3, {'\x81', '\x92'}},
+    {0x00AC, {'\x81', '\xCA'}},
+};
+
+void bestFitOrStop(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t,
+                   UChar32 codePoint, UConverterCallbackReason reason, UErrorCode* status) {
+    if (reason != UCNV_UNASSIGNED) return;  // leaves the error set: conversion stops here
+    for (const BestFit& fit : kExtraBestFit) {
+        if (fit.codePoint == codePoint) {
+            *status = U_ZERO_ERROR;
+            ucnv_cbFromUWriteBytes(args, fit.bytes, 2, 0, status);
+            return;
+        }
+    }
+}
 
 char32_t codePointAt(QStringView text, qsizetype i) {
     const QChar c = text[i];
@@ -25,8 +95,7 @@ Cp932Codec::Cp932Codec() {
     }
     // ICU's defaults would write 0xFC 0xFC for an unmappable character and decode bad bytes
     // to U+001A, both silently.
-    ucnv_setFromUCallBack(converter_, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                          &status);
+    ucnv_setFromUCallBack(converter_, bestFitOrStop, nullptr, nullptr, nullptr, &status);
     ucnv_setToUCallBack(converter_, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     // Best-fit mappings: the JIS forms that input methods type (U+301C and the like) are
     // stored as their code page 932 look-alikes.
@@ -57,12 +126,21 @@ std::variant<QString, Cp932Codec::DecodeError> Cp932Codec::decode(QByteArrayView
         return DecodeError{end - invalidLength, QByteArray(invalid, invalidLength)};
     }
     text.truncate(target - targetBegin);
+    if (hasRotatedControl(bytes)) {
+        for (QChar& c : text) c = QChar(icuToWindows(c.unicode()));
+    }
     return text;
 }
 
 std::variant<std::monostate, Cp932Codec::EncodeError> Cp932Codec::encodeAppend(QStringView text,
                                                                                QByteArray& out) {
     ucnv_resetFromUnicode(converter_);
+    QString rotated;
+    if (hasRotatedControl(text)) {
+        rotated = text.toString();
+        for (QChar& c : rotated) c = QChar(windowsToIcu(c.unicode()));
+        text = rotated;
+    }
     const qsizetype start = out.size();
     out.resize(start + 2 * text.size());
     char* target = out.data() + start;

@@ -14,6 +14,8 @@ struct PageError {
 
     // "Page 2 (pvx2.txt): reason", or the reason alone when page and file are unknown.
     QString message() const;
+
+    friend bool operator==(const PageError&, const PageError&) = default;
 };
 
 // A value, or the reason why there is none.

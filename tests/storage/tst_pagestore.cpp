@@ -1,15 +1,404 @@
 #include "PageFormat.h"
+#include "PageStore.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// The messages of the failures, so that a failing comparison shows them.
+QStringList messages(const QList<PageError>& failures) {
+    QStringList list;
+    for (const PageError& failure : failures) list << failure.message();
+    return list;
+}
+
+QString messageOf(const Status& status) {
+    return status ? status->message() : QString();
+}
+
+QByteArray crlf(int count) {
+    return QByteArray("\r\n").repeated(count);
+}
+
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return "<cannot open " + path.toUtf8() + ">";
+    return file.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QStringList entries() {
+    return QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+PageRecord sampleRecord() {
+    PageRecord record;
+    record.entry(1) = u" first "_qs;
+    record.entry(11) = u"表示"_qs;
+    record.entry(15) = u"memo 1\r\n\r\nmemo 3"_qs;
+    return record;
+}
+
+#ifdef Q_OS_LINUX
+// Marks a file immutable, so that even root cannot open it for writing. False where the file
+// system or the sandbox does not allow it.
+bool setImmutable(const QString& path, bool on) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// The names of the files this process has open.
+QStringList openFiles() {
+    QStringList names;
+    for (const QFileInfo& fd : QDir(u"/proc/self/fd"_qs).entryInfoList(QDir::System | QDir::Files))
+        names << fd.symLinkTarget();
+    return names;
+}
+
+// Limits the size of files this process writes; SIGXFSZ is ignored so a write fails with EFBIG.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        active_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, previousHandler_);
+    }
+    bool active() const { return active_; }
+
+private:
+    rlimit saved_{};
+    sighandler_t previousHandler_ = nullptr;
+    bool active_ = false;
+};
+#endif
+
+}  // namespace
 
 class TestPageStore : public QObject {
     Q_OBJECT
 private slots:
-    void blankTemplate();
+    void init();
+    void cleanup();
+
+    void pageFileNames();
+    void firstStartCreatesBlankFiles();
+    void emptyFileBecomesBlank();
+    void nonEmptyFilesAreNotTouched();
+    void startUpGoesOnPastFailures();
+    void saveThenLoad();
+    void saveReplacesWholeFile();
+    void loadFailures_data();
+    void loadFailures();
+    void failedSaveLeavesFile_data();
+    void failedSaveLeavesFile();
+    void saveFailsPartWay_data();
+    void saveFailsPartWay();
+    void saveKeepsPermissions();
+    void saveKeepsSymbolicLink();
+    void namesFollowWorkingDirectory();
+    void noFileStaysOpen();
+
+private:
+    QTemporaryDir* dir_ = nullptr;
+    QString previousDir_;
 };
 
-void TestPageStore::blankTemplate() {
-    QCOMPARE(PageFormat::blankPage(), QByteArray(36, '\0').replace(QByteArray(2, '\0'), "\r\n"));
+void TestPageStore::init() {
+    previousDir_ = QDir::currentPath();
+    dir_ = new QTemporaryDir;
+    QVERIFY(dir_->isValid());
+    QVERIFY(QDir::setCurrent(dir_->path()));
+}
+
+void TestPageStore::cleanup() {
+    QDir::setCurrent(previousDir_);
+    delete dir_;
+    dir_ = nullptr;
+}
+
+void TestPageStore::pageFileNames() {
+    for (int page = 1; page <= PageStore::kPageCount; ++page)
+        QCOMPARE(PageStore::pageFileName(page), QStringLiteral("pvx%1.txt").arg(page));
+    QVERIFY(PageStore::pageFileName(0).isEmpty());
+    QVERIFY(PageStore::pageFileName(6).isEmpty());
+    QVERIFY(!PageStore().loadPage(6).ok());
+    QVERIFY(PageStore().savePage(0, PageRecord{}).has_value());
+    QCOMPARE(entries(), QStringList());
+}
+
+void TestPageStore::firstStartCreatesBlankFiles() {
+    QCOMPARE(messages(PageStore().ensurePageFiles()), QStringList());
+    QCOMPARE(entries(), (QStringList{u"pvx1.txt"_qs, u"pvx2.txt"_qs, u"pvx3.txt"_qs, u"pvx4.txt"_qs,
+                                     u"pvx5.txt"_qs}));
+    for (int page = 1; page <= PageStore::kPageCount; ++page) {
+        QCOMPARE(readBytes(PageStore::pageFileName(page)), crlf(18));
+        const auto record = PageStore().loadPage(page);
+        QVERIFY(record.ok());
+        QCOMPARE(record.value(), PageRecord{});
+    }
+}
+
+void TestPageStore::emptyFileBecomesBlank() {
+    writeBytes(u"pvx3.txt"_qs, {});
+    QCOMPARE(messages(PageStore().ensurePageFiles()), QStringList());
+    QCOMPARE(readBytes(u"pvx3.txt"_qs), crlf(18));
+}
+
+void TestPageStore::nonEmptyFilesAreNotTouched() {
+    // A one-byte file, a short page and bytes that are not code page 932: none of them can be
+    // loaded, and none is repaired.
+    const QByteArray contents[] = {"x", crlf(3), "\x80\x80", crlf(20) + "memo"};
+    for (int page = 1; page <= 4; ++page)
+        writeBytes(PageStore::pageFileName(page), contents[page - 1]);
+    QVERIFY(QFile::setPermissions(u"pvx4.txt"_qs, QFile::ReadOwner | QFile::ReadGroup));
+    const auto readOnly = QFile::permissions(u"pvx4.txt"_qs);
+
+#ifdef Q_OS_LINUX
+    // Immutable files cannot be opened for writing even by root: had the pass opened one so,
+    // it would report a failure.
+    bool immutable = true;
+    for (int page = 1; page <= 4; ++page)
+        immutable = setImmutable(PageStore::pageFileName(page), true) && immutable;
+    const auto failures = PageStore().ensurePageFiles();
+    for (int page = 1; page <= 4; ++page) setImmutable(PageStore::pageFileName(page), false);
+    if (!immutable) qInfo("immutable files not supported here; checked contents only");
+#else
+    const auto failures = PageStore().ensurePageFiles();
+#endif
+    QCOMPARE(messages(failures), QStringList());
+    for (int page = 1; page <= 4; ++page)
+        QCOMPARE(readBytes(PageStore::pageFileName(page)), contents[page - 1]);
+    QCOMPARE(QFile::permissions(u"pvx4.txt"_qs), readOnly);
+    QCOMPARE(readBytes(u"pvx5.txt"_qs), crlf(18));
+}
+
+void TestPageStore::startUpGoesOnPastFailures() {
+    QVERIFY(QDir().mkdir(u"pvx2.txt"_qs));
+    QVERIFY(QDir().mkdir(u"pvx4.txt"_qs));
+    const auto failures = PageStore().ensurePageFiles();
+    QCOMPARE(failures.size(), 2);
+    QCOMPARE(failures[0].page, 2);
+    QCOMPARE(failures[0].fileName, u"pvx2.txt"_qs);
+    QCOMPARE(failures[0].message(),
+             u"Page 2 (pvx2.txt) cannot be created: it is a folder, not a file"_qs);
+    QCOMPARE(failures[1].page, 4);
+    for (int page : {1, 3, 5}) QCOMPARE(readBytes(PageStore::pageFileName(page)), crlf(18));
+    QCOMPARE(entries().size(), 5);
+}
+
+void TestPageStore::saveThenLoad() {
+    PageStore store;
+    QCOMPARE(messages(store.ensurePageFiles()), QStringList());
+    QCOMPARE(messageOf(store.savePage(2, sampleRecord())), QString());
+    const auto record = store.loadPage(2);
+    QVERIFY(record.ok());
+    QCOMPARE(record.value(), sampleRecord());
+    QCOMPARE(readBytes(u"pvx2.txt"_qs), QByteArray(" first \r\n") + crlf(9) +
+                                            "\x95\x5C\x8E\xA6\r\n" + crlf(3) +
+                                            "memo 1\r\n\r\nmemo 3\r\n");
+    QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
+}
+
+void TestPageStore::saveReplacesWholeFile() {
+    writeBytes(u"pvx1.txt"_qs, crlf(14) + QByteArray(4096, 'm') + "\r\n");
+    QCOMPARE(messageOf(PageStore().savePage(1, PageRecord{})), QString());
+    QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(15));
+    // A deleted page file is made again by a store.
+    QVERIFY(QFile::remove(u"pvx1.txt"_qs));
+    QCOMPARE(messageOf(PageStore().savePage(1, PageRecord{})), QString());
+    QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(15));
+}
+
+void TestPageStore::loadFailures_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("deleted") << u"missing"_qs
+                             << u"Page 3 (pvx3.txt) cannot be read: the file does not exist"_qs;
+    QTest::newRow("folder") << u"folder"_qs << u"Page 3 (pvx3.txt) cannot be read: "_qs;
+    QTest::newRow("emptied") << u"empty"_qs
+                             << u"Page 3 (pvx3.txt) cannot be read: the file has 0 lines; a "
+                                "page needs at least 15"_qs;
+    QTest::newRow("12 lines") << u"short"_qs
+                              << u"Page 3 (pvx3.txt) cannot be read: the file has 12 lines; a "
+                                 "page needs at least 15"_qs;
+    QTest::newRow("not code page 932")
+        << u"invalid"_qs
+        << u"Page 3 (pvx3.txt) cannot be read: line 2 holds bytes that are not code page 932 "
+           "(0xFD)"_qs;
+}
+
+void TestPageStore::loadFailures() {
+    QFETCH(QString, setup);
+    QFETCH(QString, message);
+    if (setup == u"folder")
+        QVERIFY(QDir().mkdir(u"pvx3.txt"_qs));
+    else if (setup == u"empty")
+        writeBytes(u"pvx3.txt"_qs, {});
+    else if (setup == u"short")
+        writeBytes(u"pvx3.txt"_qs, crlf(12));
+    else if (setup == u"invalid")
+        writeBytes(u"pvx3.txt"_qs, QByteArray("\r\n\xFD\r\n") + crlf(14));
+
+    const auto record = PageStore().loadPage(3);
+    QVERIFY(!record.ok());
+    QCOMPARE(record.error().page, 3);
+    QCOMPARE(record.error().fileName, u"pvx3.txt"_qs);
+    QVERIFY2(record.error().message().startsWith(message), qPrintable(record.error().message()));
+    QVERIFY(record.error().message().size() > message.size() || setup != u"folder");
+    // Reading never creates or repairs a file.
+    if (setup == u"missing") QVERIFY(!QFile::exists(u"pvx3.txt"_qs));
+}
+
+void TestPageStore::failedSaveLeavesFile_data() {
+    QTest::addColumn<PageRecord>("record");
+    QTest::addColumn<QString>("message");
+
+    PageRecord emoji = sampleRecord();
+    emoji.entry(4) = u"\U0001F600"_qs;
+    QTest::newRow("unmappable character")
+        << emoji
+        << u"Page 1 (pvx1.txt) cannot be stored: row 4 holds \"\U0001F600\" (U+1F600), which "
+           "code page 932 cannot hold"_qs;
+    PageRecord lineBreak = sampleRecord();
+    lineBreak.entry(2) = u"a\nb"_qs;
+    QTest::newRow("line break in a line box")
+        << lineBreak
+        << u"Page 1 (pvx1.txt) cannot be stored: row 2 is a one-line box but holds a line "
+           "break"_qs;
+}
+
+void TestPageStore::failedSaveLeavesFile() {
+    QFETCH(PageRecord, record);
+    QFETCH(QString, message);
+    const QByteArray old = crlf(14) + "old memo\r\n";
+    writeBytes(u"pvx1.txt"_qs, old);
+    const Status status = PageStore().savePage(1, record);
+    QVERIFY(status.has_value());
+    QCOMPARE(status->message(), message);
+    QCOMPARE(readBytes(u"pvx1.txt"_qs), old);
+    QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
+}
+
+void TestPageStore::saveFailsPartWay_data() {
+    QTest::addColumn<int>("memoBytes");
+    QTest::addColumn<int>("limit");
+
+    // A large page fails inside write(); a small one stays buffered and fails at the flush.
+    QTest::newRow("fails while writing") << 256 * 1024 << 64 * 1024;
+    QTest::newRow("fails at the flush") << 200 << 100;
+    QTest::newRow("page path is a folder") << 10 << -1;
+}
+
+void TestPageStore::saveFailsPartWay() {
+    QFETCH(int, memoBytes);
+    QFETCH(int, limit);
+    PageRecord record;
+    record.entry(kMemoEntry) = QString(memoBytes, u'm');
+
+    Status status;
+    QByteArray old = crlf(18);
+    if (limit < 0) {
+        QVERIFY(QDir().mkdir(u"pvx1.txt"_qs));
+        status = PageStore().savePage(1, record);
+        QVERIFY(QFileInfo(u"pvx1.txt"_qs).isDir());
+        QVERIFY(QDir(u"pvx1.txt"_qs).isEmpty());
+    } else {
+#ifdef Q_OS_LINUX
+        writeBytes(u"pvx1.txt"_qs, old);
+        {
+            FileSizeLimit sizeLimit(static_cast<rlim_t>(limit));
+            QVERIFY(sizeLimit.active());
+            status = PageStore().savePage(1, record);
+        }
+        QCOMPARE(readBytes(u"pvx1.txt"_qs), old);
+#else
+        QSKIP("needs a file size limit");
+#endif
+    }
+    QVERIFY(status.has_value());
+    QVERIFY2(status->message().startsWith(u"Page 1 (pvx1.txt) cannot be stored: "_qs),
+             qPrintable(status->message()));
+    QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
+}
+
+void TestPageStore::saveKeepsPermissions() {
+    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    QVERIFY(QFile::setPermissions(u"pvx1.txt"_qs,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const auto permissions = QFile::permissions(u"pvx1.txt"_qs);
+    QCOMPARE(messageOf(PageStore().savePage(1, sampleRecord())), QString());
+    QCOMPARE(QFile::permissions(u"pvx1.txt"_qs), permissions);
+}
+
+void TestPageStore::saveKeepsSymbolicLink() {
+    QVERIFY(QDir().mkdir(u"shared"_qs));
+    writeBytes(u"shared/page.txt"_qs, crlf(18));
+    QVERIFY(QFile::link(u"shared/page.txt"_qs, u"pvx1.txt"_qs));
+    QCOMPARE(messageOf(PageStore().savePage(1, sampleRecord())), QString());
+    QVERIFY(QFileInfo(u"pvx1.txt"_qs).isSymLink());
+    QCOMPARE(PageStore().loadPage(1).value(), sampleRecord());
+    QCOMPARE(readBytes(u"shared/page.txt"_qs), PageFormat::writePage(sampleRecord()).value());
+    QCOMPARE(QDir(u"shared"_qs).entryList(QDir::Files | QDir::Hidden), QStringList{u"page.txt"_qs});
+}
+
+void TestPageStore::namesFollowWorkingDirectory() {
+    PageStore store;
+    QVERIFY(QDir().mkdir(u"a"_qs));
+    QVERIFY(QDir().mkdir(u"b"_qs));
+    QVERIFY(QDir::setCurrent(u"a"_qs));
+    QCOMPARE(messages(store.ensurePageFiles()), QStringList());
+    QVERIFY(QDir::setCurrent(u"../b"_qs));
+    QCOMPARE(messageOf(store.savePage(5, sampleRecord())), QString());
+    QCOMPARE(entries(), QStringList{u"pvx5.txt"_qs});
+    QCOMPARE(readBytes(u"../a/pvx5.txt"_qs), crlf(18));
+}
+
+void TestPageStore::noFileStaysOpen() {
+#ifdef Q_OS_LINUX
+    PageStore store;
+    QCOMPARE(messages(store.ensurePageFiles()), QStringList());
+    QCOMPARE(messageOf(store.savePage(1, sampleRecord())), QString());
+    QVERIFY(store.loadPage(1).ok());
+    QVERIFY(store.savePage(2, PageRecord{{u"\U0001F600"_qs}}).has_value());
+    QVERIFY(!store.loadPage(6).ok());
+    const QStringList open = openFiles().filter(dir_->path());
+    QVERIFY2(open.isEmpty(), qPrintable(open.join(u", ")));
+#else
+    QSKIP("needs /proc");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestPageStore)

@@ -1,0 +1,38 @@
+# `cpack` (or `make package`) builds a Debian package of what `cmake --install` installs.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vantrelix)
+set(CPACK_PACKAGE_VENDOR "Vantrelix Developers")
+set(CPACK_PACKAGE_CONTACT "Vantrelix Developers <developers@vantrelix.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "snippet pad with five pages of fifteen boxes")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Vantrelix keeps snippets of text in fifteen boxes, each with a Copy button\n\
+that puts its text on the clipboard. Five pages of boxes are stored as\n\
+plain-text files (code page 932) in the folder the program is started in.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-ipafont-gothic)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+
+# Debian policy wants a copyright file, and the changelog and manual page compressed.
+set(debian_dir ${CMAKE_CURRENT_LIST_DIR}/../packaging/debian)
+set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/vantrelix)
+install(FILES ${debian_dir}/copyright DESTINATION ${docdir})
+
+function(vantrelix_install_gzipped source gz_name destination)
+  set(gz ${CMAKE_CURRENT_BINARY_DIR}/${gz_name})
+  add_custom_command(
+    OUTPUT ${gz}
+    COMMAND gzip -9n -c ${source} > ${gz}
+    DEPENDS ${source}
+    VERBATIM)
+  add_custom_target(gzip_${gz_name} ALL DEPENDS ${gz})
+  install(FILES ${gz} DESTINATION ${destination})
+endfunction()
+vantrelix_install_gzipped(${debian_dir}/changelog changelog.gz ${docdir})
+vantrelix_install_gzipped(${debian_dir}/vantrelix.1 vantrelix.1.gz ${CMAKE_INSTALL_MANDIR}/man1)
+
+include(CPack)
