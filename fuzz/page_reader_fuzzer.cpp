@@ -47,6 +47,15 @@ std::optional<QString> decodeLine(QByteArrayView bytes) {
                    nullptr, true, &status);
     if (U_FAILURE(status)) return std::nullopt;
     text.truncate(target - begin);
+    // Code page 932 maps the control codes to themselves; ICU's table rotates three of them.
+    for (QChar& c : text) {
+        if (c == u'\x1C')
+            c = u'\x1A';
+        else if (c == u'\x7F')
+            c = u'\x1C';
+        else if (c == u'\x1A')
+            c = u'\x7F';
+    }
     return text;
 }
 
