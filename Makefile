@@ -23,6 +23,23 @@ test:
 	$(CMAKE) --preset asan
 	$(CMAKE) --build --preset asan --target storage_tests
 	$(CTEST) --preset asan-storage
+	@if command -v clang++ >/dev/null 2>&1; then \
+		$(CMAKE) --preset fuzz && \
+		$(CMAKE) --build --preset fuzz --target page_reader_fuzzer && \
+		$(CTEST) --preset fuzz; \
+	else echo "clang++ not found: fuzz smoke run skipped"; fi
+
+# Figures against their floors; prints the ratio table.
+bench:
+	scripts/install-deps.sh bench
+	$(CMAKE) --preset bench
+	$(CMAKE) --build --preset bench --target run_benchmarks
+
+# A million inputs for the page reader (clang, ASan, UBSan); the seeds are in fuzz/corpus.
+fuzz:
+	scripts/install-deps.sh test
+	$(CMAKE) --preset fuzz
+	$(CMAKE) --build --preset fuzz --target run_fuzzers
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
