@@ -11,6 +11,12 @@ namespace {
 
 constexpr QStringView kLineBreak = u"\r\n";
 
+// Opening a converter costs about as much as reading a small page; one per thread is reused.
+Cp932Codec& codec() {
+    thread_local Cp932Codec shared;
+    return shared;
+}
+
 QString describeCodePoint(char32_t cp) {
     const QString hex = QString::number(cp, 16).toUpper().rightJustified(4, u'0');
     if (cp < 0x20 || (cp >= 0xD800 && cp <= 0xDFFF)) return QStringLiteral("U+%1").arg(hex);
@@ -59,7 +65,7 @@ Result<QByteArray> writePage(const PageRecord& record) {
     qsizetype capacity = 0;
     for (const QString& value : record.entries) capacity += 2 * value.size() + kLineBreak.size();
 
-    Cp932Codec codec;
+    Cp932Codec& codec = PageFormat::codec();
     if (!codec.openError().isEmpty()) return PageError{0, {}, codec.openError()};
 
     QByteArray bytes;
@@ -85,7 +91,7 @@ Result<QByteArray> writePage(const PageRecord& record) {
 }
 
 Result<PageRecord> readPage(QByteArrayView bytes) {
-    Cp932Codec codec;
+    Cp932Codec& codec = PageFormat::codec();
     if (!codec.openError().isEmpty()) return PageError{0, {}, codec.openError()};
 
     // CR and LF are never trail bytes in code page 932, so decoding the whole file first and

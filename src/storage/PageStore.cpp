@@ -79,8 +79,11 @@ Result<PageRecord> PageStore::loadPage(int page) const {
         return pageError(page, QStringLiteral("cannot be read: %1").arg(why));
     };
     QFile file(pageFileName(page));
-    if (!file.exists()) return failed(QStringLiteral("the file does not exist"));
-    if (!file.open(QIODevice::ReadOnly)) return failed(file.errorString());
+    // Asking whether the file exists only after a failed open spares every load a stat call.
+    if (!file.open(QIODevice::ReadOnly)) {
+        return failed(file.exists() ? file.errorString()
+                                    : QStringLiteral("the file does not exist"));
+    }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) return failed(file.errorString());
     file.close();
