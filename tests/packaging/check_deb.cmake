@@ -1,0 +1,49 @@
+cmake_minimum_required(VERSION 3.25)
+# Builds the Debian package of the build, unpacks it and checks what it installs, what it
+# depends on, and that lintian finds no errors in it.
+file(REMOVE_RECURSE ${WORK})
+execute_process(COMMAND cpack -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK}
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cpack failed: ${output}")
+endif()
+file(GLOB debs ${WORK}/vantrelix_*.deb)
+list(LENGTH debs count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "expected one package in ${WORK}, found: ${debs}")
+endif()
+
+execute_process(COMMAND dpkg-deb -x ${debs} ${WORK}/root RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "dpkg-deb -x failed")
+endif()
+foreach(f bin/vantrelix
+    share/applications/${APP_ID}.desktop
+    share/metainfo/${APP_ID}.metainfo.xml
+    share/icons/hicolor/32x32/apps/${APP_ID}.png
+    share/doc/vantrelix/copyright
+    share/man/man1/vantrelix.1.gz)
+  if(NOT EXISTS ${WORK}/root/usr/${f})
+    message(FATAL_ERROR "the package lacks /usr/${f}")
+  endif()
+endforeach()
+
+execute_process(COMMAND dpkg-deb -f ${debs} Depends Recommends OUTPUT_VARIABLE fields)
+foreach(want libqt6widgets6 libqt6gui6 libqt6core6 libicu "Recommends: fonts-ipafont-gothic")
+  string(FIND "${fields}" "${want}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "the package's control lacks ${want}:\n${fields}")
+  endif()
+endforeach()
+
+find_program(LINTIAN lintian)
+if(LINTIAN)
+  execute_process(COMMAND ${LINTIAN} --tag-display-limit 0 --fail-on error ${debs}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  message(STATUS "lintian: ${output}")
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "lintian reports errors")
+  endif()
+else()
+  message(STATUS "lintian is not installed; not run")
+endif()
