@@ -20,7 +20,7 @@
 
 namespace {
 constexpr int px(int twips) {
-    return twips / ControlSpec::kTwipsPerPixel;
+    return twips / ControlLayout::kTwipsPerPixel;
 }
 
 int checked(int number, int count, const char* what) {
@@ -38,11 +38,11 @@ Form1::Form1(QWidget* parent) : QWidget(parent), optionGroup_(new QButtonGroup(t
     auto* const singleLine = new SingleLineValidator(this);
 
     for (const int index : kCreationOrder) {
-        const ControlSpec& spec = kLayoutTable[index];
-        const QString caption = QString::fromUtf8(spec.caption);
-        const int number = spec.number();
+        const ControlLayout& control = kLayoutTable[index];
+        const QString caption = QString::fromUtf8(control.caption);
+        const int number = control.number();
         QWidget* widget = nullptr;
-        switch (spec.kind) {
+        switch (control.kind) {
             case ControlKind::LineBox: {
                 // The text goes in last, so that it is laid out only once.
                 auto* box = new LineBox(this);
@@ -78,9 +78,9 @@ Form1::Form1(QWidget* parent) : QWidget(parent), optionGroup_(new QButtonGroup(t
                 break;
             }
         }
-        widget->setObjectName(QLatin1String(spec.name));
-        widget->setAccessibleName(QLatin1String(spec.accessibleName));
-        widget->setGeometry(spec.geometry());
+        widget->setObjectName(QLatin1String(control.name));
+        widget->setAccessibleName(QLatin1String(control.accessibleName));
+        widget->setGeometry(control.geometry());
         controls_[index] = widget;
     }
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ControlSpec.h"
+#include "ControlLayout.h"
 
 #include <algorithm>
 #include <array>
 
 // The window's 36 controls, in screen order.
-inline constexpr std::array<ControlSpec, 36> kLayoutTable{{
+inline constexpr std::array<ControlLayout, 36> kLayoutTable{{
     // clang-format off
     // name        kind                       caption   left   top width height tab row accessible
     {"Option1",   ControlKind::OptionButton, "1",       120,    0,  375,  255, 31,  0, "Page 1"},
@@ -73,8 +73,8 @@ static_assert(
     "tab indices must run from 0 to 35 without gaps or repeats");
 
 static_assert(std::all_of(kLayoutTable.begin(), kLayoutTable.end(),
-                          [](const ControlSpec& c) {
-                              constexpr int k = ControlSpec::kTwipsPerPixel;
+                          [](const ControlLayout& c) {
+                              constexpr int k = ControlLayout::kTwipsPerPixel;
                               return c.left % k == 0 && c.top % k == 0 && c.width % k == 0 &&
                                      c.height % k == 0;
                           }),

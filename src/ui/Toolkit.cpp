@@ -21,8 +21,8 @@ Toolkit::~Toolkit() {
 }
 
 int Toolkit::boxInRow(int row) {
-    for (const ControlSpec& spec : kLayoutTable)
-        if (spec.isBox() && spec.row == row) return spec.number();
+    for (const ControlLayout& control : kLayoutTable)
+        if (control.isBox() && control.row == row) return control.number();
     qFatal("Toolkit: no box in row %d", row);
 }
 
@@ -116,14 +116,14 @@ void Toolkit::onClick(const QString& controlName, std::function<void()> handler)
 
 void Toolkit::onDoubleClick(const QString& controlName, std::function<void()> handler) {
     const int index = controlIndex(controlName);
-    const ControlSpec& spec = kLayoutTable[index];
-    if (!spec.isBox()) qFatal("Toolkit: %s has no double-click", qPrintable(controlName));
+    const ControlLayout& control = kLayoutTable[index];
+    if (!control.isBox()) qFatal("Toolkit: %s has no double-click", qPrintable(controlName));
     if (!doubleClickHandlers_[index]) {
         const auto run = [this, index] { raise(doubleClickHandlers_, index); };
-        if (spec.kind == ControlKind::MemoBox)
+        if (control.kind == ControlKind::MemoBox)
             QObject::connect(form_.memo(), &MemoBox::doubleClicked, &receiver_, run);
         else
-            QObject::connect(form_.lineBox(spec.number()), &LineBox::doubleClicked, &receiver_,
+            QObject::connect(form_.lineBox(control.number()), &LineBox::doubleClicked, &receiver_,
                              run);
     }
     doubleClickHandlers_[index] = std::move(handler);

@@ -6,7 +6,7 @@ enum class ControlKind { LineBox, MemoBox, PushButton, OptionButton };
 
 // One control of the window as laid out in advance. Positions and sizes are in twips, measured
 // from the top-left corner of the client area.
-struct ControlSpec {
+struct ControlLayout {
     static constexpr int kTwipsPerPixel = 15;
 
     const char* name;
