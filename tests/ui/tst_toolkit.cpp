@@ -288,6 +288,18 @@ void TestToolkit::memoLineBreaks_data() {
                            << "" << 1;
     QTest::newRow("no-break space kept") << "a\u00a0b\r\nc"
                                          << "a\u00a0b\r\nc" << 2;
+    QTest::newRow("leading break") << "\r\none"
+                                   << "\r\none" << 2;
+    QTest::newRow("breaks only") << "\r\n\r\n"
+                                 << "\r\n\r\n"
+                                 << 3;
+    // Lines of every length from 0 to 40, so that breaks fall at every place in the blocks the
+    // text is copied in.
+    QStringList lines;
+    for (int length = 0; length <= 40; ++length)
+        lines << QString(length, QChar(u'a' + length % 26));
+    const QString many = lines.join(QLatin1String("\r\n"));
+    QTest::newRow("lines of every length") << many << many << int(lines.size());
 }
 
 void TestToolkit::memoLineBreaks() {
