@@ -114,8 +114,7 @@ void addShowPage() {
     BenchPairs::add(
         "showPage/1 MiB",
         "loadPage of the same page, as showPage reads it + QPlainTextEdit::setPlainText of its "
-        "memo + 14 "
-        "QLineEdit::setText (plain widgets of the same sizes)",
+        "memo + 14 QLineEdit::setText (plain widgets of the same sizes)",
         1.2, [](benchmark::State&) -> BenchPairs::Case {
             Fixture& f = Fixture::get();
             return {
