@@ -31,10 +31,8 @@ private slots:
     void readBytes();
     void roundTrip_data();
     void roundTrip();
-    void tooFewLines_data();
-    void tooFewLines();
-    void invalidBytes_data();
-    void invalidBytes();
+    void unreadable_data();
+    void unreadable();
     void unwritableCharacter_data();
     void unwritableCharacter();
     void lineBreakInLineBox_data();
@@ -170,7 +168,7 @@ void TestPageFormat::roundTrip() {
     QCOMPARE(read.value().entry(kMemoEntry), memoReadBack);
 }
 
-void TestPageFormat::tooFewLines_data() {
+void TestPageFormat::unreadable_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
 
@@ -184,20 +182,8 @@ void TestPageFormat::tooFewLines_data() {
         << crlf(13) + "last" << u"the file has 14 lines; a page needs at least 15"_qs;
     QTest::newRow("14 LF lines") << QByteArray("\n").repeated(14)
                                  << u"the file has 14 lines; a page needs at least 15"_qs;
-}
 
-void TestPageFormat::tooFewLines() {
-    QFETCH(QByteArray, bytes);
-    QFETCH(QString, reason);
-    const auto read = PageFormat::readPage(bytes);
-    QVERIFY(!read.ok());
-    QCOMPARE(read.error().reason, reason);
-}
-
-void TestPageFormat::invalidBytes_data() {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("reason");
-
+    // Bytes that are not code page 932 are refused, never substituted.
     QTest::newRow("single byte 0x80 on line 3")
         << QByteArray("a\r\nb\r\nc\x80\r\n") + crlf(12)
         << u"line 3 holds bytes that are not code page 932 (0x80)"_qs;
@@ -214,7 +200,7 @@ void TestPageFormat::invalidBytes_data() {
         << u"line 1 holds bytes that are not code page 932 (0x82)"_qs;
 }
 
-void TestPageFormat::invalidBytes() {
+void TestPageFormat::unreadable() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
     const auto read = PageFormat::readPage(bytes);
