@@ -1,23 +1,35 @@
 #include "ButtonFont.h"
 
+#include <QFontDatabase>
+
 QString ButtonFont::family() {
     return QStringLiteral("ＭＳ Ｐゴシック");
+}
+
+QStringList ButtonFont::names() {
+    return {family(), QStringLiteral("MS PGothic")};
 }
 
 QStringList ButtonFont::substitutes() {
     return {QStringLiteral("IPAPGothic"),       QStringLiteral("IPAGothic"),
             QStringLiteral("VL PGothic"),       QStringLiteral("TakaoPGothic"),
-            QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Source Han Sans JP"),
-            QStringLiteral("MS PGothic")};
+            QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Source Han Sans JP")};
+}
+
+QString ButtonFont::installedFamily() {
+    // Asking Qt for a family that is not installed costs a fontconfig fallback search per
+    // script at the first paint, even with substitutes registered; naming the stand-in itself
+    // draws the same glyphs without it.
+    static const QString installed = [] {
+        for (const QString& name : names() + substitutes())
+            if (!QFontDatabase::writingSystems(name).isEmpty()) return name;
+        return family();
+    }();
+    return installed;
 }
 
 QFont ButtonFont::font() {
-    static const bool registered = [] {
-        QFont::insertSubstitutions(family(), substitutes());
-        return true;
-    }();
-    Q_UNUSED(registered);
-    QFont font(family());
+    QFont font(installedFamily());
     font.setPointSizeF(8.25);
     font.setWeight(QFont::Normal);
     font.setStyleHint(QFont::SansSerif);

@@ -7,8 +7,11 @@
 class ButtonFont {
 public:
     static QString family();
+    // The family's own names: the Japanese one, then the English one some systems list it under.
+    static QStringList names();
     // The Japanese gothics that stand in, in order, where the family is not installed.
     static QStringList substitutes();
-    // Registers the substitutes once per process and gives the font.
+    // The first of names() and then substitutes() that is installed; family() if none is.
+    static QString installedFamily();
     static QFont font();
 };

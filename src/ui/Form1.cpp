@@ -11,12 +11,14 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QImageReader>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 
 #include <limits>
+
+#include "vantrelix.xpm"
 
 namespace {
 constexpr int px(int twips) {
@@ -94,11 +96,9 @@ Form1::Form1(QWidget* parent) : QWidget(parent), optionGroup_(new QButtonGroup(t
 }
 
 QIcon Form1::icon() {
-    // Naming the format and turning detection off keeps Qt from loading every image format
-    // plugin to ask it about the file.
-    QImageReader reader(QStringLiteral(":/icons/vantrelix.xpm"), "xpm");
-    reader.setAutoDetectImageFormat(false);
-    return QIcon(QPixmap::fromImage(reader.read()));
+    // Compiled in as an array, the XPM is parsed without QImageReader, which would first look
+    // through the image format plugins on disk.
+    return QIcon(QPixmap(vantrelix_xpm));
 }
 
 int Form1::indexOf(const QString& name) {

@@ -1,3 +1,4 @@
+#include "ButtonFont.h"
 #include "Form1.h"
 
 #include <QApplication>
@@ -134,18 +135,19 @@ void TestForm1::control() {
         QVERIFY(!button->autoDefault());
         QVERIFY(button->shortcut().isEmpty());
         const QFont font = button->font();
-        QCOMPARE(font.family(), QStringLiteral("ＭＳ Ｐゴシック"));
         QCOMPARE(font.pointSizeF(), 8.25);
         QCOMPARE(font.weight(), QFont::Weight(400));
         QVERIFY(!font.italic() && !font.underline() && !font.strikeOut());
-        // Qt keeps substitutes in lower case.
-        const QStringList chain = QFont::substitutes(font.family());
-        QVERIFY2(chain.size() > 1 && chain.first() == "ipapgothic", qPrintable(chain.join(", ")));
-        // Whatever stands in must write Japanese.
+        // "ＭＳ Ｐゴシック" where installed, else a Japanese gothic standing in for it, asked for
+        // by its own name so that Qt has nothing left to substitute.
+        const QStringList chain = ButtonFont::names() + ButtonFont::substitutes();
+        QVERIFY2(chain.contains(font.family()), qPrintable(font.family()));
         const QString resolved = QFontInfo(font).family();
-        QVERIFY2(chain.contains(resolved, Qt::CaseInsensitive), qPrintable(resolved));
+        QCOMPARE(resolved.toCaseFolded(), font.family().toCaseFolded());
         QVERIFY(QFontDatabase::writingSystems(resolved).contains(QFontDatabase::Japanese));
-        if (QFontDatabase::hasFamily("IPAPGothic"))
+        const bool ownFamily = QFontDatabase::hasFamily(ButtonFont::family()) ||
+                               QFontDatabase::hasFamily(QStringLiteral("MS PGothic"));
+        if (!ownFamily && QFontDatabase::hasFamily("IPAPGothic"))
             QCOMPARE(resolved, QStringLiteral("IPAPGothic"));
     } else {
         QVERIFY(!w->testAttribute(Qt::WA_SetFont));
