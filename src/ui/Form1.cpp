@@ -5,6 +5,7 @@
 #include "LineBox.h"
 #include "MemoBox.h"
 #include "PageOption.h"
+#include "PageOptionStyle.h"
 #include "SingleLineValidator.h"
 
 #include <QButtonGroup>
@@ -38,6 +39,8 @@ Form1::Form1(QWidget* parent) : QWidget(parent), optionGroup_(new QButtonGroup(t
 
     const QFont buttonFont = ButtonFont::font();
     auto* const singleLine = new SingleLineValidator(this);
+    auto* const optionStyle = new PageOptionStyle;
+    optionStyle->setParent(this);
 
     for (const int index : kCreationOrder) {
         const ControlLayout& control = kLayoutTable[index];
@@ -74,6 +77,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent), optionGroup_(new QButtonGroup(t
             }
             case ControlKind::OptionButton: {
                 auto* button = new PageOption(caption, this);
+                button->setStyle(optionStyle);
                 optionGroup_->addButton(button, number);
                 options_[number - 1] = button;
                 widget = button;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include <climits>
@@ -25,6 +26,7 @@ private slots:
     void tabOrder();
     void memoBox();
     void lineBoxTakesNoEnter();
+    void pageCaptionsFit();
     void highDpiScaling();
 };
 
@@ -256,6 +258,24 @@ void TestForm1::lineBoxTakesNoEnter() {
 
 // Run once more with QT_SCALE_FACTOR=2: the layout stays in logical pixels and the window
 // grows on the device.
+void TestForm1::pageCaptionsFit() {
+    // The selectors are narrow; the platform style's gap after the circle would cut the digit.
+    Form1 form;
+    for (int page = 1; page <= Form1::kOptionCount; ++page) {
+        QRadioButton* option = form.option(page);
+        QStyleOptionButton styleOption;
+        styleOption.initFrom(option);
+        styleOption.text = option->text();
+        const QRect label =
+            option->style()->subElementRect(QStyle::SE_RadioButtonContents, &styleOption, option);
+        QVERIFY2(label.right() < option->width(), qPrintable(option->objectName()));
+        QVERIFY2(label.width() >= option->fontMetrics().boundingRect(option->text()).width(),
+                 qPrintable(QStringLiteral("%1: %2 px for the caption")
+                                .arg(option->objectName())
+                                .arg(label.width())));
+    }
+}
+
 void TestForm1::highDpiScaling() {
     const qreal factor = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
                              ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
