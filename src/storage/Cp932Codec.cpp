@@ -9,44 +9,34 @@ namespace {
 // ICU's table rotates three control codes the IBM way (0x1A -> U+001C, 0x1C -> U+007F,
 // 0x7F -> U+001A); code page 932 on Windows maps them to themselves. None of these bytes can be
 // a trail byte, so they always stand for one character.
-constexpr char16_t kRotatedControls[] = {0x1A, 0x1C, 0x7F};
+struct Rotation {
+    char16_t icu;
+    char16_t windows;
+};
+constexpr Rotation kRotatedControls[] = {{0x1C, 0x1A}, {0x7F, 0x1C}, {0x1A, 0x7F}};
 
 char16_t icuToWindows(char16_t c) {
-    switch (c) {
-        case 0x1C:
-            return 0x1A;
-        case 0x7F:
-            return 0x1C;
-        case 0x1A:
-            return 0x7F;
-        default:
-            return c;
-    }
+    for (const Rotation& r : kRotatedControls)
+        if (r.icu == c) return r.windows;
+    return c;
 }
 
 char16_t windowsToIcu(char16_t c) {
-    switch (c) {
-        case 0x1A:
-            return 0x1C;
-        case 0x1C:
-            return 0x7F;
-        case 0x7F:
-            return 0x1A;
-        default:
-            return c;
-    }
+    for (const Rotation& r : kRotatedControls)
+        if (r.windows == c) return r.icu;
+    return c;
 }
 
 bool hasRotatedControl(QByteArrayView bytes) {
-    for (const char16_t c : kRotatedControls) {
-        if (bytes.contains(static_cast<char>(c))) return true;
+    for (const Rotation& r : kRotatedControls) {
+        if (bytes.contains(static_cast<char>(r.windows))) return true;
     }
     return false;
 }
 
 bool hasRotatedControl(QStringView text) {
-    for (const char16_t c : kRotatedControls) {
-        if (text.contains(QChar(c))) return true;
+    for (const Rotation& r : kRotatedControls) {
+        if (text.contains(QChar(r.windows))) return true;
     }
     return false;
 }
