@@ -15,6 +15,7 @@ SetCompressor /SOLID lzma
 !define PAGE_FOLDER "$APPDATA\${PRODUCT}"
 
 Name "${PRODUCT}"
+BrandingText "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"

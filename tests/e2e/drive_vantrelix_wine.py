@@ -37,6 +37,31 @@ PAGE2 = [
 ]
 
 
+def xlib(display):
+    """libX11 through ctypes, for the two things xdotool cannot do; returns (library, display)."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.c_void_p]
+    x11.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                     ctypes.POINTER(ctypes.c_int)]
+    x11.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+    x11.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int,
+                                        ctypes.POINTER(ctypes.c_int)]
+    x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                           ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(display.encode())
+    if not dpy:
+        raise Failure(f"cannot open display {display}")
+    return x11, dpy
+
+
 def send_close(display, window):
     """Sends WM_DELETE_WINDOW, which a window manager's close button sends (xdotool has none)."""
 
@@ -47,26 +72,44 @@ def send_close(display, window):
                     ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
                     ("pad", ctypes.c_long * 12)]  # an XEvent is 24 longs
 
-    x11 = ctypes.CDLL("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                               ctypes.c_void_p]
-    x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    dpy = x11.XOpenDisplay(display.encode())
-    if not dpy:
-        raise Failure(f"cannot open display {display}")
+    x11, dpy = xlib(display)
     try:
         event = ClientMessage(type=33, window=int(window), format=32,  # ClientMessage
                               message_type=x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0))
         event.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
         if not x11.XSendEvent(dpy, int(window), 0, 0, ctypes.byref(event)):
             raise Failure("XSendEvent of WM_DELETE_WINDOW failed")
-        x11.XFlush(dpy)
+        x11.XSync(dpy, 0)
     finally:
         x11.XCloseDisplay(dpy)
+
+
+def map_keys(display, text):
+    """Puts each character of text on a key of its own, before Wine reads the keyboard: Wine
+    keeps the first character of a key that xdotool remaps while typing."""
+    x11, dpy = xlib(display)
+    try:
+        low, high = ctypes.c_int(), ctypes.c_int()
+        x11.XDisplayKeycodes(dpy, ctypes.byref(low), ctypes.byref(high))
+        per = ctypes.c_int()
+        count = high.value - low.value + 1
+        syms = x11.XGetKeyboardMapping(dpy, low.value, count, ctypes.byref(per))
+        free = [low.value + k for k in range(1, count)
+                if not any(syms[k * per.value + j] for j in range(per.value))]
+        x11.XFree(syms)
+        chars = sorted(set(text))
+        if len(free) < len(chars):
+            raise Failure(f"{len(free)} free keys for {len(chars)} characters")
+        for code, char in zip(free, chars):
+            keysym = (ctypes.c_ulong * 1)(0x1000000 + ord(char))  # the keysym of a code point
+            x11.XChangeKeyboardMapping(dpy, code, 1, keysym, 1)
+        x11.XSync(dpy, 0)
+    finally:
+        x11.XCloseDisplay(dpy)
+
+
+def keys(text):
+    return [f"U{ord(c):04X}" for c in text]
 
 
 class WineSession(Session):
@@ -77,8 +120,10 @@ class WineSession(Session):
         self.log = os.path.join(prefix, "vantrelix-stderr.txt")
 
     def start_wine(self):
-        self.wine_env = dict(self.env, WINEPREFIX=self.prefix, WINEDEBUG="-all",
-                             WINEDLLOVERRIDES="mscoree,mshtml=", LANG="C.UTF-8")
+        # No Mono or Gecko downloads, no menu entries in the home folder, and a crash ends the
+        # program instead of waiting in Wine's debugger.
+        self.wine_env = dict(self.env, WINEPREFIX=self.prefix, WINEDEBUG="-all", LANG="C.UTF-8",
+                             WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe,winedbg.exe=d")
         out = subprocess.run(["wine", "wineboot", "--init"], env=self.wine_env,
                              capture_output=True, timeout=WINE_TIMEOUT,
                              preexec_fn=die_with_this_script)
@@ -145,7 +190,11 @@ def windows_path(path):
     return "z:" + os.path.abspath(path).replace("/", "\\").lower()
 
 
+TYPED_JAPANESE = "記憶ｶﾅ"
+
+
 def scenario(s, screenshot):
+    map_keys(s.env["DISPLAY"], TYPED_JAPANESE)
     s.start_wine()
     program = s.start_program()
     names = [f"pvx{n}.txt" for n in range(1, 6)]
@@ -173,14 +222,17 @@ def scenario(s, screenshot):
     s.copy_gives(2, "ｶﾀｶﾅと漢字")  # a different text first, so the next check can fail
     s.click(copy_rect(3))
     wait_for("the emptied Text3 on the clipboard", lambda: s.clipboard() in ("", None))
-    print("ok: typing and a double-click change the boxes")
+    s.click(box_rect(3))
+    s.xdotool("key", "--delay", "30", *keys(TYPED_JAPANESE))
+    s.copy_gives(3, TYPED_JAPANESE)
+    print("ok: typed Latin and Japanese text and a double-click change the boxes")
 
     stored = PAGE2.copy()
-    stored[2] = ""
+    stored[2] = TYPED_JAPANESE
     stored[10] = "p2 line 11 typed"
     s.click(STORE_RECT)
     wait_for("記憶 to store page 2", lambda: s.file("pvx2.txt") == cp932_page(stored))
-    print("ok: 記憶 writes the boxes into pvx2.txt in code page 932, Japanese included")
+    print("ok: 記憶 writes the boxes into pvx2.txt in code page 932, typed Japanese included")
     check(all(s.file(n) == BLANK for n in names if n != "pvx2.txt"),
           "the other page files are untouched")
 
@@ -193,6 +245,8 @@ def scenario(s, screenshot):
     send_close(s.env["DISPLAY"], s.window)
     question = wait_for("the question on closing with an unstored edit", s.question)
     print(f"ok: closing with an unstored edit asks (window {question})")
+    if screenshot:
+        s.screenshot(question, screenshot.replace(".png", "-question.png"))
     s.xdotool("windowfocus", "--sync", question)
     s.xdotool("key", "Escape")
     wait_for("the question to go after Cancel", lambda: s.question() is None)
@@ -212,7 +266,7 @@ def scenario(s, screenshot):
     shipped = set()
     for root, _, files in os.walk(os.path.dirname(s.program)):
         shipped |= {windows_path(os.path.join(root, f)) for f in files if f.endswith(".dll")}
-    loaded = s.loaded_dlls()
+    loaded = {p for p in s.loaded_dlls() if p.endswith(".dll")}
     outside = sorted(p for p in loaded if not p.startswith(folder + "\\"))
     check(not outside, f"no DLL is loaded from outside the shipped folder {outside}")
     check(loaded == shipped, "every shipped DLL is loaded and every loaded DLL ships "

@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from drive_vantrelix import BLANK, Failure, check, die_with_this_script, wait_for
 from drive_vantrelix_wine import WINE_TIMEOUT, WineSession, send_close
 
-TOOLS = ("Xvfb", "xdotool", "wine", "wineserver")
+TOOLS = ("Xvfb", "xdotool", "wine", "wineserver", "wrestool")
 SKIP = 77
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrelix"
 
@@ -50,7 +50,8 @@ def shortcut(path):
             count = struct.unpack_from("<H", data, offset)[0]
             size = count * 2 if unicode else count
             raw = data[offset + 2:offset + 2 + size]
-            strings[name] = raw.decode("utf-16-le" if unicode else "latin-1")
+            # The format has no terminator; Wine writes one and counts it in.
+            strings[name] = raw.decode("utf-16-le" if unicode else "latin-1").rstrip("\0")
             offset += 2 + size
     return target, strings.get("workdir")
 
@@ -82,7 +83,12 @@ def scenario(s, setup, shipped):
     link = os.path.join(appdata, "Roaming", "Microsoft", "Windows", "Start Menu", "Programs",
                         "Vantrelix.lnk")
 
-    check(s.wine(setup, "/S") == 0, "the installer runs silently without administrator rights")
+    # Resource type 24 is the manifest: asInvoker runs as the user, with no elevation prompt.
+    manifest = subprocess.run(["wrestool", "-x", "--raw", "--type=24", setup],
+                              capture_output=True, timeout=30).stdout
+    check(b'requestedExecutionLevel level="asInvoker"' in manifest,
+          "the installer asks for no administrator rights")
+    check(s.wine(setup, "/S") == 0, "the installer runs silently")
     installed = files_under(program_dir)
     check(installed == sorted(files_under(shipped) + ["uninstall.exe"]),
           "the user's programs folder holds the shipped files and the uninstaller")
@@ -99,7 +105,7 @@ def scenario(s, setup, shipped):
 
     # Started through the shortcut, the program makes its pages in the page folder.
     s.folder = page_dir
-    launcher = subprocess.Popen(["wine", "start", link], env=s.wine_env,
+    launcher = subprocess.Popen(["wine", "start", "/unix", link], env=s.wine_env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                 preexec_fn=die_with_this_script)
     s.started.append(launcher)
