@@ -30,7 +30,7 @@ installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install o
 # their versions must equal those of the sources fetched below.
 packages="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev dpkg-dev cmake ninja-build make g++ perl python3 xz-utils
-  qt6-base-dev qt6-base-dev-tools libicu-dev icu-devtools"
+  qt6-base-dev qt6-base-dev-tools icu-devtools"
 missing=""
 for p in $packages; do installed "$p" || missing="$missing $p"; done
 if [ -n "$missing" ]; then
@@ -96,6 +96,8 @@ log "building qt6-base $qt_version and icu $icu_version for Windows in $work"
 (cd "$work/src" && apt_get source -qq "qt6-base=$qt_version" "icu=$icu_version" >&2)
 qt_src=$(echo "$work"/src/qt6-base-*/)
 icu_src=$(echo "$work"/src/icu-*/source)
+log "sources fetched in $(($(date +%s) - start)) s"
+icu_start=$(date +%s)
 
 # ---- ICU: the common library and a data library of the items in windows-icu-data.txt.
 # Debian's icu-devtools stand in for the host build that an ICU cross-build asks for.
@@ -132,11 +134,14 @@ mkdir -p "$work/icu-build"
     for dir in stubdata common data; do make -s -j"$jobs" -C $dir >&2; done
     for dir in common data; do make -s -C $dir install >&2; done
 )
-log "icu built in $(($(date +%s) - start)) s"
+icu_seconds=$(($(date +%s) - icu_start))
+log "icu built in $icu_seconds s"
 qt_start=$(date +%s)
 
 # ---- Qt: Core, Gui, Widgets and Test with the windows, offscreen and minimal platforms.
-cat >"$work/mingw-w64.cmake" <<EOF
+# Kept in the cache: Qt's own qt.toolchain.cmake loads it.
+mkdir -p "$prefix"
+cat >"$prefix/mingw-w64.cmake" <<EOF
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER $target-gcc-posix)
@@ -194,7 +199,7 @@ qt_options=(
     -no-feature-whatsthis -no-feature-formlayout
     --
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
-    -DCMAKE_TOOLCHAIN_FILE="$work/mingw-w64.cmake"
+    -DCMAKE_TOOLCHAIN_FILE="$prefix/mingw-w64.cmake"
 )
 mkdir -p "$work/qt-build"
 (
@@ -211,8 +216,21 @@ mkdir -p "$work/qt-build"
     cmake --install . >&2
 )
 
-log "qt built in $(($(date +%s) - qt_start)) s"
-echo "qt6-base $qt_version, icu $icu_version, $target-g++ $gcc_version" >"$prefix/versions"
+qt_seconds=$(($(date +%s) - qt_start))
+log "qt built in $qt_seconds s"
+
+# What ships with the program must carry these: Qt's licences (its bundled code included) and
+# ICU's, and Debian's summaries of both.
+mkdir -p "$prefix/licenses/qt" "$prefix/licenses/icu"
+cp "$qt_src"/LICENSES/* "$prefix/licenses/qt/"
+cp "$qt_src/debian/copyright" "$prefix/licenses/qt/debian-copyright"
+cp "$icu_src/../LICENSE" "$prefix/licenses/icu/LICENSE"
+cp "$icu_src/../debian/copyright" "$prefix/licenses/icu/debian-copyright"
+
+{
+    echo "qt6-base $qt_version, icu $icu_version, $target-g++ $gcc_version"
+    echo "built with $jobs jobs on $(nproc) processors: icu $icu_seconds s, qt $qt_seconds s"
+} >"$prefix/versions"
 touch "$prefix/complete"
 rm -rf "$work"
 log "built in $(($(date +%s) - start)) s: $prefix"
