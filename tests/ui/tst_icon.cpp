@@ -56,10 +56,14 @@ void TestIcon::band() {
 }
 
 void TestIcon::installedPngIsTheSamePicture() {
+#ifndef VANTRELIX_ICON_PNG
+    QSKIP("the icon theme PNG is installed on Linux only");
+#else
     const QImage png =
         QImage(QStringLiteral(VANTRELIX_ICON_PNG), "PNG").convertToFormat(QImage::Format_ARGB32);
     QVERIFY(!png.isNull());
     QCOMPARE(png, icon());
+#endif
 }
 
 void TestIcon::windowIcon() {
