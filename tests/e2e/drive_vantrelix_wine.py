@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Drives the Windows build of the program under Wine as a user would, from the folder that
-ships: its own Xvfb and a fresh Wine prefix, an empty folder that gets its five page files,
-clicks and keys through xdotool, the clipboard that Wine shares with X read through xclip, and
-the window closed as a window manager's close button does.
+"""Drives the Windows build of the program under Wine as a user would, unpacked from the zip
+that ships and started in its own folder: its own Xvfb and a fresh Wine prefix, the five page
+files made beside the program, clicks and keys through xdotool, the clipboard that Wine shares
+with X read through xclip, and the window closed as a window manager's close button does.
 
-Usage: drive_vantrelix_wine.py PATH_TO_VANTRELIX_EXE PREFIX_PARENT [SCREENSHOT.png]
+Usage: drive_vantrelix_wine.py VANTRELIX.zip PREFIX_PARENT [SCREENSHOT.png]
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 """
 
@@ -16,6 +16,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from drive_vantrelix import (BLANK, STORE_RECT, TIMEOUT, Failure, Session, box_rect, check,
@@ -261,7 +262,7 @@ def scenario(s, screenshot):
     wait_for("the program to end", lambda: program.poll() is not None)
     check(program.returncode == 0, "the default answer stores the edit, then the program ends")
 
-    # The shipped folder holds exactly the DLLs the program loaded.
+    # The unpacked folder holds exactly the DLLs the program loaded.
     folder = windows_path(os.path.dirname(s.program))
     shipped = set()
     for root, _, files in os.walk(os.path.dirname(s.program)):
@@ -281,17 +282,27 @@ def main():
     if missing:
         print("skipped: missing " + ", ".join(missing))
         return SKIP
-    program = os.path.abspath(sys.argv[1])
+    archive = os.path.abspath(sys.argv[1])
+    if not os.path.exists(archive):
+        print(f"FAILED: no zip at {archive}; build the windows_package target first")
+        return 1
     screenshot = os.path.abspath(sys.argv[3]) if len(sys.argv) == 4 else None
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     os.makedirs(sys.argv[2], exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="wine-e2e-", dir=sys.argv[2]) as prefix, \
-            tempfile.TemporaryDirectory(prefix="vantrelix-e2e-") as folder:
-        session = WineSession(program, folder, prefix)
+            tempfile.TemporaryDirectory(prefix="vantrelix-e2e-") as unpacked:
+        folder = os.path.join(unpacked, "Vantrelix")
+        session = WineSession(os.path.join(folder, "vantrelix.exe"), folder, prefix)
         try:
+            with zipfile.ZipFile(archive) as z:
+                outside = [n for n in z.namelist() if not n.startswith("Vantrelix/")]
+                check(not outside, f"the zip holds one folder, Vantrelix (outside it: {outside})")
+                z.extractall(unpacked)
+            check(not any(n.startswith("pvx") for n in os.listdir(folder)),
+                  "the unpacked folder has no page files yet")
             session.start_xvfb()
             scenario(session, screenshot)
-        except (Failure, subprocess.TimeoutExpired) as failure:
+        except (Failure, subprocess.TimeoutExpired, zipfile.BadZipFile) as failure:
             print("FAILED:", failure)
             if os.path.exists(session.log):
                 with open(session.log, "rb") as log:
