@@ -53,12 +53,33 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright 2026 Vantrelix Developers, M
 
 LangString LicenceBottom ${LANG_ENGLISH} "Vantrelix and the libraries it ships with come under these licences; their full texts are installed in the LICENSES folder. Click Next to continue."
 LangString LicenceBottom ${LANG_JAPANESE} "Vantrelix と同梱のライブラリは上記のライセンスに従います。全文は LICENSES フォルダーにインストールされます。続けるには [次へ] をクリックしてください。"
-LangString UninstallKeepsPages ${LANG_ENGLISH} "Vantrelix will be removed from the folder below. Your page files (pvx1.txt to pvx5.txt) in ${PAGE_FOLDER} and anywhere else are kept."
-LangString UninstallKeepsPages ${LANG_JAPANESE} "Vantrelix を次のフォルダーから削除します。${PAGE_FOLDER} などにあるページファイル (pvx1.txt～pvx5.txt) は削除しません。"
+LangString UninstallKeepsPages ${LANG_ENGLISH} "Vantrelix will be removed from the folder below.$\r$\nYour page files (pvx1.txt to pvx5.txt) in ${PAGE_FOLDER} and anywhere else are kept."
+LangString UninstallKeepsPages ${LANG_JAPANESE} "Vantrelix を次のフォルダーから削除します。$\r$\n${PAGE_FOLDER} などにあるページファイル (pvx1.txt～pvx5.txt) は削除しません。"
+LangString ProgramRunning ${LANG_ENGLISH} "Vantrelix is running. Close its window (store what you want to keep first), then click Retry."
+LangString ProgramRunning ${LANG_JAPANESE} "Vantrelix が起動しています。ウィンドウを閉じてから (残したい内容は先に記憶してください) [再試行] をクリックしてください。"
 LangString ShortcutComment ${LANG_ENGLISH} "Snippet pad: five pages of text boxes with Copy buttons"
 LangString ShortcutComment ${LANG_JAPANESE} "定型文パッド: コピー ボタン付きのテキスト ボックスを 5 ページ"
 
+; A running program's files cannot be replaced or removed: wait until its window is closed.
+!macro EnsureProgramClosed UN
+Function ${UN}EnsureProgramClosed
+  retry:
+  IfFileExists "$INSTDIR\vantrelix.exe" 0 done
+  ClearErrors
+  FileOpen $0 "$INSTDIR\vantrelix.exe" a
+  IfErrors 0 closed
+  MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(ProgramRunning)" /SD IDCANCEL IDRETRY retry
+  Abort
+  closed:
+  FileClose $0
+  done:
+FunctionEnd
+!macroend
+!insertmacro EnsureProgramClosed ""
+!insertmacro EnsureProgramClosed "un."
+
 Section "Install"
+  Call EnsureProgramClosed
   !include "${FILES}"
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -87,6 +108,7 @@ Function RunFromPageFolder
 FunctionEnd
 
 Section "Uninstall"
+  Call un.EnsureProgramClosed
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   !include "${UNFILES}"
   Delete "$INSTDIR\uninstall.exe"

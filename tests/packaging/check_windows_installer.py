@@ -114,6 +114,17 @@ def scenario(s, setup, shipped):
              WINE_TIMEOUT)
     window = wait_for("the Vantrelix window", lambda: (s.windows() or [None])[0], WINE_TIMEOUT)
     print("ok: the shortcut starts the program in the page folder")
+
+    # While it runs, neither a new install nor the uninstaller (run in place, so that it
+    # returns when done) touches its files: silent, they give up with the code of an abort.
+    before = {f: open(os.path.join(program_dir, f), "rb").read() for f in installed}
+    in_place = "_?=" + windows_user + "\\Local\\Programs\\Vantrelix"
+    check(s.wine(setup, "/S") == 2, "the installer refuses while the program runs")
+    check(s.wine(os.path.join(program_dir, "uninstall.exe"), "/S", in_place) == 2,
+          "the uninstaller refuses while the program runs")
+    check(files_under(program_dir) == installed and s.registered() and os.path.exists(link) and
+          all(open(os.path.join(program_dir, f), "rb").read() == data
+              for f, data in before.items()), "the running program's installation is untouched")
     send_close(s.env["DISPLAY"], window)
     wait_for("the window to close", lambda: not s.windows())
 
