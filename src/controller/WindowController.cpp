@@ -101,7 +101,7 @@ void WindowController::copyField(int field) {
 }
 
 void WindowController::clearField(int field) {
-    toolkit_.setBoxText(field, QString());
+    toolkit_.clearBox(field);
 }
 
 bool WindowController::closeRequested() {

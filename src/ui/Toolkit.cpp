@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -89,6 +90,20 @@ void Toolkit::setBoxText(int box, const QString& text) {
         form_.memo()->setPlainText(text);
     else
         form_.lineBox(box)->setText(text);
+}
+
+void Toolkit::clearBox(int box) {
+    if (box == Form1::kMemoBox) {
+        QTextCursor cursor(form_.memo()->document());
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.removeSelectedText();
+        cursor.endEditBlock();
+    } else {
+        LineBox* line = form_.lineBox(box);
+        line->selectAll();
+        line->del();
+    }
 }
 
 bool Toolkit::isOptionOn(int page) const {

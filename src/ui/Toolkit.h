@@ -28,6 +28,9 @@ public:
     QString boxText(int box) const;
     // Replaces a box's whole text; the memo takes its line breaks as CR LF.
     void setBoxText(int box, const QString& text);
+    // Empties a box as one edit that the box's Undo brings back. Setting a text, as a page load
+    // does, clears that history instead.
+    void clearBox(int box);
 
     bool isOptionOn(int page) const;
     // Turns the page's option button on and the others off, then runs its click handler

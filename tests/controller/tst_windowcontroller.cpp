@@ -10,8 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMap>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -116,6 +119,32 @@ QStringList emptyBoxes() {
 
 enum class Breakage { Deleted, ShortFile, Folder, Empty };
 
+enum class UndoBy { Keys, ContextMenu };
+
+// Undo as the user asks for it: Ctrl+Z in the focused box, or Undo in its context menu. Returns
+// whether Undo was offered (the menu greys it out when there is nothing to undo).
+bool undoIn(QWidget* box, UndoBy how) {
+    if (how == UndoBy::Keys) {
+        box->setFocus();
+        if (!QTest::qWaitFor([box] { return box->hasFocus(); })) qFatal("box takes no focus");
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        return true;
+    }
+    std::unique_ptr<QMenu> menu;
+    if (auto* line = qobject_cast<QLineEdit*>(box))
+        menu.reset(line->createStandardContextMenu());
+    else
+        menu.reset(qobject_cast<QPlainTextEdit*>(box)->createStandardContextMenu());
+    // Qt names the memo's actions but not the line box's; the tests run untranslated.
+    QAction* undo = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text().startsWith(QLatin1String("&Undo"))) undo = action;
+    if (!undo) qFatal("no Undo in the context menu");
+    if (!undo->isEnabled()) return false;
+    undo->trigger();
+    return true;
+}
+
 // Makes the page unreadable in a way a user could meet.
 void breakPage(int page, Breakage how) {
     const QString name = PageStore::pageFileName(page);
@@ -138,6 +167,7 @@ void breakPage(int page, Breakage how) {
 }  // namespace
 
 Q_DECLARE_METATYPE(Breakage)
+Q_DECLARE_METATYPE(UndoBy)
 Q_DECLARE_METATYPE(Toolkit::CloseChoice)
 
 class TestWindowController : public QObject {
@@ -162,6 +192,8 @@ private slots:
     void doubleClickEmptiesOneBox_data();
     void doubleClickEmptiesOneBox();
     void doubleClickedBoxIsStoredEmptyOrComesBack();
+    void doubleClickCanBeUndone_data();
+    void doubleClickCanBeUndone();
 
     void failedSwitchChangesNothing_data();
     void failedSwitchChangesNothing();
@@ -423,6 +455,49 @@ void TestWindowController::doubleClickedBoxIsStoredEmptyOrComesBack() {
     QByteArray expected = taggedPage(1);
     expected.replace("p1 line 12\r\n", "\r\n");
     QCOMPARE(readFile(QStringLiteral("pvx1.txt")), expected);
+}
+
+void TestWindowController::doubleClickCanBeUndone_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<UndoBy>("how");
+    for (const auto& [name, how] :
+         {std::pair{"Ctrl+Z", UndoBy::Keys}, std::pair{"context menu", UndoBy::ContextMenu}}) {
+        QTest::addRow("Text1, %s", name) << 1 << how;
+        QTest::addRow("Text12, %s", name) << 12 << how;
+        QTest::addRow("memo, %s", name) << 11 << how;
+    }
+}
+
+void TestWindowController::doubleClickCanBeUndone() {
+    QFETCH(int, field);
+    QFETCH(UndoBy, how);
+    writeFile(QStringLiteral("pvx1.txt"), taggedPage(1));
+    writeFile(QStringLiteral("pvx2.txt"), taggedPage(2));
+    Window& w = startWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    QWidget* box = w.control(QStringLiteral("Text%1").arg(field));
+    const QStringList page1 = w.boxes();
+
+    // What start-up loaded is not an edit: Undo has nothing to take back.
+    const bool offeredAfterStart = undoIn(box, how);
+    QCOMPARE(w.boxes(), page1);
+    if (how == UndoBy::ContextMenu) QVERIFY(!offeredAfterStart);
+
+    w.doubleClick(field);
+    QCOMPARE(w.box(field), QString());
+    QVERIFY(undoIn(box, how));
+    QCOMPARE(w.boxes(), page1);
+    QVERIFY(w.controller.closeRequested());  // back as loaded: nothing to ask
+    QCOMPARE(w.toolkit.questions, QStringList());
+
+    // A page load ends the history: the text emptied on page 1 does not come into page 2.
+    w.doubleClick(field);
+    w.click(QStringLiteral("Option2"));
+    const QStringList page2 = w.boxes();
+    QCOMPARE(w.box(1), QStringLiteral("p2 line 1"));
+    const bool offeredAfterLoad = undoIn(box, how);
+    QCOMPARE(w.boxes(), page2);
+    if (how == UndoBy::ContextMenu) QVERIFY(!offeredAfterLoad);
 }
 
 void TestWindowController::failedSwitchChangesNothing_data() {
