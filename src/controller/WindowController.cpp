@@ -16,7 +16,7 @@ WindowController::WindowController(Toolkit& toolkit, PageStore store)
 void WindowController::wireEvents() {
     toolkit_.onLoad([this] { startUp(); });
     for (int page = 1; page <= PageStore::kPageCount; ++page)
-        toolkit_.onClick(optionName(page), [this, page] { showPage(page); });
+        toolkit_.onClick(optionName(page), [this, page] { choosePage(page); });
     for (int field = 1; field <= kPageFieldCount; ++field) {
         toolkit_.onClick(QStringLiteral("Command%1").arg(field),
                          [this, field] { copyField(field); });
@@ -34,6 +34,7 @@ void WindowController::startUp() {
 
     // Should page 1 fail, the window opens with empty boxes rather than the controls' names.
     setBoxes(PageRecord{});
+    started_ = true;
     toolkit_.turnOptionOn(1);  // its click shows page 1
     // The click has just read page 1; when that failed no option is on and it is not read again.
     if (const auto page = currentPage()) showPage(*page);
@@ -48,6 +49,21 @@ std::optional<int> WindowController::currentPage() const {
     for (int page = 1; page <= PageStore::kPageCount; ++page)
         if (toolkit_.isOptionOn(page)) selected = page;
     return selected;
+}
+
+void WindowController::choosePage(int page) {
+    if (holdsTextOfNoPage() &&
+        !toolkit_.askDiscard(
+            tr("The boxes hold text that belongs to no page: no page was shown when it was "
+               "typed, so it cannot be stored. Showing page %1 (%2) replaces it.\n\nDiscard "
+               "the text? To keep it, cancel and copy it elsewhere with the Copy buttons.")
+                .arg(page)
+                .arg(PageStore::pageFileName(page)))) {
+        // The click has already turned the option on; no page is shown still.
+        toolkit_.turnAllOptionsOff();
+        return;
+    }
+    showPage(page);
 }
 
 bool WindowController::showPage(int page) {
@@ -105,6 +121,11 @@ void WindowController::clearField(int field) {
 }
 
 bool WindowController::closeRequested() {
+    if (holdsTextOfNoPage())
+        return toolkit_.askDiscard(
+            tr("The boxes hold text that belongs to no page: no page was shown when it was "
+               "typed, so it cannot be stored. Closing the window throws it away.\n\nDiscard "
+               "the text? To keep it, cancel and copy it elsewhere with the Copy buttons."));
     if (!shown_ || collectPage() == shown_->record) return true;
     const auto choice = toolkit_.askStoreBeforeClose(
         QStringLiteral("The boxes hold changes that are not stored in page %1 (%2). Store them "
@@ -120,6 +141,10 @@ bool WindowController::closeRequested() {
             return false;
     }
     return false;
+}
+
+bool WindowController::holdsTextOfNoPage() const {
+    return started_ && !shown_ && collectPage() != PageRecord{};
 }
 
 void WindowController::report(const QString& message) {

@@ -3,6 +3,7 @@
 #include "PageRecord.h"
 #include "PageStore.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,8 @@ class Toolkit;
 // The window's event logic: start-up, page selection, storing, and the two commands of each box
 // (Copy and emptying by double-click). Every failure ends in one message; the program goes on.
 class WindowController {
+    Q_DECLARE_TR_FUNCTIONS(WindowController)
+
 public:
     explicit WindowController(Toolkit& toolkit, PageStore store = {});
 
@@ -22,6 +25,9 @@ public:
     void startUp();
     // The page whose option button is on; of several, the last.
     std::optional<int> currentPage() const;
+    // A click on the page's option button: shows the page, asking first when that would drop
+    // text typed while no page was shown.
+    void choosePage(int page);
     // Fills the boxes from the page's file. On failure the boxes and the page shown stay.
     bool showPage(int page);
     PageRecord collectPage() const;
@@ -40,12 +46,17 @@ private:
         PageRecord record;
     };
 
+    // Text in the boxes while no page is shown, which no store can keep.
+    bool holdsTextOfNoPage() const;
     void report(const QString& message);
     void setBoxes(const PageRecord& record);
 
     Toolkit& toolkit_;
     PageStore store_;
     std::optional<ShownPage> shown_;
+    // Start-up empties the boxes before reading any page; from then on, until a page is shown,
+    // what they hold belongs to no page.
+    bool started_ = false;
     // Start-up gathers its failures into one message instead of one per step.
     std::optional<QStringList> startUpMessages_;
 };

@@ -160,6 +160,14 @@ Toolkit::CloseChoice Toolkit::askStoreBeforeClose(const QString& question) {
     }
 }
 
+bool Toolkit::askDiscard(const QString& question) {
+    QMessageBox box(QMessageBox::Question, form_.windowTitle(), question,
+                    QMessageBox::Discard | QMessageBox::Cancel, &form_);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Discard;
+}
+
 void Toolkit::onLoad(std::function<void()> handler) {
     form_.setLoadHandler(std::move(handler));
 }

@@ -49,6 +49,8 @@ public:
     virtual void showMessage(const QString& text);
     // A modal question with store / discard / cancel.
     virtual CloseChoice askStoreBeforeClose(const QString& question);
+    // A modal question with discard / cancel; true for discard. Cancel is the default.
+    virtual bool askDiscard(const QString& question);
 
     // Runs once, before the window is first shown.
     void onLoad(std::function<void()> handler);

@@ -33,10 +33,16 @@ public:
         questions << question;
         return answer;
     }
+    bool askDiscard(const QString& question) override {
+        discardQuestions << question;
+        return discard;
+    }
 
     QStringList messages;
     QStringList questions;
     CloseChoice answer = CloseChoice::Cancel;
+    QStringList discardQuestions;
+    bool discard = false;
 };
 
 struct Window {
@@ -201,6 +207,8 @@ private slots:
     void unreadablePage1AtStartUp_data();
     void unreadablePage1AtStartUp();
     void storeWithNoPageSelectedWritesNothing();
+    void textOfNoPageIsNotDroppedSilently_data();
+    void textOfNoPageIsNotDroppedSilently();
     void unmappableCharacterIsNotStored_data();
     void unmappableCharacterIsNotStored();
     void failedStoreLeavesFolderAsItWas();
@@ -300,6 +308,7 @@ void TestWindowController::switchingPagesDiscardsEditsAndReloads() {
     QCOMPARE(w.boxes(), page2);
     QCOMPARE(folderState(), files);
     QCOMPARE(w.toolkit.messages, QStringList());
+    QCOMPARE(w.toolkit.discardQuestions, QStringList());
 }
 
 void TestWindowController::storeThenReloadRoundTrips_data() {
@@ -579,7 +588,9 @@ void TestWindowController::unreadablePage1AtStartUp() {
     QVERIFY(w.toolkit.messages.last().contains(QStringLiteral("No page is selected")));
     QCOMPARE(folderState().value(QStringLiteral("pvx1.txt")), page1);
 
+    w.toolkit.discard = true;  // the typed text belongs to no page; asked about below
     w.click(QStringLiteral("Option2"));
+    QCOMPARE(w.toolkit.discardQuestions.size(), 1);
     QCOMPARE(w.box(1), QStringLiteral("p2 line 1"));
     QCOMPARE(w.optionsOn(), QList<int>{2});
     w.click(QStringLiteral("Option1"));  // still unreadable: page 2 stays
@@ -598,6 +609,71 @@ void TestWindowController::storeWithNoPageSelectedWritesNothing() {
     QCOMPARE(folderState(), files);
     QVERIFY(window.controller.closeRequested());  // nothing to compare with: no question
     QCOMPARE(window.toolkit.questions, QStringList());
+}
+
+void TestWindowController::textOfNoPageIsNotDroppedSilently_data() {
+    QTest::addColumn<bool>("creatable");  // false: page 1 cannot be created at start-up
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<bool>("close");  // false: choose page 2
+    QTest::addColumn<bool>("discard");
+    QTest::newRow("nothing typed, choose") << true << false << false << false;
+    QTest::newRow("nothing typed, close") << true << false << true << false;
+    QTest::newRow("choose, cancel") << true << true << false << false;
+    QTest::newRow("choose, discard") << true << true << false << true;
+    QTest::newRow("close, cancel") << true << true << true << false;
+    QTest::newRow("close, discard") << true << true << true << true;
+    QTest::newRow("not creatable, choose, cancel") << false << true << false << false;
+    QTest::newRow("not creatable, close, discard") << false << true << true << true;
+}
+
+void TestWindowController::textOfNoPageIsNotDroppedSilently() {
+    QFETCH(bool, creatable);
+    QFETCH(bool, typed);
+    QFETCH(bool, close);
+    QFETCH(bool, discard);
+    if (creatable)
+        breakPage(1, Breakage::ShortFile);
+    else  // a link into a folder that does not exist
+        QVERIFY(QFile::link(QStringLiteral("no such folder/page.txt"), QStringLiteral("pvx1.txt")));
+    writeFile(QStringLiteral("pvx2.txt"), taggedPage(2));
+    Window& w = startWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    QCOMPARE(w.optionsOn(), QList<int>{});
+    QCOMPARE(w.toolkit.messages.size(), 1);
+    if (typed) {
+        QWidget* box = w.control(QStringLiteral("Text3"));
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        QTest::keyClicks(box, QStringLiteral("typed with no page"));
+    }
+    const QStringList boxes = w.boxes();
+    const auto files = folderState();
+    w.toolkit.discard = discard;
+
+    if (close)
+        w.form.close();
+    else
+        w.click(QStringLiteral("Option2"));
+
+    QCOMPARE(w.toolkit.discardQuestions.size(), typed ? 1 : 0);
+    if (typed && !close) {
+        const QString question = w.toolkit.discardQuestions.first();
+        QVERIFY2(question.contains(QStringLiteral("page 2 (pvx2.txt)")), qPrintable(question));
+    }
+    const bool goesOn = !typed || discard;
+    if (close) {
+        QCOMPARE(w.form.isVisible(), !goesOn);
+    } else if (goesOn) {
+        QCOMPARE(w.optionsOn(), QList<int>{2});
+        QCOMPARE(w.box(1), QStringLiteral("p2 line 1"));
+    } else {
+        QCOMPARE(w.optionsOn(), QList<int>{});
+        QCOMPARE(w.boxes(), boxes);
+        QCOMPARE(w.box(3), QStringLiteral("typed with no page"));
+    }
+    QCOMPARE(folderState(), files);
+    QCOMPARE(w.toolkit.questions, QStringList());  // nothing to store it in: no store offered
+    QCOMPARE(w.toolkit.messages.size(), 1);
 }
 
 void TestWindowController::unmappableCharacterIsNotStored_data() {

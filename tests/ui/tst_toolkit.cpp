@@ -35,6 +35,8 @@ private slots:
     void closeRequest();
     void askStoreBeforeClose_data();
     void askStoreBeforeClose();
+    void askDiscard_data();
+    void askDiscard();
 };
 
 namespace {
@@ -47,6 +49,43 @@ void answerNextDialog(QMessageBox::StandardButton answer, QString* title) {
         if (box) {
             *title = box->windowTitle();
             box->button(answer)->click();
+        }
+        if (box || deadline->hasExpired()) timer->deleteLater();
+    });
+    timer->start(10);
+}
+
+// The next modal message box as seen, answered with a click on a button or with a key.
+struct SeenBox {
+    QString title;
+    QString text;
+    QString defaultButton;
+    QStringList buttons;
+};
+QAbstractButton* buttonNamed(QMessageBox* box, const QString& text) {
+    for (QAbstractButton* button : box->buttons())
+        if (button->text().remove(u'&') == text) return button;
+    return nullptr;
+}
+
+void answerNextBox(const QString& answer, SeenBox* seen) {
+    auto* timer = new QTimer;
+    auto deadline = std::make_shared<QDeadlineTimer>(5000);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box) {
+            seen->title = box->windowTitle();
+            seen->text = box->text();
+            if (box->defaultButton()) seen->defaultButton = box->defaultButton()->text();
+            for (QAbstractButton* button : box->buttons()) seen->buttons << button->text();
+            if (answer == QLatin1String("Escape"))
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (answer == QLatin1String("Return"))
+                QTest::keyClick(box, Qt::Key_Return);
+            else if (QAbstractButton* button = buttonNamed(box, answer))
+                button->click();
+            else
+                box->reject();  // no such button: the test fails on the answer, not a hang
         }
         if (box || deadline->hasExpired()) timer->deleteLater();
     });
@@ -368,6 +407,31 @@ void TestToolkit::askStoreBeforeClose() {
     answerNextDialog(QMessageBox::StandardButton(button), &title);
     QCOMPARE(int(toolkit.askStoreBeforeClose("Store page 1?")), choice);
     QCOMPARE(title, QStringLiteral("Vantrelix"));
+}
+
+void TestToolkit::askDiscard_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("discards");
+    QTest::newRow("Discard") << "Discard" << true;
+    QTest::newRow("Cancel") << "Cancel" << false;
+    QTest::newRow("Escape") << "Escape" << false;
+    QTest::newRow("Return takes the default") << "Return" << false;
+}
+
+void TestToolkit::askDiscard() {
+    QFETCH(QString, answer);
+    QFETCH(bool, discards);
+    Form1 form;
+    Toolkit toolkit(form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    SeenBox seen;
+    answerNextBox(answer, &seen);
+    QCOMPARE(toolkit.askDiscard("Discard the text?"), discards);
+    QCOMPARE(seen.title, QStringLiteral("Vantrelix"));
+    QCOMPARE(seen.text, QStringLiteral("Discard the text?"));
+    QCOMPARE(seen.buttons.size(), 2);
+    QCOMPARE(seen.defaultButton.remove(u'&'), QStringLiteral("Cancel"));
 }
 
 QTEST_MAIN(TestToolkit)
