@@ -67,7 +67,8 @@ void WindowController::choosePage(int page) {
 }
 
 bool WindowController::showPage(int page) {
-    auto record = store_.loadPage(page);
+    PageStamp stamp;
+    auto record = store_.loadPage(page, &stamp);
     if (!record) {
         // The toolkit has already turned the clicked option on; putting back the page the boxes
         // show keeps "記憶" from writing them into the file that failed.
@@ -83,7 +84,7 @@ bool WindowController::showPage(int page) {
         return false;
     }
     setBoxes(record.value());
-    shown_ = ShownPage{page, std::move(record).value()};
+    shown_ = ShownPage{page, std::move(record).value(), stamp};
     return true;
 }
 
@@ -103,11 +104,26 @@ bool WindowController::saveCurrentPage() {
         return false;
     }
     const PageRecord record = collectPage();
-    if (const Status failure = store_.savePage(*page, record)) {
+    // The boxes show the selected page; were there no stamp of it, any file found counts as
+    // changed, so that nothing unseen is overwritten without a question.
+    const PageStamp expected = shown_ && shown_->page == *page ? shown_->stamp : PageStamp{};
+    PageStamp written;
+    Status failure = store_.savePage(*page, record, &expected, &written);
+    if (failure && failure->kind == PageError::Kind::ChangedOnDisk) {
+        const bool overwrite = toolkit_.askOverwrite(
+            tr("Page %1 (%2) in the folder %3 was not stored: %4.\n\nOverwrite the file with "
+               "the boxes? What it holds now is then lost. Cancel writes nothing and keeps the "
+               "boxes as they are; choosing page %1 again shows the file as it is now.")
+                .arg(*page)
+                .arg(PageStore::pageFileName(*page), failure->folder, failure->reason));
+        if (!overwrite) return false;
+        failure = store_.savePage(*page, record, nullptr, &written);
+    }
+    if (failure) {
         report(failure->message() + QStringLiteral("\n\nThe file was not changed."));
         return false;
     }
-    shown_ = ShownPage{*page, record};
+    shown_ = ShownPage{*page, record, written};
     return true;
 }
 

@@ -44,6 +44,8 @@ private:
     struct ShownPage {
         int page;
         PageRecord record;
+        // What the file was then, so that a store notices another program's change since.
+        PageStamp stamp;
     };
 
     // Text in the boxes while no page is shown, which no store can keep.

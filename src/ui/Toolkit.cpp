@@ -168,6 +168,16 @@ bool Toolkit::askDiscard(const QString& question) {
     return box.exec() == QMessageBox::Discard;
 }
 
+bool Toolkit::askOverwrite(const QString& question) {
+    QMessageBox box(QMessageBox::Warning, form_.windowTitle(), question, QMessageBox::Cancel,
+                    &form_);
+    QPushButton* overwrite = box.addButton(tr("Overwrite"), QMessageBox::AcceptRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == overwrite;
+}
+
 void Toolkit::onLoad(std::function<void()> handler) {
     form_.setLoadHandler(std::move(handler));
 }

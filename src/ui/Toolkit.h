@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QString>
 
@@ -11,6 +12,8 @@ class Form1;
 // The services the window's logic uses, over the Qt widgets of Form1. Controls are reached by
 // number: box n is Text<n> (1 to 15), page p is Option<p> (1 to 5). Holds no page logic.
 class Toolkit {
+    Q_DECLARE_TR_FUNCTIONS(Toolkit)
+
 public:
     enum class CloseChoice { Store, Discard, Cancel };
 
@@ -51,6 +54,8 @@ public:
     virtual CloseChoice askStoreBeforeClose(const QString& question);
     // A modal question with discard / cancel; true for discard. Cancel is the default.
     virtual bool askDiscard(const QString& question);
+    // A modal question with overwrite / cancel; true for overwrite. Cancel is the default.
+    virtual bool askOverwrite(const QString& question);
 
     // Runs once, before the window is first shown.
     void onLoad(std::function<void()> handler);

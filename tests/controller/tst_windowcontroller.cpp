@@ -37,12 +37,18 @@ public:
         discardQuestions << question;
         return discard;
     }
+    bool askOverwrite(const QString& question) override {
+        overwriteQuestions << question;
+        return overwrite;
+    }
 
     QStringList messages;
     QStringList questions;
     CloseChoice answer = CloseChoice::Cancel;
     QStringList discardQuestions;
     bool discard = false;
+    QStringList overwriteQuestions;
+    bool overwrite = false;
 };
 
 struct Window {
@@ -174,6 +180,9 @@ void breakPage(int page, Breakage how) {
 
 Q_DECLARE_METATYPE(Breakage)
 Q_DECLARE_METATYPE(UndoBy)
+
+enum class OutsideChange { OtherWindow, Rewritten, Deleted };
+Q_DECLARE_METATYPE(OutsideChange)
 Q_DECLARE_METATYPE(Toolkit::CloseChoice)
 
 class TestWindowController : public QObject {
@@ -212,11 +221,14 @@ private slots:
     void unmappableCharacterIsNotStored_data();
     void unmappableCharacterIsNotStored();
     void failedStoreLeavesFolderAsItWas();
+    void storeOverAChangedFileAsks_data();
+    void storeOverAChangedFileAsks();
     void closing_data();
     void closing();
     void closingTheRealWindowCanBeCancelled();
     void realMessageBoxIsShownAndProgramGoesOn();
     void realCloseQuestion();
+    void realOverwriteQuestion();
 
 private:
     std::unique_ptr<QTemporaryDir> folder_;
@@ -728,25 +740,115 @@ void TestWindowController::failedStoreLeavesFolderAsItWas() {
     QCOMPARE(w.box(1), QStringLiteral("cannot go anywhere"));
 }
 
+void TestWindowController::storeOverAChangedFileAsks_data() {
+    QTest::addColumn<OutsideChange>("change");
+    QTest::addColumn<bool>("overwrite");
+    for (const bool overwrite : {false, true}) {
+        const char* answer = overwrite ? "overwrite" : "cancel";
+        QTest::addRow("another window stored, %s", answer)
+            << OutsideChange::OtherWindow << overwrite;
+        QTest::addRow("rewritten from outside, %s", answer)
+            << OutsideChange::Rewritten << overwrite;
+        QTest::addRow("deleted, %s", answer) << OutsideChange::Deleted << overwrite;
+    }
+}
+
+void TestWindowController::storeOverAChangedFileAsks() {
+    QFETCH(OutsideChange, change);
+    QFETCH(bool, overwrite);
+    writeFile(QStringLiteral("pvx3.txt"), taggedPage(3));
+    // Two windows on one folder, as two starts of the program would be; B is the one watched.
+    Window& b = startWindow();
+    Window a;
+    a.form.show();
+    for (Window* w : {&a, &b}) {
+        w->click(QStringLiteral("Option3"));
+        QCOMPARE(w->box(1), QStringLiteral("p3 line 1"));
+    }
+
+    QByteArray outside = taggedPage(3);
+    switch (change) {
+        case OutsideChange::OtherWindow:
+            a.toolkit.setBoxText(1, QStringLiteral("from A"));
+            a.click(QStringLiteral("Command16"));
+            outside.replace("p3 line 1\r\n", "from A\r\n");
+            break;
+        case OutsideChange::Rewritten:
+            // The same size as before, so only the bytes tell.
+            outside.replace("p3 line 1\r\n", "p3 LINE 1\r\n");
+            writeFile(QStringLiteral("pvx3.txt"), outside);
+            break;
+        case OutsideChange::Deleted:
+            QVERIFY(QFile::remove(QStringLiteral("pvx3.txt")));
+            outside = "<absent>";
+            break;
+    }
+    QCOMPARE(folderState().value(QStringLiteral("pvx3.txt")), outside);
+    QCOMPARE(a.toolkit.overwriteQuestions, QStringList());
+
+    b.toolkit.setBoxText(2, QStringLiteral("from B"));
+    const QStringList boxes = b.boxes();
+    b.toolkit.overwrite = overwrite;
+    b.click(QStringLiteral("Command16"));
+
+    QCOMPARE(b.toolkit.overwriteQuestions.size(), 1);
+    const QString question = b.toolkit.overwriteQuestions.first();
+    const QString reason =
+        change == OutsideChange::Deleted ? QStringLiteral("deleted") : QStringLiteral("changed");
+    for (const QString& part : {QStringLiteral("Page 3 (pvx3.txt)"), QDir::currentPath(), reason,
+                                QStringLiteral("choosing page 3 again")})
+        QVERIFY2(question.contains(part), qPrintable(question));
+    QCOMPARE(b.toolkit.messages, QStringList());
+    QCOMPARE(b.boxes(), boxes);
+    QCOMPARE(b.optionsOn(), QList<int>{3});
+
+    QByteArray fromB = taggedPage(3);
+    fromB.replace("p3 line 2\r\n", "from B\r\n");
+    if (!overwrite) {
+        QCOMPARE(folderState().value(QStringLiteral("pvx3.txt")), outside);
+        // Still unstored: closing asks.
+        QVERIFY(!b.controller.closeRequested());
+        QCOMPARE(b.toolkit.questions.size(), 1);
+        return;
+    }
+    QCOMPARE(readFile(QStringLiteral("pvx3.txt")), fromB);
+    // B now knows the file it wrote: its next store asks nothing, while A, whose page is now
+    // older than the file, is asked.
+    b.toolkit.setBoxText(4, QStringLiteral("again from B"));
+    b.click(QStringLiteral("Command16"));
+    QCOMPARE(b.toolkit.overwriteQuestions.size(), 1);
+    fromB.replace("p3 line 4\r\n", "again from B\r\n");
+    QCOMPARE(readFile(QStringLiteral("pvx3.txt")), fromB);
+    a.click(QStringLiteral("Command16"));
+    QCOMPARE(a.toolkit.overwriteQuestions.size(), 1);
+    QCOMPARE(readFile(QStringLiteral("pvx3.txt")), fromB);
+}
+
 void TestWindowController::closing_data() {
     QTest::addColumn<bool>("edit");
     QTest::addColumn<Toolkit::CloseChoice>("answer");
     QTest::addColumn<bool>("storeFails");
+    QTest::addColumn<int>("changedSince");  // -1: not changed, else the overwrite answer
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("closes");
     QTest::addColumn<bool>("stored");
     using C = Toolkit::CloseChoice;
-    QTest::newRow("no edits") << false << C::Cancel << false << false << true << false;
-    QTest::newRow("store") << true << C::Store << false << true << true << true;
-    QTest::newRow("discard") << true << C::Discard << false << true << true << false;
-    QTest::newRow("cancel") << true << C::Cancel << false << true << false << false;
-    QTest::newRow("store fails") << true << C::Store << true << true << false << false;
+    QTest::newRow("no edits") << false << C::Cancel << false << -1 << false << true << false;
+    QTest::newRow("store") << true << C::Store << false << -1 << true << true << true;
+    QTest::newRow("discard") << true << C::Discard << false << -1 << true << true << false;
+    QTest::newRow("cancel") << true << C::Cancel << false << -1 << true << false << false;
+    QTest::newRow("store fails") << true << C::Store << true << -1 << true << false << false;
+    QTest::newRow("store, file changed, overwrite")
+        << true << C::Store << false << 1 << true << true << true;
+    QTest::newRow("store, file changed, cancel")
+        << true << C::Store << false << 0 << true << false << false;
 }
 
 void TestWindowController::closing() {
     QFETCH(bool, edit);
     QFETCH(Toolkit::CloseChoice, answer);
     QFETCH(bool, storeFails);
+    QFETCH(int, changedSince);
     QFETCH(bool, asked);
     QFETCH(bool, closes);
     QFETCH(bool, stored);
@@ -763,10 +865,15 @@ void TestWindowController::closing() {
         QVERIFY(QFile::remove(QStringLiteral("pvx2.txt")));
         QVERIFY(QDir().mkdir(QStringLiteral("pvx2.txt")));
     }
+    if (changedSince >= 0) {
+        writeFile(QStringLiteral("pvx2.txt"), taggedPage(2));
+        w.toolkit.overwrite = changedSince == 1;
+    }
     const auto files = folderState();
 
     QCOMPARE(w.controller.closeRequested(), closes);
     QCOMPARE(w.toolkit.questions.size(), asked ? 1 : 0);
+    QCOMPARE(w.toolkit.overwriteQuestions.size(), changedSince >= 0 ? 1 : 0);
     if (asked) QVERIFY(w.toolkit.questions.first().contains(QStringLiteral("pvx2.txt")));
     QCOMPARE(w.toolkit.messages.size(), storeFails ? 1 : 0);
     if (stored)
@@ -858,6 +965,50 @@ void TestWindowController::realCloseQuestion() {
     QTRY_VERIFY(!form.isVisible());
     QCOMPARE(readFile(QStringLiteral("pvx1.txt")),
              QByteArray("\r\n").repeated(5) + "unsaved\r\n" + QByteArray("\r\n").repeated(9));
+}
+
+void TestWindowController::realOverwriteQuestion() {
+    Form1 form;
+    Toolkit toolkit(form);
+    WindowController controller(toolkit);
+    controller.wireEvents();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    Window other;
+    other.form.show();
+    other.toolkit.setBoxText(1, QStringLiteral("from the other window"));
+    QVERIFY(other.controller.saveCurrentPage());
+    const QByteArray theirs = readFile(QStringLiteral("pvx1.txt"));
+    toolkit.setBoxText(2, QStringLiteral("from this window"));
+
+    // Answers the question, run in its own event loop: Escape, or a click on Overwrite.
+    bool escape = true;
+    QString question;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        question = box->text();
+        if (escape) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        for (QAbstractButton* button : box->buttons())
+            if (button->text().remove(u'&') == QLatin1String("Overwrite")) button->click();
+    });
+    answerer.start(10);
+
+    QVERIFY(!controller.saveCurrentPage());
+    QVERIFY2(question.contains(QStringLiteral("Page 1 (pvx1.txt)")), qPrintable(question));
+    QCOMPARE(readFile(QStringLiteral("pvx1.txt")), theirs);
+    QCOMPARE(toolkit.boxText(2), QStringLiteral("from this window"));
+
+    question.clear();
+    escape = false;
+    QVERIFY(controller.saveCurrentPage());
+    QVERIFY(!question.isEmpty());
+    QCOMPARE(readFile(QStringLiteral("pvx1.txt")),
+             "\r\nfrom this window\r\n" + QByteArray("\r\n").repeated(13));
 }
 
 QTEST_MAIN(TestWindowController)

@@ -35,8 +35,8 @@ private slots:
     void closeRequest();
     void askStoreBeforeClose_data();
     void askStoreBeforeClose();
-    void askDiscard_data();
-    void askDiscard();
+    void twoAnswerQuestions_data();
+    void twoAnswerQuestions();
 };
 
 namespace {
@@ -409,27 +409,34 @@ void TestToolkit::askStoreBeforeClose() {
     QCOMPARE(title, QStringLiteral("Vantrelix"));
 }
 
-void TestToolkit::askDiscard_data() {
+void TestToolkit::twoAnswerQuestions_data() {
+    QTest::addColumn<bool>("discardQuestion");  // false: the overwrite question
     QTest::addColumn<QString>("answer");
-    QTest::addColumn<bool>("discards");
-    QTest::newRow("Discard") << "Discard" << true;
-    QTest::newRow("Cancel") << "Cancel" << false;
-    QTest::newRow("Escape") << "Escape" << false;
-    QTest::newRow("Return takes the default") << "Return" << false;
+    QTest::addColumn<bool>("goesAhead");
+    for (const bool discard : {true, false}) {
+        const char* yes = discard ? "Discard" : "Overwrite";
+        QTest::addRow("%s", yes) << discard << yes << true;
+        QTest::addRow("%s: Cancel", yes) << discard << "Cancel" << false;
+        QTest::addRow("%s: Escape", yes) << discard << "Escape" << false;
+        QTest::addRow("%s: Return takes the default", yes) << discard << "Return" << false;
+    }
 }
 
-void TestToolkit::askDiscard() {
+void TestToolkit::twoAnswerQuestions() {
+    QFETCH(bool, discardQuestion);
     QFETCH(QString, answer);
-    QFETCH(bool, discards);
+    QFETCH(bool, goesAhead);
     Form1 form;
     Toolkit toolkit(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     SeenBox seen;
     answerNextBox(answer, &seen);
-    QCOMPARE(toolkit.askDiscard("Discard the text?"), discards);
+    const QString question = QStringLiteral("Go ahead?");
+    QCOMPARE(discardQuestion ? toolkit.askDiscard(question) : toolkit.askOverwrite(question),
+             goesAhead);
     QCOMPARE(seen.title, QStringLiteral("Vantrelix"));
-    QCOMPARE(seen.text, QStringLiteral("Discard the text?"));
+    QCOMPARE(seen.text, question);
     QCOMPARE(seen.buttons.size(), 2);
     QCOMPARE(seen.defaultButton.remove(u'&'), QStringLiteral("Cancel"));
 }
