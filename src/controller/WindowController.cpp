@@ -10,6 +10,13 @@ QString optionName(int page) {
 
 }  // namespace
 
+template <typename Work>
+auto WindowController::busy(Work&& work) -> decltype(work()) {
+    std::optional<decltype(work())> result;
+    toolkit_.whileBusy([&] { result.emplace(work()); });
+    return std::move(*result);
+}
+
 WindowController::WindowController(Toolkit& toolkit, PageStore store)
     : toolkit_(toolkit), store_(store) {}
 
@@ -29,7 +36,7 @@ void WindowController::wireEvents() {
 
 void WindowController::startUp() {
     startUpMessages_.emplace();
-    for (const PageError& failure : store_.ensurePageFiles())
+    for (const PageError& failure : busy([this] { return store_.ensurePageFiles(); }))
         startUpMessages_->append(failure.message());
 
     // Should page 1 fail, the window opens with empty boxes rather than the controls' names.
@@ -68,7 +75,7 @@ void WindowController::choosePage(int page) {
 
 bool WindowController::showPage(int page) {
     PageStamp stamp;
-    auto record = store_.loadPage(page, &stamp);
+    auto record = busy([&] { return store_.loadPage(page, &stamp); });
     if (!record) {
         // The toolkit has already turned the clicked option on; putting back the page the boxes
         // show keeps "記憶" from writing them into the file that failed.
@@ -108,7 +115,7 @@ bool WindowController::saveCurrentPage() {
     // changed, so that nothing unseen is overwritten without a question.
     const PageStamp expected = shown_ && shown_->page == *page ? shown_->stamp : PageStamp{};
     PageStamp written;
-    Status failure = store_.savePage(*page, record, &expected, &written);
+    Status failure = busy([&] { return store_.savePage(*page, record, &expected, &written); });
     if (failure && failure->kind == PageError::Kind::ChangedOnDisk) {
         const bool overwrite = toolkit_.askOverwrite(
             tr("Page %1 (%2) in the folder %3 was not stored: %4.\n\nOverwrite the file with "
@@ -117,7 +124,7 @@ bool WindowController::saveCurrentPage() {
                 .arg(*page)
                 .arg(PageStore::pageFileName(*page), failure->folder, failure->reason));
         if (!overwrite) return false;
-        failure = store_.savePage(*page, record, nullptr, &written);
+        failure = busy([&] { return store_.savePage(*page, record, nullptr, &written); });
     }
     if (failure) {
         report(failure->message() + QStringLiteral("\n\nThe file was not changed."));

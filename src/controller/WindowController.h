@@ -50,6 +50,9 @@ private:
 
     // Text in the boxes while no page is shown, which no store can keep.
     bool holdsTextOfNoPage() const;
+    // What work gives, obtained under the toolkit's wait cursor.
+    template <typename Work>
+    auto busy(Work&& work) -> decltype(work());
     void report(const QString& message);
     void setBoxes(const PageRecord& record);
 

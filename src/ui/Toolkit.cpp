@@ -4,6 +4,7 @@
 #include "LayoutTable.h"
 #include "LineBox.h"
 #include "MemoBox.h"
+#include "WaitCursor.h"
 
 #include <QButtonGroup>
 #include <QClipboard>
@@ -138,6 +139,11 @@ void Toolkit::putClipboardText(const QString& text) {
     QString plain = text;
     QGuiApplication::clipboard()->setText(
         plain.replace(QLatin1String("\r\n"), QLatin1String("\n")));
+}
+
+void Toolkit::whileBusy(const std::function<void()>& work) {
+    const WaitCursor wait;
+    work();
 }
 
 void Toolkit::showMessage(const QString& text) {

@@ -48,6 +48,10 @@ public:
     // Plain text; CR LF is handed over as the platform's own line break.
     void putClipboardText(const QString& text);
 
+    // Runs work once, with the wait cursor shown until it returns: for loads and stores, which
+    // may take a moment on a slow disk. Messages and questions belong outside it.
+    virtual void whileBusy(const std::function<void()>& work);
+
     // A modal message with the window's title and one OK button.
     virtual void showMessage(const QString& text);
     // A modal question with store / discard / cancel.

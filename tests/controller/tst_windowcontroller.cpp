@@ -23,24 +23,51 @@
 
 namespace {
 
+bool waitCursorShown() {
+    return QApplication::overrideCursor() &&
+           QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+}
+
 // Messages and close questions are recorded instead of shown, so that no modal box blocks a test.
 class RecordingToolkit : public Toolkit {
 public:
     using Toolkit::Toolkit;
 
-    void showMessage(const QString& text) override { messages << text; }
+    void whileBusy(const std::function<void()>& work) override {
+        Toolkit::whileBusy([&] {
+            busyCursor << waitCursorShown();
+            if (beforeWork) beforeWork();
+            work();
+            if (afterWork) afterWork();
+        });
+    }
+    void showMessage(const QString& text) override {
+        asked();
+        messages << text;
+    }
     CloseChoice askStoreBeforeClose(const QString& question) override {
+        asked();
         questions << question;
         return answer;
     }
     bool askDiscard(const QString& question) override {
+        asked();
         discardQuestions << question;
         return discard;
     }
     bool askOverwrite(const QString& question) override {
+        asked();
         overwriteQuestions << question;
         return overwrite;
     }
+
+    // Whether the wait cursor was up inside each busy run; the hooks run inside it, around
+    // the work, so a test can tell that the work ran while the cursor was up.
+    QList<bool> busyCursor;
+    std::function<void()> beforeWork;
+    std::function<void()> afterWork;
+    // Set when a message or question came up under the wait cursor.
+    bool askedWhileBusy = false;
 
     QStringList messages;
     QStringList questions;
@@ -49,6 +76,9 @@ public:
     bool discard = false;
     QStringList overwriteQuestions;
     bool overwrite = false;
+
+private:
+    void asked() { askedWhileBusy |= QApplication::overrideCursor() != nullptr; }
 };
 
 struct Window {
@@ -229,6 +259,7 @@ private slots:
     void realMessageBoxIsShownAndProgramGoesOn();
     void realCloseQuestion();
     void realOverwriteQuestion();
+    void waitCursorDuringLoadAndStore();
 
 private:
     std::unique_ptr<QTemporaryDir> folder_;
@@ -1009,6 +1040,50 @@ void TestWindowController::realOverwriteQuestion() {
     QVERIFY(!question.isEmpty());
     QCOMPARE(readFile(QStringLiteral("pvx1.txt")),
              "\r\nfrom this window\r\n" + QByteArray("\r\n").repeated(13));
+}
+
+void TestWindowController::waitCursorDuringLoadAndStore() {
+    writeFile(QStringLiteral("pvx2.txt"), taggedPage(2));
+    Window& w = startWindow();
+    QVERIFY(!w.toolkit.busyCursor.isEmpty());  // start-up's pass and reads
+    QVERIFY(!w.toolkit.busyCursor.contains(false));
+    QVERIFY(!QApplication::overrideCursor());
+
+    // A load: page 2 is put in place just before the work and taken away right after, so the
+    // boxes can only show it if the read ran inside, under the cursor.
+    w.toolkit.busyCursor.clear();
+    w.toolkit.beforeWork = [] { writeFile(QStringLiteral("pvx2.txt"), taggedPage(4)); };
+    w.toolkit.afterWork = [] { writeFile(QStringLiteral("pvx2.txt"), taggedPage(2)); };
+    w.click(QStringLiteral("Option2"));
+    QCOMPARE(w.box(1), QStringLiteral("p4 line 1"));
+    QCOMPARE(w.toolkit.busyCursor, QList<bool>{true});
+    QVERIFY(!QApplication::overrideCursor());
+
+    // A store: the file is the old one right before the work and the new one right after.
+    QByteArray before;
+    QByteArray after;
+    w.toolkit.beforeWork = [&] { before = readFile(QStringLiteral("pvx2.txt")); };
+    w.toolkit.afterWork = [&] { after = readFile(QStringLiteral("pvx2.txt")); };
+    w.toolkit.overwrite = true;  // the page read was swapped away since
+    w.toolkit.busyCursor.clear();
+    w.toolkit.setBoxText(1, QStringLiteral("stored"));
+    w.click(QStringLiteral("Command16"));
+    QCOMPARE(w.toolkit.overwriteQuestions.size(), 1);
+    QCOMPARE(w.toolkit.busyCursor, (QList<bool>{true, true}));  // refused, then overwritten
+    QCOMPARE(before, taggedPage(2));
+    QVERIFY(after.startsWith("stored\r\np4 line 2\r\n"));
+    QVERIFY(!QApplication::overrideCursor());
+
+    // A failed store: its message comes after the cursor is gone.
+    QVERIFY(QFile::remove(QStringLiteral("pvx2.txt")));
+    QVERIFY(QDir().mkdir(QStringLiteral("pvx2.txt")));
+    w.toolkit.beforeWork = {};
+    w.toolkit.afterWork = {};
+    w.toolkit.overwrite = false;
+    w.click(QStringLiteral("Command16"));
+    QCOMPARE(w.toolkit.messages.size(), 1);
+    QVERIFY(!w.toolkit.askedWhileBusy);
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 QTEST_MAIN(TestWindowController)

@@ -37,6 +37,7 @@ private slots:
     void askStoreBeforeClose();
     void twoAnswerQuestions_data();
     void twoAnswerQuestions();
+    void whileBusyShowsTheWaitCursor();
 };
 
 namespace {
@@ -439,6 +440,26 @@ void TestToolkit::twoAnswerQuestions() {
     QCOMPARE(seen.text, question);
     QCOMPARE(seen.buttons.size(), 2);
     QCOMPARE(seen.defaultButton.remove(u'&'), QStringLiteral("Cancel"));
+}
+
+void TestToolkit::whileBusyShowsTheWaitCursor() {
+    Form1 form;
+    Toolkit toolkit(form);
+    const auto shape = [] {
+        return QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1;
+    };
+    QList<int> seen;
+    toolkit.whileBusy([&] {
+        seen << shape();
+        toolkit.whileBusy([&] { seen << shape(); });
+        seen << shape();  // the inner run leaves the outer one's cursor up
+    });
+    QCOMPARE(seen, QList<int>(3, Qt::WaitCursor));
+    QCOMPARE(shape(), -1);
+
+    // Out of memory in the middle of a load unwinds through it; the cursor goes all the same.
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, toolkit.whileBusy([] { throw std::bad_alloc(); }));
+    QCOMPARE(shape(), -1);
 }
 
 QTEST_MAIN(TestToolkit)
