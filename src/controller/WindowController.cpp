@@ -32,6 +32,7 @@ void WindowController::wireEvents() {
     }
     toolkit_.onClick(QStringLiteral("Command16"), [this] { saveCurrentPage(); });
     toolkit_.onCloseRequest([this] { return closeRequested(); });
+    toolkit_.onSessionEnd([this] { return sessionEnding(); });
 }
 
 void WindowController::startUp() {
@@ -144,6 +145,21 @@ void WindowController::clearField(int field) {
 }
 
 bool WindowController::closeRequested() {
+    if (closing_) return false;
+    if (letGo_ && collectPage() == *letGo_) return true;
+    closing_ = true;
+    const bool closes = askBeforeClosing();
+    closing_ = false;
+    return closes;
+}
+
+bool WindowController::sessionEnding() {
+    if (!closeRequested()) return false;
+    letGo_ = collectPage();
+    return true;
+}
+
+bool WindowController::askBeforeClosing() {
     if (holdsTextOfNoPage())
         return toolkit_.askDiscard(
             tr("The boxes hold text that belongs to no page: no page was shown when it was "

@@ -37,6 +37,9 @@ public:
 
     // Whether the window may close now; asks first when the boxes hold edits not yet stored.
     bool closeRequested();
+    // The desktop session is ending and the user may be asked: the close question. What the
+    // user lets go of here is not asked about again when the session then closes the window.
+    bool sessionEnding();
 
 private:
     // The page the boxes show and what they held when it was last loaded or stored. The number
@@ -50,6 +53,7 @@ private:
 
     // Text in the boxes while no page is shown, which no store can keep.
     bool holdsTextOfNoPage() const;
+    bool askBeforeClosing();
     // What work gives, obtained under the toolkit's wait cursor.
     template <typename Work>
     auto busy(Work&& work) -> decltype(work());
@@ -62,6 +66,11 @@ private:
     // Start-up empties the boxes before reading any page; from then on, until a page is shown,
     // what they hold belongs to no page.
     bool started_ = false;
+    // The boxes as the user, asked at the end of the session, agreed to let them go.
+    std::optional<PageRecord> letGo_;
+    // Set while the close question is up, so that a second request to close, say a signal,
+    // does not ask again on top of it.
+    bool closing_ = false;
     // Start-up gathers its failures into one message instead of one per step.
     std::optional<QStringList> startUpMessages_;
 };

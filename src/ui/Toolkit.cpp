@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSessionManager>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -218,6 +219,21 @@ void Toolkit::onDoubleClick(const QString& controlName, std::function<void()> ha
 
 void Toolkit::onCloseRequest(std::function<bool()> handler) {
     form_.setCloseGuard(std::move(handler));
+}
+
+void Toolkit::onSessionEnd(std::function<bool()> handler) {
+#if QT_CONFIG(sessionmanager)
+    if (!sessionEndHandler_)
+        QObject::connect(qApp, &QGuiApplication::commitDataRequest, &receiver_,
+                         [this](QSessionManager& manager) {
+                             // Without leave to ask, nothing is asked here, as before.
+                             if (!sessionEndHandler_ || !manager.allowsInteraction()) return;
+                             const bool ends = sessionEndHandler_();
+                             manager.release();
+                             if (!ends) manager.cancel();
+                         });
+#endif
+    sessionEndHandler_ = std::move(handler);
 }
 
 int Toolkit::controlIndex(const QString& controlName) const {

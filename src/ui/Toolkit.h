@@ -70,6 +70,9 @@ public:
     void onDoubleClick(const QString& controlName, std::function<void()> handler);
     // Asked when the user closes the window; returning false keeps it open.
     void onCloseRequest(std::function<bool()> handler);
+    // Asked when the desktop session is ending and the session manager lets the program ask
+    // the user; returning false asks the session manager to cancel the shutdown.
+    void onSessionEnd(std::function<bool()> handler);
 
 private:
     static constexpr int kControlCount = 36;
@@ -83,4 +86,5 @@ private:
     QObject receiver_;
     Handlers clickHandlers_;
     Handlers doubleClickHandlers_;
+    std::function<bool()> sessionEndHandler_;
 };

@@ -48,6 +48,7 @@ public:
     CloseChoice askStoreBeforeClose(const QString& question) override {
         asked();
         questions << question;
+        if (whileAsking) whileAsking();
         return answer;
     }
     bool askDiscard(const QString& question) override {
@@ -68,6 +69,8 @@ public:
     std::function<void()> afterWork;
     // Set when a message or question came up under the wait cursor.
     bool askedWhileBusy = false;
+    // Runs while the close question is up, as a signal's close would.
+    std::function<void()> whileAsking;
 
     QStringList messages;
     QStringList questions;
@@ -256,6 +259,9 @@ private slots:
     void closing_data();
     void closing();
     void closingTheRealWindowCanBeCancelled();
+    void closeWhileTheQuestionIsUpAsksNothingMore();
+    void sessionEnd_data();
+    void sessionEnd();
     void realMessageBoxIsShownAndProgramGoesOn();
     void realCloseQuestion();
     void realOverwriteQuestion();
@@ -931,6 +937,64 @@ void TestWindowController::closingTheRealWindowCanBeCancelled() {
     w.form.close();
     QCOMPARE(w.toolkit.questions.size(), 1);
     QTRY_VERIFY(!w.form.isVisible());
+}
+
+void TestWindowController::closeWhileTheQuestionIsUpAsksNothingMore() {
+    Window& w = startWindow();
+    w.toolkit.setBoxText(2, QStringLiteral("not stored"));
+    // A signal's close or the end of the session while the question is up.
+    QList<bool> nested;
+    w.toolkit.whileAsking = [&] {
+        nested << w.controller.closeRequested() << w.controller.sessionEnding();
+    };
+    w.toolkit.answer = Toolkit::CloseChoice::Discard;
+    QVERIFY(w.form.close());
+    QCOMPARE(nested, (QList<bool>{false, false}));
+    QCOMPARE(w.toolkit.questions.size(), 1);
+    QVERIFY(!w.form.isVisible());
+}
+
+void TestWindowController::sessionEnd_data() {
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<Toolkit::CloseChoice>("answer");
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<bool>("stored");
+    using C = Toolkit::CloseChoice;
+    QTest::newRow("no edits") << false << C::Cancel << true << false;
+    QTest::newRow("store") << true << C::Store << true << true;
+    QTest::newRow("discard") << true << C::Discard << true << false;
+    QTest::newRow("cancel") << true << C::Cancel << false << false;
+}
+
+void TestWindowController::sessionEnd() {
+    QFETCH(bool, edit);
+    QFETCH(Toolkit::CloseChoice, answer);
+    QFETCH(bool, ends);
+    QFETCH(bool, stored);
+    Window& w = startWindow();
+    if (edit) w.toolkit.setBoxText(4, QStringLiteral("edited"));
+    w.toolkit.answer = answer;
+    const auto files = folderState();
+
+    QCOMPARE(w.controller.sessionEnding(), ends);
+    QCOMPARE(w.toolkit.questions.size(), edit ? 1 : 0);
+    if (stored)
+        QCOMPARE(readFile(QStringLiteral("pvx1.txt")),
+                 QByteArray("\r\n").repeated(3) + "edited\r\n" + QByteArray("\r\n").repeated(11));
+    else
+        QCOMPARE(folderState(), files);
+
+    // The session then closes the window: what the user let go of is not asked about again;
+    // after a cancel the edits are still unstored, so a close asks.
+    w.toolkit.answer = Toolkit::CloseChoice::Cancel;
+    QCOMPARE(w.form.close(), ends);
+    QCOMPARE(w.toolkit.questions.size(), edit ? (ends ? 1 : 2) : 0);
+    if (!ends) return;
+    // Should the shutdown not happen after all, a later edit is asked about as ever.
+    w.form.show();
+    w.toolkit.setBoxText(5, QStringLiteral("later"));
+    QVERIFY(!w.form.close());
+    QCOMPARE(w.toolkit.questions.size(), edit ? 2 : 1);
 }
 
 void TestWindowController::realMessageBoxIsShownAndProgramGoesOn() {
