@@ -4,7 +4,7 @@
 set -eu
 
 build_pkgs="make cmake ninja-build g++ pkg-config qt6-base-dev libicu-dev fonts-ipafont-gothic"
-test_pkgs="$build_pkgs python3 xvfb xauth xdotool xclip x11-apps imagemagick desktop-file-utils appstream
+test_pkgs="$build_pkgs python3 xvfb xauth xdotool xclip x11-apps imagemagick desktop-file-utils appstream libsm-dev
   clang libclang-rt-14-dev dpkg-dev lintian file"
 bench_pkgs="$build_pkgs libbenchmark-dev xvfb xauth"
 package_pkgs="$build_pkgs dpkg-dev lintian file"

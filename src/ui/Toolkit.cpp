@@ -225,15 +225,24 @@ void Toolkit::onSessionEnd(std::function<bool()> handler) {
 #if QT_CONFIG(sessionmanager)
     if (!sessionEndHandler_)
         QObject::connect(qApp, &QGuiApplication::commitDataRequest, &receiver_,
-                         [this](QSessionManager& manager) {
-                             // Without leave to ask, nothing is asked here, as before.
-                             if (!sessionEndHandler_ || !manager.allowsInteraction()) return;
-                             const bool ends = sessionEndHandler_();
-                             manager.release();
-                             if (!ends) manager.cancel();
-                         });
+                         [this](QSessionManager& manager) { answerSessionEnd(manager); });
 #endif
     sessionEndHandler_ = std::move(handler);
+}
+
+void Toolkit::answerSessionEnd(QSessionManager& manager) {
+#if QT_CONFIG(sessionmanager)
+    // Without leave to ask, nothing is asked here, as before.
+    if (!sessionEndHandler_ || !manager.allowsInteraction()) return;
+    // Cancelling while still interacting tells the session manager in the same message that
+    // ends the interaction.
+    if (sessionEndHandler_())
+        manager.release();
+    else
+        manager.cancel();
+#else
+    Q_UNUSED(manager);
+#endif
 }
 
 int Toolkit::controlIndex(const QString& controlName) const {

@@ -8,6 +8,7 @@
 #include <functional>
 
 class Form1;
+class QSessionManager;
 
 // The services the window's logic uses, over the Qt widgets of Form1. Controls are reached by
 // number: box n is Text<n> (1 to 15), page p is Option<p> (1 to 5). Holds no page logic.
@@ -79,6 +80,7 @@ private:
     using Handlers = std::array<std::function<void()>, kControlCount>;
 
     int controlIndex(const QString& controlName) const;
+    void answerSessionEnd(QSessionManager& manager);
     void raise(const Handlers& handlers, int index) const;
 
     Form1& form_;
