@@ -20,6 +20,10 @@ public:
     // The largest page file that is read, in bytes (decimal megabytes in messages).
     static constexpr qint64 kMaxPageBytes = 16'000'000;
 
+    // Another limit is for measuring where the limit should be.
+    PageStore() = default;
+    explicit PageStore(qint64 maxPageBytes) : maxPageBytes_(maxPageBytes) {}
+
     static QString pageFileName(int page);
 
     // Gives every missing or empty page file the blank template; files that hold anything
@@ -36,4 +40,7 @@ public:
     // file.
     Status savePage(int page, const PageRecord& record, const PageStamp* expected = nullptr,
                     PageStamp* written = nullptr) const;
+
+private:
+    qint64 maxPageBytes_ = kMaxPageBytes;
 };
