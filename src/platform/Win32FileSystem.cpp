@@ -127,18 +127,12 @@ void fill(FileInfo& info, HANDLE handle) {
     info.device = data.dwVolumeSerialNumber;
 }
 
-bool isLink(const QString& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    return GetFileAttributesExW(native(path).c_str(), GetFileExInfoStandard, &data) &&
-           data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
-}
-
 // The path the chain of symbolic links at path ends in, whether or not anything is there.
 DWORD resolveLinks(const QString& path, QString& resolved) {
     resolved = path;
     for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
         const QFileInfo info(resolved);
-        if (!info.isSymLink()) return ERROR_SUCCESS;
+        if (!info.isSymbolicLink()) return ERROR_SUCCESS;
         resolved = info.symLinkTarget();
         if (resolved.isEmpty()) return ERROR_CANT_RESOLVE_FILENAME;
     }
@@ -162,7 +156,8 @@ DWORD writeAll(HANDLE handle, QByteArrayView bytes) {
 
 std::optional<SystemError> lookUp(const QString& path, FileInfo& info) {
     info = FileInfo{};
-    if (isLink(path)) {
+    // Only true symbolic links: junctions, shortcuts and cloud placeholders are not followed here.
+    if (QFileInfo(path).isSymbolicLink()) {
         if (resolveLinks(path, info.linkTarget) != ERROR_SUCCESS) {
             info.kind = FileKind::LinkLoop;
             return std::nullopt;
