@@ -19,6 +19,6 @@ EOT
         rm -f "$log"
     done
 }
-run_case lines 1 2 4 8 16
-run_case memo 2 4 8 16 32
-run_case line 0.5 1 2 4
+run_case lines 1 2 3 4
+run_case memo 2 4 8 16
+run_case line 1 1.5 2 2.5

@@ -17,8 +17,10 @@ class PageStore {
 
 public:
     static constexpr int kPageCount = 5;
-    // The largest page file that is read, in bytes (decimal megabytes in messages).
-    static constexpr qint64 kMaxPageBytes = 16'000'000;
+    // The largest page file that is read or written, in bytes (decimal megabytes in messages).
+    // A 2 MB page takes up to 1.7 s to show (one line box holding it all) and 170 MB at the
+    // peak; the README has the measurements.
+    static constexpr qint64 kMaxPageBytes = 2'000'000;
 
     // Another limit is for measuring where the limit should be.
     PageStore() = default;
