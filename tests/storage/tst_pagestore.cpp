@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -318,9 +319,13 @@ void TestPageStore::stampTellsOutsideChanges_data() {
 
     QTest::newRow("unchanged") << u"none"_qs << QString();
     QTest::newRow("missing, still missing") << u"start missing"_qs << QString();
-    // Same size, written within the same clock tick as the load: only the bytes tell.
     QTest::newRow("rewritten, same size")
         << u"same size"_qs
+        << u"another program changed the file since this window last read or stored it"_qs;
+    // As `rsync -t` or `touch -r` leave it, or a write in the clock tick of the load: only the
+    // bytes tell.
+    QTest::newRow("rewritten, same size and time")
+        << u"same size and time"_qs
         << u"another program changed the file since this window last read or stored it"_qs;
     QTest::newRow("rewritten, longer")
         << u"longer"_qs
@@ -354,9 +359,22 @@ void TestPageStore::stampTellsOutsideChanges() {
     }
 
     QByteArray outside = original;
-    if (change == u"same size") {
+    if (change.startsWith(u"same size")) {
         outside.replace("memo 3", "memo 4");
         writeBytes(u"pvx2.txt"_qs, outside);
+    }
+    if (change == u"same size and time") {
+#ifdef Q_OS_LINUX
+        const timespec times[2] = {
+            {0, UTIME_OMIT},
+            {time_t(loaded.modifiedNs / 1'000'000'000), long(loaded.modifiedNs % 1'000'000'000)}};
+        QCOMPARE(::utimensat(AT_FDCWD, "pvx2.txt", times, 0), 0);
+        PageStamp after;
+        QVERIFY(store.loadPage(2, &after).ok());
+        QCOMPARE(after.modifiedNs, loaded.modifiedNs);
+#else
+        QSKIP("sets the time to the nanosecond");
+#endif
     } else if (change == u"longer" || change == u"created") {
         outside += "more\r\n";
         writeBytes(u"pvx2.txt"_qs, outside);
