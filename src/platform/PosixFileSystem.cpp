@@ -192,6 +192,7 @@ std::optional<SystemError> lookUp(const QString& path, FileInfo& info) {
             info.kind = FileKind::LinkLoop;
             return std::nullopt;
         }
+        info.linkTarget = QFileInfo(info.linkTarget).absoluteFilePath();
     }
     if (::stat(encoded(path).constData(), &st) == 0) {
         fill(info, st);

@@ -12,9 +12,10 @@ namespace {
 
 constexpr QStringView kLineBreak = u"\r\n";
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("PageFormat", text);
-}
+// The format's messages, in the translation context "PageFormat".
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(PageFormat)
+};
 
 // The format knows no page or file; the page store adds them.
 PageError failure(const QString& reason) {
@@ -86,17 +87,19 @@ Result<QByteArray> writePage(const PageRecord& record) {
         const QString& value = record.entry(k);
         // Rows on screen follow the file order, so entry k stands in row k.
         if (k != kMemoEntry && (value.contains(u'\r') || value.contains(u'\n'))) {
-            return failure(tr("row %1 is a one-line box but holds a line break").arg(k));
+            return failure(Text::tr("row %1 is a one-line box but holds a line break").arg(k));
         }
         const auto encoded = codec.encodeAppend(value, bytes);
         if (const auto* error = std::get_if<Cp932Codec::EncodeError>(&encoded)) {
             const QString character = describeCodePoint(error->codePoint);
             if (k != kMemoEntry)
-                return failure(
-                    tr("row %1 holds %2, which code page 932 cannot hold").arg(k).arg(character));
+                return failure(Text::tr("row %1 holds %2, which code page 932 cannot hold")
+                                   .arg(k)
+                                   .arg(character));
             const qsizetype line = QStringView(value).first(error->offset).count(kLineBreak) + 1;
             return failure(
-                tr("row %1 (the memo) holds %2 in its line %3, which code page 932 cannot hold")
+                Text::tr(
+                    "row %1 (the memo) holds %2 in its line %3, which code page 932 cannot hold")
                     .arg(k)
                     .arg(character)
                     .arg(line));
@@ -114,7 +117,7 @@ Result<PageRecord> readPage(QByteArrayView bytes) {
     // splitting the text afterwards finds the same lines as splitting the bytes would.
     auto decoded = codec.decode(bytes);
     if (const auto* error = std::get_if<Cp932Codec::DecodeError>(&decoded)) {
-        return failure(tr("line %1 holds bytes that are not code page 932 (%2)")
+        return failure(Text::tr("line %1 holds bytes that are not code page 932 (%2)")
                            .arg(lineOfByte(bytes, error->byteOffset))
                            .arg(hexBytes(error->bytes)));
     }
@@ -133,8 +136,8 @@ Result<PageRecord> readPage(QByteArrayView bytes) {
         pos = span.next;
     }
     if (lines < kPageFieldCount) {
-        return failure((lines == 1 ? tr("the file has %1 line; a page needs at least %2")
-                                   : tr("the file has %1 lines; a page needs at least %2"))
+        return failure((lines == 1 ? Text::tr("the file has %1 line; a page needs at least %2")
+                                   : Text::tr("the file has %1 lines; a page needs at least %2"))
                            .arg(lines)
                            .arg(kPageFieldCount));
     }

@@ -95,14 +95,17 @@ QString folderGoneOr(const QString& reason) {
 QString causeText(const Platform::SystemError& error) {
     if (error.cause == Platform::Cause::NotFound)
         return folderGoneOr(PageStore::tr("the file or its folder does not exist"));
+    // A deleted folder refuses new files with whatever error the file system picks.
     for (const CauseText& entry : kCauseTexts)
-        if (entry.cause == error.cause) return PageStore::tr(entry.text);
-    return PageStore::tr("the system reports an error (%1)").arg(error.systemText);
+        if (entry.cause == error.cause) return folderGoneOr(PageStore::tr(entry.text));
+    return folderGoneOr(PageStore::tr("the system reports an error (%1)").arg(error.systemText));
 }
 
+// Whole megabytes when exact, else rounded up to a tenth, so that a file just over the limit
+// never reads as the limit itself.
 QString megabytes(qint64 bytes) {
-    const double mb = double(bytes) / 1e6;
-    return QString::number(mb, 'f', mb < 10 ? 1 : 0);
+    if (bytes % 1'000'000 == 0) return QString::number(bytes / 1'000'000);
+    return QString::number(double((bytes + 99'999) / 100'000) / 10, 'f', 1);
 }
 
 // Why a page name that is not a regular file (or nothing) cannot hold a page; empty when it
@@ -129,12 +132,12 @@ QString missingText(int page, const FileInfo& info) {
     return folderGoneOr(PageStore::tr("the file does not exist"));
 }
 
-QString tooLarge(qint64 size) {
-    if (size > PageStore::kMaxPageBytes)
+QString tooLarge(qint64 size, qint64 limit) {
+    if (size > limit)
         return PageStore::tr("the file is %1 MB; a page holds at most %2 MB")
-            .arg(megabytes(size), megabytes(PageStore::kMaxPageBytes));
+            .arg(megabytes(size), megabytes(limit));
     return PageStore::tr("the file holds more than %1 MB; a page holds at most %1 MB")
-        .arg(megabytes(PageStore::kMaxPageBytes));
+        .arg(megabytes(limit));
 }
 
 QString notEnoughMemory() {
@@ -168,7 +171,7 @@ QString changedText(const PageStamp& stamp, const FileInfo& now) {
         "another program changed the file since this window last read or stored it");
 }
 
-Result<PageRecord> load(int page, PageStamp* stamp) {
+Result<PageRecord> load(int page, qint64 limit, PageStamp* stamp) {
     const auto failed = [page](const QString& why) {
         return pageError(page, PageError::Action::Read, why);
     };
@@ -177,17 +180,16 @@ Result<PageRecord> load(int page, PageStamp* stamp) {
     if (auto error = Platform::lookUp(name, info)) return failed(causeText(*error));
     if (info.kind == FileKind::Missing) return failed(missingText(page, info));
     if (const QString problem = kindProblem(page, info); !problem.isEmpty()) return failed(problem);
-    if (info.size > PageStore::kMaxPageBytes) return failed(tooLarge(info.size));
+    if (info.size > limit) return failed(tooLarge(info.size, limit));
 
     Platform::ReadResult read;
-    if (auto error = Platform::readRegularFile(name, PageStore::kMaxPageBytes, read))
-        return failed(causeText(*error));
+    if (auto error = Platform::readRegularFile(name, limit, read)) return failed(causeText(*error));
     // Checked again on the open file: another one may have been put in its place meanwhile.
     read.info.linkTarget = info.linkTarget;
     if (read.info.kind == FileKind::Missing) return failed(missingText(page, read.info));
     if (const QString problem = kindProblem(page, read.info); !problem.isEmpty())
         return failed(problem);
-    if (read.overLimit) return failed(tooLarge(read.info.size));
+    if (read.overLimit) return failed(tooLarge(read.info.size, limit));
 
     auto record = PageFormat::readPage(read.bytes);
     if (!record) return failed(record.error().reason);
@@ -195,12 +197,17 @@ Result<PageRecord> load(int page, PageStamp* stamp) {
     return record;
 }
 
-Status save(int page, const PageRecord& record, const PageStamp* expected, PageStamp* written) {
+Status save(int page, const PageRecord& record, qint64 limit, const PageStamp* expected,
+            PageStamp* written) {
     const auto failed = [page](const QString& why, PageError::Kind kind = PageError::Kind::Failed) {
         return pageError(page, PageError::Action::Store, why, kind);
     };
     const auto bytes = PageFormat::writePage(record);
     if (!bytes) return failed(bytes.error().reason);
+    // What is stored must load again.
+    if (bytes.value().size() > limit)
+        return failed(PageStore::tr("the page would take %1 MB; a page holds at most %2 MB")
+                          .arg(megabytes(bytes.value().size()), megabytes(limit)));
 
     const QString name = PageStore::pageFileName(page);
     FileInfo info;
@@ -212,7 +219,7 @@ Status save(int page, const PageRecord& record, const PageStamp* expected, PageS
         // Same size and time within the clock's tick can still be new bytes.
         if (expected->exists) {
             Platform::ReadResult current;
-            if (auto error = Platform::readRegularFile(name, PageStore::kMaxPageBytes, current))
+            if (auto error = Platform::readRegularFile(name, limit, current))
                 return failed(causeText(*error));
             if (current.overLimit || current.info.kind != FileKind::Regular ||
                 sha256(current.bytes) != expected->sha256)
@@ -289,7 +296,7 @@ Result<PageRecord> PageStore::loadPage(int page, PageStamp* stamp) const {
     if (!isPage(page)) return noSuchPage(page);
     // No allocation that fails may end the program and lose the edits in the window.
     try {
-        return load(page, stamp);
+        return load(page, maxPageBytes_, stamp);
     } catch (const std::bad_alloc&) {
         return pageError(page, PageError::Action::Read, notEnoughMemory());
     }
@@ -299,7 +306,7 @@ Status PageStore::savePage(int page, const PageRecord& record, const PageStamp* 
                            PageStamp* written) const {
     if (!isPage(page)) return noSuchPage(page);
     try {
-        return save(page, record, expected, written);
+        return save(page, record, maxPageBytes_, expected, written);
     } catch (const std::bad_alloc&) {
         return pageError(page, PageError::Action::Store, notEnoughMemory());
     }

@@ -17,8 +17,14 @@ class PageStore {
 
 public:
     static constexpr int kPageCount = 5;
-    // The largest page file that is read, in bytes (decimal megabytes in messages).
-    static constexpr qint64 kMaxPageBytes = 16'000'000;
+    // The largest page file that is read or written, in bytes (decimal megabytes in messages).
+    // A 2 MB page takes up to 1.7 s to show (one line box holding it all) and 170 MB at the
+    // peak; the README has the measurements.
+    static constexpr qint64 kMaxPageBytes = 2'000'000;
+
+    // Another limit is for measuring where the limit should be.
+    PageStore() = default;
+    explicit PageStore(qint64 maxPageBytes) : maxPageBytes_(maxPageBytes) {}
 
     static QString pageFileName(int page);
 
@@ -36,4 +42,7 @@ public:
     // file.
     Status savePage(int page, const PageRecord& record, const PageStamp* expected = nullptr,
                     PageStamp* written = nullptr) const;
+
+private:
+    qint64 maxPageBytes_ = kMaxPageBytes;
 };

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
 
 // Real signals sent to this test's own process; the watcher must keep every one of them from

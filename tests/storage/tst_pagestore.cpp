@@ -1,3 +1,4 @@
+#include "PageFiles.h"
 #include "PageFormat.h"
 #include "PageStore.h"
 
@@ -13,72 +14,13 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
-// The messages of the failures, so that a failing comparison shows them.
-QStringList messages(const QList<PageError>& failures) {
-    QStringList list;
-    for (const PageError& failure : failures) list << failure.message();
-    return list;
-}
-
-QString messageOf(const Status& status) {
-    return status ? status->message() : QString();
-}
-
-QByteArray crlf(int count) {
-    return QByteArray("\r\n").repeated(count);
-}
-
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return "<cannot open " + path.toUtf8() + ">";
-    return file.readAll();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QStringList entries() {
-    return QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-}
-
-// The start of every message about the page: its number, its file and the working folder.
-QString about(int page, const char* action) {
-    return u"Page %1 (pvx%1.txt) in the folder %2 %3"_qs.arg(page).arg(QDir::currentPath(),
-                                                                       QLatin1String(action));
-}
-
-PageRecord sampleRecord() {
-    PageRecord record;
-    record.entry(1) = u" first "_qs;
-    record.entry(11) = u"表示"_qs;
-    record.entry(15) = u"memo 1\r\n\r\nmemo 3"_qs;
-    return record;
-}
-
 #ifdef Q_OS_LINUX
-// Marks a file immutable, so that even root cannot open it for writing. False where the file
-// system or the sandbox does not allow it.
-bool setImmutable(const QString& path, bool on) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
-
 // The names of the files this process has open.
 QStringList openFiles() {
     QStringList names;
@@ -377,9 +319,13 @@ void TestPageStore::stampTellsOutsideChanges_data() {
 
     QTest::newRow("unchanged") << u"none"_qs << QString();
     QTest::newRow("missing, still missing") << u"start missing"_qs << QString();
-    // Same size, written within the same clock tick as the load: only the bytes tell.
     QTest::newRow("rewritten, same size")
         << u"same size"_qs
+        << u"another program changed the file since this window last read or stored it"_qs;
+    // As `rsync -t` or `touch -r` leave it, or a write in the clock tick of the load: only the
+    // bytes tell.
+    QTest::newRow("rewritten, same size and time")
+        << u"same size and time"_qs
         << u"another program changed the file since this window last read or stored it"_qs;
     QTest::newRow("rewritten, longer")
         << u"longer"_qs
@@ -413,9 +359,22 @@ void TestPageStore::stampTellsOutsideChanges() {
     }
 
     QByteArray outside = original;
-    if (change == u"same size") {
+    if (change.startsWith(u"same size")) {
         outside.replace("memo 3", "memo 4");
         writeBytes(u"pvx2.txt"_qs, outside);
+    }
+    if (change == u"same size and time") {
+#ifdef Q_OS_LINUX
+        const timespec times[2] = {
+            {0, UTIME_OMIT},
+            {time_t(loaded.modifiedNs / 1'000'000'000), long(loaded.modifiedNs % 1'000'000'000)}};
+        QCOMPARE(::utimensat(AT_FDCWD, "pvx2.txt", times, 0), 0);
+        PageStamp after;
+        QVERIFY(store.loadPage(2, &after).ok());
+        QCOMPARE(after.modifiedNs, loaded.modifiedNs);
+#else
+        QSKIP("sets the time to the nanosecond");
+#endif
     } else if (change == u"longer" || change == u"created") {
         outside += "more\r\n";
         writeBytes(u"pvx2.txt"_qs, outside);
