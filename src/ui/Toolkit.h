@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QString>
 
@@ -11,6 +12,8 @@ class Form1;
 // The services the window's logic uses, over the Qt widgets of Form1. Controls are reached by
 // number: box n is Text<n> (1 to 15), page p is Option<p> (1 to 5). Holds no page logic.
 class Toolkit {
+    Q_DECLARE_TR_FUNCTIONS(Toolkit)
+
 public:
     enum class CloseChoice { Store, Discard, Cancel };
 
@@ -42,9 +45,11 @@ public:
     // Plain text; CR LF is handed over as the platform's own line break.
     void putClipboardText(const QString& text);
 
-    // A modal message with the window's title and one OK button.
+    // A modal message with the window's title, the page folder and one OK button.
     virtual void showMessage(const QString& text);
-    // A modal question with store / discard / cancel.
+    // "Page folder: /home/user/snippets", the line under every message.
+    static QString pageFolderNote();
+    // A modal question with store / don't store / cancel.
     virtual CloseChoice askStoreBeforeClose(const QString& question);
 
     // Runs once, before the window is first shown.
