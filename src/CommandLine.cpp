@@ -37,8 +37,8 @@ bool is(const char* argument, std::initializer_list<const char*> names) {
 
 CommandLine::CommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
-    // One dash or two alike, as in Qt's own options (-platform): so "-style" can never be read
-    // as -s -t -y -l -e.
+    // One dash or two alike, as in Qt's own options (-platform), so that a word such as
+    // "-platformtheme" is never read as short options with an -h among them.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
         tr("Five pages of fifteen text boxes, each with a Copy button that puts its text on\n"

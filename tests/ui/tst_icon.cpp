@@ -64,10 +64,9 @@ void TestIcon::installedPngIsTheSamePicture_data() {
 // Each installed size is the drawing with every pixel repeated, nothing blurred.
 void TestIcon::installedPngIsTheSamePicture() {
     QFETCH(int, size);
-    const QImage png = QImage(QStringLiteral(VANTRELIX_ICON_DIR "/%1/" VANTRELIX_APP_ID ".png")
-                                  .arg(size),
-                              "PNG")
-                           .convertToFormat(QImage::Format_ARGB32);
+    const QImage png =
+        QImage(QStringLiteral(VANTRELIX_ICON_DIR "/%1/" VANTRELIX_APP_ID ".png").arg(size), "PNG")
+            .convertToFormat(QImage::Format_ARGB32);
     QVERIFY(!png.isNull());
     QCOMPARE(png.size(), QSize(size, size));
     const QImage drawing = icon();
