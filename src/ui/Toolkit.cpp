@@ -8,6 +8,7 @@
 
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -147,14 +148,23 @@ void Toolkit::whileBusy(const std::function<void()>& work) {
     work();
 }
 
+QString Toolkit::pageFolderNote() {
+    return tr("Page folder: %1").arg(QDir::toNativeSeparators(QDir::currentPath()));
+}
+
 void Toolkit::showMessage(const QString& text) {
     QMessageBox box(QMessageBox::Warning, form_.windowTitle(), text, QMessageBox::Ok, &form_);
+    // Started from the desktop menu, the folder is not the one the user is in.
+    box.setInformativeText(pageFolderNote());
     box.exec();
 }
 
 Toolkit::CloseChoice Toolkit::askStoreBeforeClose(const QString& question) {
     QMessageBox box(QMessageBox::Question, form_.windowTitle(), question,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &form_);
+    // The answers are named like the window's button; Cancel keeps Qt's own word.
+    box.button(QMessageBox::Save)->setText(tr("Store"));
+    box.button(QMessageBox::Discard)->setText(tr("Don't Store"));
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {

@@ -270,6 +270,16 @@ def scenario(s):
     s.copy_gives(11, "p2 memo")
     print("ok: page 2 reads back as stored")
 
+    # Ctrl+S from inside the memo stores as 記憶 does.
+    s.click(box_rect(11))
+    s.xdotool("windowfocus", "--sync", s.window)
+    s.xdotool("key", "ctrl+End")
+    s.xdotool("type", "--delay", "20", " more")
+    stored[14] = "p2 memo more"
+    s.xdotool("key", "ctrl+s")
+    wait_for("Ctrl+S to store page 2", lambda: s.file("pvx2.txt") == cp932_page(stored))
+    print("ok: Ctrl+S stores the boxes into pvx2.txt")
+
 
 def signals(s):
     # The first program is still running and holds no unstored edits: it ends at once.

@@ -23,6 +23,8 @@ private slots:
     void userClicks_data();
     void userClicks();
     void clickOnOptionAlreadyOn();
+    void ctrlSIsStore_data();
+    void ctrlSIsStore();
     void doubleClickEmptiesBox_data();
     void doubleClickEmptiesBox();
     void lineBreaksBecomeSpaces_data();
@@ -41,14 +43,20 @@ private slots:
 };
 
 namespace {
-// Clicks a button of the next modal dialog once it is up; gives up after five seconds.
-void answerNextDialog(QMessageBox::StandardButton answer, QString* title) {
+// Clicks a button of the next modal dialog once it is up; gives up after five seconds. Keeps
+// the dialog's title and its buttons' texts, in the order of the buttons' roles.
+void answerNextDialog(QMessageBox::StandardButton answer, QString* title,
+                      QStringList* buttons = nullptr) {
     auto* timer = new QTimer;
     auto deadline = std::make_shared<QDeadlineTimer>(5000);
     QObject::connect(timer, &QTimer::timeout, [=] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box) {
             *title = box->windowTitle();
+            if (buttons)
+                for (QMessageBox::StandardButton b :
+                     {QMessageBox::Save, QMessageBox::Discard, QMessageBox::Cancel})
+                    *buttons << (box->button(b) ? box->button(b)->text() : QString());
             box->button(answer)->click();
         }
         if (box || deadline->hasExpired()) timer->deleteLater();
@@ -219,6 +227,34 @@ void TestToolkit::clickOnOptionAlreadyOn() {
     QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(4, option->height() / 2));
     QCOMPARE(clicks, 2);
     QVERIFY(toolkit.isOptionOn(4));
+}
+
+void TestToolkit::ctrlSIsStore_data() {
+    QTest::addColumn<QString>("focus");
+    for (int n = 1; n <= 15; ++n) QTest::newRow(qPrintable(QString("Text%1").arg(n))) << "";
+    QTest::newRow("Command3") << "";
+    QTest::newRow("Command16") << "";
+    QTest::newRow("Option2") << "";
+}
+
+// From any control, as the store button itself does, and nothing else.
+void TestToolkit::ctrlSIsStore() {
+    const QString focus = QString::fromLatin1(QTest::currentDataTag());
+    Form1 form;
+    Toolkit toolkit(form);
+    QStringList clicked;
+    for (int n = 1; n <= 16; ++n) {
+        const QString name = QStringLiteral("Command%1").arg(n);
+        toolkit.onClick(name, [&clicked, name] { clicked << name; });
+    }
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto* widget = form.findChild<QWidget*>(focus);
+    QVERIFY(widget);
+    widget->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), widget);
+    QTest::keySequence(QApplication::focusWidget(), QKeySequence::Save);
+    QCOMPARE(clicked, QStringList{QStringLiteral("Command16")});
 }
 
 void TestToolkit::doubleClickEmptiesBox_data() {
@@ -405,9 +441,12 @@ void TestToolkit::askStoreBeforeClose() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QString title;
-    answerNextDialog(QMessageBox::StandardButton(button), &title);
+    QStringList buttons;
+    answerNextDialog(QMessageBox::StandardButton(button), &title, &buttons);
     QCOMPARE(int(toolkit.askStoreBeforeClose("Store page 1?")), choice);
     QCOMPARE(title, QStringLiteral("Vantrelix"));
+    // Named like the window's store button, not "Save".
+    QCOMPARE(buttons, (QStringList{"Store", "Don't Store", "Cancel"}));
 }
 
 void TestToolkit::twoAnswerQuestions_data() {
