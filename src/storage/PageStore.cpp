@@ -132,6 +132,15 @@ QString missingText(int page, const FileInfo& info) {
     return folderGoneOr(PageStore::tr("the file does not exist"));
 }
 
+// A failed replacement; a link whose target lies in a folder that does not exist names it.
+QString replaceFailure(int page, const FileInfo& info, const Platform::SystemError& error) {
+    if (error.cause == Platform::Cause::NotFound && !info.linkTarget.isEmpty() &&
+        !Platform::workingFolder().gone)
+        return PageStore::tr("%1 is a symbolic link to %2, in a folder that does not exist")
+            .arg(PageStore::pageFileName(page), info.linkTarget);
+    return causeText(error);
+}
+
 QString tooLarge(qint64 size, qint64 limit) {
     if (size > limit)
         return PageStore::tr("the file is %1 MB; a page holds at most %2 MB")
@@ -242,7 +251,7 @@ Status save(int page, const PageRecord& record, qint64 limit, const PageStamp* e
     };
     Platform::ReplaceResult replaced;
     if (auto error = Platform::replaceFile(name, bytes.value(), stillSame, replaced))
-        return failed(causeText(*error));
+        return failed(replaceFailure(page, info, *error));
     if (replaced.refused) return failed(refusal, refusalKind);
     if (written) *written = stampOf(replaced.written, bytes.value());
     return std::nullopt;
@@ -267,7 +276,7 @@ std::optional<PageError> ensure(int page) {
     };
     Platform::ReplaceResult replaced;
     if (auto error = Platform::replaceFile(name, PageFormat::blankPage(), stillBlank, replaced))
-        return failed(causeText(*error));
+        return failed(replaceFailure(page, info, *error));
     // Filled by someone else in the meantime: theirs is kept, as any file that holds anything.
     if (replaced.refused && !refusal.isEmpty()) return failed(refusal);
     return std::nullopt;

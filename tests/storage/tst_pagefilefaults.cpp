@@ -235,6 +235,17 @@ void TestPageFileFaults::danglingLinkNamesTarget() {
     QVERIFY(QFileInfo(u"pvx2.txt"_qs).isSymLink());
     QCOMPARE(readBytes(u"shared/page.txt"_qs), crlf(18));
     QCOMPARE(entries(u"shared"_qs), QStringList{u"page.txt"_qs});
+
+    // A target in a folder that does not exist cannot be created; the message says where.
+    QVERIFY(QFile::remove(u"pvx4.txt"_qs));
+    QVERIFY(QFile::link(u"nowhere/page.txt"_qs, u"pvx4.txt"_qs));
+    const QString target = QDir::current().absoluteFilePath(u"nowhere/page.txt"_qs);
+    const QString reason =
+        u"pvx4.txt is a symbolic link to %1, in a folder that does not exist"_qs.arg(target);
+    QCOMPARE(messageOf(PageStore().savePage(4, sampleRecord())),
+             about(4, "cannot be stored: ") + reason);
+    QCOMPARE(messages(PageStore().ensurePageFiles()),
+             QStringList{about(4, "cannot be created: ") + reason});
 }
 
 void TestPageFileFaults::sizeLimit_data() {
