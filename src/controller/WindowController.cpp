@@ -2,6 +2,8 @@
 
 #include "Toolkit.h"
 
+#include <QDir>
+
 namespace {
 
 QString optionName(int page) {
@@ -83,10 +85,12 @@ bool WindowController::showPage(int page) {
         QString message = record.error().message();
         if (shown_) {
             toolkit_.turnOptionOnQuietly(shown_->page);
-            message += QStringLiteral("\n\nThe boxes still show page %1.").arg(shown_->page);
+            message +=
+                QStringLiteral("\n\n") + tr("The boxes still show page %1.").arg(shown_->page);
         } else {
             toolkit_.turnAllOptionsOff();
-            message += QStringLiteral("\n\nNo page is shown; choose one with the buttons 1 to 5.");
+            message += QStringLiteral("\n\n") +
+                       tr("No page is shown; choose one with the buttons 1 to 5.");
         }
         report(message);
         return false;
@@ -107,8 +111,8 @@ bool WindowController::saveCurrentPage() {
     const auto page = currentPage();
     if (!page) {
         report(
-            QStringLiteral("No page is selected, so nothing was stored. Choose a page with the "
-                           "buttons 1 to 5 first."));
+            tr("No page is selected, so nothing was stored. Choose a page with the buttons 1 to 5 "
+               "first."));
         return false;
     }
     const PageRecord record = collectPage();
@@ -128,7 +132,7 @@ bool WindowController::saveCurrentPage() {
         failure = busy([&] { return store_.savePage(*page, record, nullptr, &written); });
     }
     if (failure) {
-        report(failure->message() + QStringLiteral("\n\nThe file was not changed."));
+        report(failure->message() + QStringLiteral("\n\n") + tr("The file was not changed."));
         return false;
     }
     shown_ = ShownPage{*page, record, written};
@@ -167,10 +171,11 @@ bool WindowController::askBeforeClosing() {
                "the text? To keep it, cancel and copy it elsewhere with the Copy buttons."));
     if (!shown_ || collectPage() == shown_->record) return true;
     const auto choice = toolkit_.askStoreBeforeClose(
-        QStringLiteral("The boxes hold changes that are not stored in page %1 (%2). Store them "
-                       "before closing?")
+        tr("The boxes hold changes that are not stored in page %1 (%2) in the folder %3. Store "
+           "them before closing?")
             .arg(shown_->page)
-            .arg(PageStore::pageFileName(shown_->page)));
+            .arg(PageStore::pageFileName(shown_->page),
+                 QDir::toNativeSeparators(QDir::currentPath())));
     switch (choice) {
         case Toolkit::CloseChoice::Store:
             return saveCurrentPage();

@@ -8,7 +8,6 @@
 
 #include <QButtonGroup>
 #include <QClipboard>
-#include <QDir>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -148,14 +147,8 @@ void Toolkit::whileBusy(const std::function<void()>& work) {
     work();
 }
 
-QString Toolkit::pageFolderNote() {
-    return tr("Page folder: %1").arg(QDir::toNativeSeparators(QDir::currentPath()));
-}
-
 void Toolkit::showMessage(const QString& text) {
     QMessageBox box(QMessageBox::Warning, form_.windowTitle(), text, QMessageBox::Ok, &form_);
-    // Started from the desktop menu, the folder is not the one the user is in.
-    box.setInformativeText(pageFolderNote());
     box.exec();
 }
 

@@ -53,10 +53,8 @@ public:
     // may take a moment on a slow disk. Messages and questions belong outside it.
     virtual void whileBusy(const std::function<void()>& work);
 
-    // A modal message with the window's title, the page folder and one OK button.
+    // A modal message with the window's title and one OK button.
     virtual void showMessage(const QString& text);
-    // "Page folder: /home/user/snippets", the line under every message.
-    static QString pageFolderNote();
     // A modal question with store / don't store / cancel.
     virtual CloseChoice askStoreBeforeClose(const QString& question);
     // A modal question with discard / cancel; true for discard. Cancel is the default.

@@ -1,6 +1,7 @@
 #include "Form1.h"
 #include "Toolkit.h"
 #include "Translations.h"
+#include "WindowController.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -118,23 +119,28 @@ void TestTranslations::removedWithTheObject() {
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
+// The start-up message is the one a user who started from the menu sees: in Japanese, with the
+// page, its file and the full path of the page folder.
 void TestTranslations::messageNamesThePageFolder() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("pvx2.txt")));
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(folder.path()));
     const Translations translations{QLocale(QStringLiteral("ja_JP"))};
     Form1 form;
     Toolkit toolkit(form);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    WindowController controller(toolkit);
+    controller.wireEvents();
     Dialog dialog;
     readNextDialog(&dialog);
-    toolkit.showMessage(QStringLiteral("message"));
+    form.show();  // start-up runs and reports the folder in the way
     QVERIFY(QDir::setCurrent(before));
-    QCOMPARE(dialog.text, QStringLiteral("message"));
-    QCOMPARE(dialog.informativeText,
-             QStringLiteral("ページフォルダー: %1").arg(QDir::toNativeSeparators(folder.path())));
+    QTRY_VERIFY(!dialog.text.isEmpty());
+    QVERIFY2(dialog.text.contains(QStringLiteral("ページ 2 (pvx2.txt、フォルダー %1)")
+                                      .arg(QDir::toNativeSeparators(folder.path()))),
+             qPrintable(dialog.text));
+    QVERIFY2(dialog.text.contains(QStringLiteral("フォルダーです")), qPrintable(dialog.text));
     QCOMPARE(dialog.buttons, QStringList{QStringLiteral("OK")});
 }
 
