@@ -152,6 +152,16 @@ DWORD writeAll(HANDLE handle, QByteArrayView bytes) {
     return ERROR_SUCCESS;
 }
 
+// A file another program holds open without letting others delete it cannot be replaced, and
+// Windows says only "access denied"; asking for the right to delete it tells the two apart.
+DWORD whyNotReplaced(const QString& target, DWORD error) {
+    if (error != ERROR_ACCESS_DENIED) return error;
+    Handle probe(CreateFileW(native(target).c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!probe.valid() && GetLastError() == ERROR_SHARING_VIOLATION) return ERROR_SHARING_VIOLATION;
+    return error;
+}
+
 }  // namespace
 
 std::optional<SystemError> lookUp(const QString& path, FileInfo& info) {
@@ -234,6 +244,7 @@ std::optional<SystemError> replaceFile(const QString& path, QByteArrayView bytes
     result = ReplaceResult{};
     QString target;
     if (const DWORD error = resolveLinks(path, target)) return systemError(error);
+    target = QFileInfo(target).absoluteFilePath();
     const QFileInfo targetInfo(target);
     const QString folder = targetInfo.absolutePath();
     const QString name = targetInfo.fileName();
@@ -256,8 +267,6 @@ std::optional<SystemError> replaceFile(const QString& path, QByteArrayView bytes
 
     if (const DWORD error = writeAll(handle.get(), bytes)) return failed(error);
     if (!FlushFileBuffers(handle.get())) return failed(GetLastError());
-    FileInfo written;
-    fill(written, handle.get());
     if (const DWORD error = handle.close()) return failed(error);
 
     FileInfo now;
@@ -270,14 +279,20 @@ std::optional<SystemError> replaceFile(const QString& path, QByteArrayView bytes
         result.refused = true;
         return std::nullopt;
     }
-    // ReplaceFileW keeps the old file's attributes, security (owner and access list) and
-    // creation time; the file index is the new file's.
-    const BOOL moved =
-        now.kind == FileKind::Missing
-            ? MoveFileExW(native(temp).c_str(), native(target).c_str(), MOVEFILE_WRITE_THROUGH)
-            : ReplaceFileW(native(target).c_str(), native(temp).c_str(), nullptr,
-                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
-    if (!moved) return failed(GetLastError());
+    // The attributes a user sets stay; ownership and access lists are the folder's, as for
+    // any new file. A missing file is only created, never put over one made meanwhile.
+    if (now.kind != FileKind::Missing) {
+        const DWORD attributes = GetFileAttributesW(native(target).c_str());
+        constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+        if (attributes != INVALID_FILE_ATTRIBUTES && attributes & kKept)
+            SetFileAttributesW(native(temp).c_str(), attributes & kKept);
+    }
+    const DWORD flags =
+        MOVEFILE_WRITE_THROUGH | (now.kind == FileKind::Missing ? 0 : MOVEFILE_REPLACE_EXISTING);
+    if (!MoveFileExW(native(temp).c_str(), native(target).c_str(), flags))
+        return failed(whyNotReplaced(target, GetLastError()));
+    // Looked at after the rename: NTFS may set the time of the last write only at the close.
     if (auto error = lookUp(target, result.written)) return error;
     return std::nullopt;
 }

@@ -128,6 +128,9 @@ void TestFileSystem::refusedReplaceLeavesNothing() {
 }
 
 void TestFileSystem::replaceFollowsLinkChain() {
+#ifdef Q_OS_WIN
+    QSKIP("QFile::link makes a shell shortcut on Windows, not a symbolic link");
+#endif
     QVERIFY(QDir().mkpath(u"a/b"_qs));
     // page -> a/link -> b/target (relative to a/), which does not exist yet.
     QVERIFY(QFile::link(u"b/target"_qs, u"a/link"_qs));

@@ -24,6 +24,9 @@
 #include <cerrno>
 #include <cstring>
 #endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -35,43 +38,6 @@ const dev_t kUnusedBlockDevice = makedev(62, 123);
 
 QByteArray native(const QString& path) {
     return QFile::encodeName(path);
-}
-
-// Makes a node of the kind at path; the reason when the system refuses, else empty.
-QString makeNode(const QString& kind, const QString& path) {
-    int result = 0;
-    if (kind == u"pipe") {
-        result = ::mkfifo(native(path), 0644);
-    } else if (kind == u"socket") {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, native(path).constData(), sizeof address.sun_path - 1);
-        result = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::close(fd);
-    } else if (kind == u"char") {
-        result = ::mknod(native(path), S_IFCHR | 0644, kUnusedCharDevice);
-    } else if (kind == u"block") {
-        result = ::mknod(native(path), S_IFBLK | 0644, kUnusedBlockDevice);
-    } else if (kind == u"folder") {
-        result = ::mkdir(native(path), 0755);
-    }
-    if (result == 0) return {};
-    return u"cannot make a %1 here (%2)"_qs.arg(kind, QString::fromLocal8Bit(std::strerror(errno)));
-}
-
-// Inode, type, device numbers and link text of every entry: enough to see any replacement.
-QMap<QString, QString> snapshot() {
-    QMap<QString, QString> nodes;
-    for (const QString& name : entries()) {
-        struct stat st {};
-        ::lstat(native(name), &st);
-        nodes[name] = u"%1 %2 %3 %4"_qs.arg(st.st_ino)
-                          .arg(st.st_mode, 0, 8)
-                          .arg(st.st_rdev)
-                          .arg(QFileInfo(name).symLinkTarget());
-    }
-    return nodes;
 }
 
 // A small tmpfs mounted in the temporary folder, unmounted again however the test ends.
@@ -108,6 +74,49 @@ private:
 };
 #endif
 
+// Makes a node of the kind at path; the reason when the system refuses, else empty.
+QString makeNode(const QString& kind, const QString& path) {
+    if (kind == u"folder") return QDir().mkdir(path) ? QString() : u"cannot make a folder"_qs;
+#ifdef Q_OS_LINUX
+    int result = -1;
+    if (kind == u"pipe") {
+        result = ::mkfifo(native(path), 0644);
+    } else if (kind == u"socket") {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, native(path).constData(), sizeof address.sun_path - 1);
+        result = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::close(fd);
+    } else if (kind == u"char") {
+        result = ::mknod(native(path), S_IFCHR | 0644, kUnusedCharDevice);
+    } else if (kind == u"block") {
+        result = ::mknod(native(path), S_IFBLK | 0644, kUnusedBlockDevice);
+    }
+    if (result == 0) return {};
+    return u"cannot make a %1 here (%2)"_qs.arg(kind, QString::fromLocal8Bit(std::strerror(errno)));
+#else
+    return u"no %1 on this system"_qs.arg(kind);
+#endif
+}
+
+// Enough of every entry to see any replacement: on Linux inode, type, device numbers and link
+// text.
+QMap<QString, QString> snapshot() {
+    QMap<QString, QString> nodes;
+    for (const QString& name : entries()) {
+        const QFileInfo info(name);
+        QString& node = nodes[name];
+        node = u"%1 %2 %3"_qs.arg(info.isDir()).arg(info.size()).arg(info.symLinkTarget());
+#ifdef Q_OS_LINUX
+        struct stat st {};
+        ::lstat(native(name), &st);
+        node += u" %1 %2 %3"_qs.arg(st.st_ino).arg(st.st_mode, 0, 8).arg(st.st_rdev);
+#endif
+    }
+    return nodes;
+}
+
 }  // namespace
 
 class TestPageFileFaults : public QObject {
@@ -130,6 +139,7 @@ private slots:
     void readOnlyDisk();
     void folderRefusesWriting();
     void folderGone();
+    void fileInUse();
     void outOfMemory();
 
 private:
@@ -182,11 +192,13 @@ void TestPageFileFaults::notRegularFiles_data() {
 }
 
 void TestPageFileFaults::notRegularFiles() {
-#ifdef Q_OS_LINUX
     QFETCH(QString, node);
     QFETCH(bool, throughLink);
     QFETCH(QString, reason);
     reason.replace(u"%DIR%"_qs, QDir::currentPath());
+#ifdef Q_OS_WIN
+    if (throughLink) QSKIP("QFile::link makes a shell shortcut on Windows, not a symbolic link");
+#endif
 
     if (node == u"loop") {
         QVERIFY(QFile::link(u"pvx3.txt"_qs, u"node"_qs));
@@ -215,12 +227,12 @@ void TestPageFileFaults::notRegularFiles() {
     auto after = snapshot();
     for (const int page : {1, 2, 4, 5}) QVERIFY(after.remove(PageStore::pageFileName(page)));
     QCOMPARE(after, before);
-#else
-    QSKIP("needs POSIX special files");
-#endif
 }
 
 void TestPageFileFaults::danglingLinkNamesTarget() {
+#ifdef Q_OS_WIN
+    QSKIP("QFile::link makes a shell shortcut on Windows, not a symbolic link");
+#endif
     QVERIFY(QDir().mkdir(u"shared"_qs));
     QVERIFY(QFile::link(u"shared/page.txt"_qs, u"pvx2.txt"_qs));
     const auto loaded = PageStore().loadPage(2);
@@ -471,6 +483,28 @@ void TestPageFileFaults::outOfMemory() {
                  u"there is not enough memory for it; close other programs and try again"_qs);
 #else
     QSKIP("AddressSanitizer needs more address space than the limit would leave");
+#endif
+}
+
+void TestPageFileFaults::fileInUse() {
+#ifdef Q_OS_WIN
+    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    // Held as a program that locks its file holds it: no one else may read, write or rename it.
+    const HANDLE held = CreateFileW(L"pvx1.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    QVERIFY(held != INVALID_HANDLE_VALUE);
+    const auto loaded = PageStore().loadPage(1);
+    const Status stored = PageStore().savePage(1, sampleRecord());
+    CloseHandle(held);
+    const QString reason =
+        u"the file is in use or locked by another program; close it there and try again"_qs;
+    QVERIFY(!loaded.ok());
+    QCOMPARE(loaded.error().message(), about(1, "cannot be read: ") + reason);
+    QCOMPARE(messageOf(stored), about(1, "cannot be stored: ") + reason);
+    QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
+    QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
+#else
+    QSKIP("files are locked this way only on Windows");
 #endif
 }
 
