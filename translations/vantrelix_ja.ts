@@ -80,6 +80,13 @@ Give the folder that holds the page files.
     </message>
 </context>
 <context>
+    <name>Cp932Codec</name>
+    <message>
+        <source>the code page 932 converter is not available (%1)</source>
+        <translation>コードページ 932 の変換器を使用できません (%1)</translation>
+    </message>
+</context>
+<context>
     <name>Form1</name>
     <message>
         <source>Line %1</source>
