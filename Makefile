@@ -1,5 +1,5 @@
 # The two commands of the README: `make run` and `make test`.
-.PHONY: run test build bench fuzz package format
+.PHONY: run test build bench fuzz package format windows windows-build
 
 CMAKE ?= cmake
 CTEST ?= ctest
@@ -28,6 +28,8 @@ test:
 		$(CMAKE) --build --preset fuzz --target page_reader_fuzzer && \
 		$(CTEST) --preset fuzz; \
 	else echo "clang++ not found: fuzz smoke run skipped"; fi
+	$(MAKE) windows-build
+	$(CTEST) --preset windows
 
 # Figures against their floors; prints the ratio table.
 bench:
@@ -40,6 +42,18 @@ fuzz:
 	scripts/install-deps.sh test
 	$(CMAKE) --preset fuzz
 	$(CMAKE) --build --preset fuzz --target run_fuzzers
+
+# The 64-bit Windows build in build-windows/: Qt and ICU cross-built once from Debian's sources
+# into ~/.cache/vantrelix (scripts/windows-deps.sh), then the program, its tests and, when the
+# project defines it, the windows_package target (installer and zip).
+windows: windows-build
+	@if $(CMAKE) --build --preset windows --target help | grep -q '^windows_package:'; then \
+		$(CMAKE) --build --preset windows --target windows_package; \
+	else echo "no windows_package target: build-windows/ has the program and its tests only"; fi
+
+windows-build:
+	deps=$$(scripts/windows-deps.sh) && $(CMAKE) --preset windows -DVANTRELIX_WINDOWS_DEPS="$$deps"
+	$(CMAKE) --build --preset windows
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

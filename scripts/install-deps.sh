@@ -8,7 +8,7 @@ set -eu
 # qt6-translations-l10n is Qt's own translation of its dialogs.
 build_pkgs="make cmake ninja-build g++ pkg-config qt6-base-dev qt6-tools-dev qt6-l10n-tools
   qt6-translations-l10n libicu-dev libfontconfig-dev fonts-ipafont-gothic"
-test_pkgs="$build_pkgs python3 xvfb xauth xdotool xclip x11-apps imagemagick desktop-file-utils appstream
+test_pkgs="$build_pkgs python3 xvfb xauth wine wine64 xdotool xclip x11-apps imagemagick desktop-file-utils appstream
   appstream-compose locales libsm-dev clang libclang-rt-14-dev dpkg-dev lintian file"
 bench_pkgs="$build_pkgs libbenchmark-dev xvfb xauth"
 package_pkgs="$build_pkgs dpkg-dev lintian file"

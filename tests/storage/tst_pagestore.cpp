@@ -303,6 +303,9 @@ void TestPageStore::saveKeepsPermissions() {
 }
 
 void TestPageStore::saveKeepsSymbolicLink() {
+#ifdef Q_OS_WIN
+    QSKIP("QFile::link makes a shell shortcut on Windows, not a symbolic link");
+#endif
     QVERIFY(QDir().mkdir(u"shared"_qs));
     writeBytes(u"shared/page.txt"_qs, crlf(18));
     QVERIFY(QFile::link(u"shared/page.txt"_qs, u"pvx1.txt"_qs));

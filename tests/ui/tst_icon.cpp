@@ -63,6 +63,9 @@ void TestIcon::installedPngIsTheSamePicture_data() {
 
 // Each installed size is the drawing with every pixel repeated, nothing blurred.
 void TestIcon::installedPngIsTheSamePicture() {
+#ifndef VANTRELIX_ICON_DIR
+    QSKIP("the icon theme PNGs are installed on Linux only");
+#else
     QFETCH(int, size);
     const QImage png =
         QImage(QStringLiteral(VANTRELIX_ICON_DIR "/%1/" VANTRELIX_APP_ID ".png").arg(size), "PNG")
@@ -75,6 +78,7 @@ void TestIcon::installedPngIsTheSamePicture() {
         for (int x = 0; x < size; ++x)
             if (png.pixel(x, y) != drawing.pixel(x / factor, y / factor))
                 QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+#endif
 }
 
 void TestIcon::windowIcon() {
