@@ -28,7 +28,7 @@ test:
 		$(CMAKE) --build --preset fuzz --target page_reader_fuzzer && \
 		$(CTEST) --preset fuzz; \
 	else echo "clang++ not found: fuzz smoke run skipped"; fi
-	$(MAKE) windows-build
+	$(MAKE) windows
 	$(CTEST) --preset windows
 
 # Figures against their floors; prints the ratio table.
@@ -44,14 +44,13 @@ fuzz:
 	$(CMAKE) --build --preset fuzz --target run_fuzzers
 
 # The 64-bit Windows build in build-windows/: Qt and ICU cross-built once from Debian's sources
-# into ~/.cache/vantrelix (scripts/windows-deps.sh), then the program, its tests and, when the
-# project defines it, the windows_package target (installer and zip).
+# into ~/.cache/vantrelix (scripts/windows-deps.sh), then the program, its tests, the installer
+# and the zip.
 windows: windows-build
-	@if $(CMAKE) --build --preset windows --target help | grep -q '^windows_package:'; then \
-		$(CMAKE) --build --preset windows --target windows_package; \
-	else echo "no windows_package target: build-windows/ has the program and its tests only"; fi
+	$(CMAKE) --build --preset windows --target windows_package
 
 windows-build:
+	scripts/install-deps.sh windows
 	deps=$$(scripts/windows-deps.sh) && $(CMAKE) --preset windows -DVANTRELIX_WINDOWS_DEPS="$$deps"
 	$(CMAKE) --build --preset windows
 

@@ -12,13 +12,16 @@ test_pkgs="$build_pkgs python3 xvfb xauth wine wine64 xdotool xclip x11-apps ima
   appstream-compose locales libsm-dev clang libclang-rt-14-dev dpkg-dev lintian file"
 bench_pkgs="$build_pkgs libbenchmark-dev xvfb xauth"
 package_pkgs="$build_pkgs dpkg-dev lintian file"
+# The Windows build's installer, icon and zip, and what its tests under Wine drive.
+windows_pkgs="$build_pkgs python3 nsis icoutils zip wine wine64 xvfb xauth xdotool xclip imagemagick"
 
 case "${1:-build}" in
     build) wanted=$build_pkgs ;;
     test) wanted=$test_pkgs ;;
     bench) wanted=$bench_pkgs ;;
     package) wanted=$package_pkgs ;;
-    *) echo "usage: $0 [build|test|bench|package]" >&2; exit 2 ;;
+    windows) wanted=$windows_pkgs ;;
+    *) echo "usage: $0 [build|test|bench|package|windows]" >&2; exit 2 ;;
 esac
 
 missing=""

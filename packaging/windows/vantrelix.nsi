@@ -1,0 +1,104 @@
+; Per-user installer: no administrator rights, the program under the user's programs folder, page
+; files in the user's roaming application data, which the uninstaller never touches.
+; makensis -DVERSION=x.y.z -DSTAGE=dir -DFILES=install.nsh -DUNFILES=uninstall.nsh
+;          -DICON=vantrelix.ico -DNOTICE=notice.txt -DOUTFILE=setup.exe vantrelix.nsi
+
+Target amd64-unicode
+ManifestDPIAware true
+RequestExecutionLevel user
+SetCompressor /SOLID lzma
+
+!include "MUI2.nsh"
+
+!define PRODUCT "Vantrelix"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
+!define PAGE_FOLDER "$APPDATA\${PRODUCT}"
+
+Name "${PRODUCT}"
+BrandingText "${PRODUCT} ${VERSION}"
+OutFile "${OUTFILE}"
+InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+
+VIProductVersion "${VERSION}.0"
+VIAddVersionKey /LANG=0 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=0 "FileDescription" "${PRODUCT} ${VERSION} Setup"
+VIAddVersionKey /LANG=0 "CompanyName" "Vantrelix Developers"
+VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright 2026 Vantrelix Developers, MIT licence"
+
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_ABORTWARNING
+
+; The licence page informs; nothing needs accepting.
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "$(LicenceBottom)"
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_LICENSE "${NOTICE}"
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_FUNCTION RunFromPageFolder
+!insertmacro MUI_PAGE_FINISH
+
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "$(UninstallKeepsPages)"
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+
+; Windows' display language picks one; English is the fallback.
+!insertmacro MUI_LANGUAGE "English"
+!insertmacro MUI_LANGUAGE "Japanese"
+
+LangString LicenceBottom ${LANG_ENGLISH} "Vantrelix and the libraries it ships with come under these licences; their full texts are installed in the LICENSES folder. Click Next to continue."
+LangString LicenceBottom ${LANG_JAPANESE} "Vantrelix と同梱のライブラリは上記のライセンスに従います。全文は LICENSES フォルダーにインストールされます。続けるには [次へ] をクリックしてください。"
+LangString UninstallKeepsPages ${LANG_ENGLISH} "Vantrelix will be removed from the folder below. Your page files (pvx1.txt to pvx5.txt) in ${PAGE_FOLDER} and anywhere else are kept."
+LangString UninstallKeepsPages ${LANG_JAPANESE} "Vantrelix を次のフォルダーから削除します。${PAGE_FOLDER} などにあるページファイル (pvx1.txt～pvx5.txt) は削除しません。"
+LangString ShortcutComment ${LANG_ENGLISH} "Snippet pad: five pages of text boxes with Copy buttons"
+LangString ShortcutComment ${LANG_JAPANESE} "定型文パッド: コピー ボタン付きのテキスト ボックスを 5 ページ"
+
+Section "Install"
+  !include "${FILES}"
+  SetOutPath "$INSTDIR"
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+
+  ; The program keeps its pages in the folder it is started in: the shortcut starts it in the
+  ; per-user page folder.
+  CreateDirectory "${PAGE_FOLDER}"
+  SetOutPath "${PAGE_FOLDER}"
+  CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\vantrelix.exe" "" \
+      "$INSTDIR\vantrelix.exe" 0 SW_SHOWNORMAL "" "$(ShortcutComment)"
+
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\vantrelix.exe"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "Vantrelix Developers"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+Function RunFromPageFolder
+  SetOutPath "${PAGE_FOLDER}"
+  Exec '"$INSTDIR\vantrelix.exe"'
+FunctionEnd
+
+Section "Uninstall"
+  Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+  !include "${UNFILES}"
+  Delete "$INSTDIR\uninstall.exe"
+  ; Not /r: a folder that still holds page files or anything else of the user's stays.
+  RMDir "$INSTDIR"
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+SectionEnd
+
+Function .onInit
+  SetShellVarContext current
+FunctionEnd
+
+Function un.onInit
+  SetShellVarContext current
+FunctionEnd

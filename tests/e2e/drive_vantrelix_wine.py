@@ -1,0 +1,319 @@
+#!/usr/bin/env python3
+"""Drives the Windows build of the program under Wine as a user would, unpacked from the zip
+that ships and started in its own folder: its own Xvfb and a fresh Wine prefix, the five page
+files made beside the program, clicks and keys through xdotool, the clipboard that Wine shares
+with X read through xclip, and the window closed as a window manager's close button does.
+
+Usage: drive_vantrelix_wine.py VANTRELIX.zip PREFIX_PARENT [SCREENSHOT.png]
+Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
+"""
+
+import ctypes
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from drive_vantrelix import (BLANK, STORE_RECT, TIMEOUT, Failure, Session, box_rect, check,
+                             copy_rect, cp932_page, die_with_this_script, option_rect, run,
+                             wait_for)
+
+TOOLS = ("Xvfb", "xdotool", "xclip", "wine", "wineserver", "import")
+SKIP = 77
+# A first start in a fresh prefix sets up Wine's own programs and the fonts before the window.
+WINE_TIMEOUT = 120.0
+
+PAGE2 = [
+    "日本語の一行目",
+    "ｶﾀｶﾅと漢字",
+    *[f"p2 line {k}" for k in range(3, 15)],
+    "メモ 一",
+    "",
+    "メモ 三",
+]
+
+
+def xlib(display):
+    """libX11 through ctypes, for the two things xdotool cannot do; returns (library, display)."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.c_void_p]
+    x11.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                     ctypes.POINTER(ctypes.c_int)]
+    x11.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+    x11.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int,
+                                        ctypes.POINTER(ctypes.c_int)]
+    x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                           ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(display.encode())
+    if not dpy:
+        raise Failure(f"cannot open display {display}")
+    return x11, dpy
+
+
+def send_close(display, window):
+    """Sends WM_DELETE_WINDOW, which a window manager's close button sends (xdotool has none)."""
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
+                    ("pad", ctypes.c_long * 12)]  # an XEvent is 24 longs
+
+    x11, dpy = xlib(display)
+    try:
+        event = ClientMessage(type=33, window=int(window), format=32,  # ClientMessage
+                              message_type=x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0))
+        event.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+        if not x11.XSendEvent(dpy, int(window), 0, 0, ctypes.byref(event)):
+            raise Failure("XSendEvent of WM_DELETE_WINDOW failed")
+        x11.XSync(dpy, 0)
+    finally:
+        x11.XCloseDisplay(dpy)
+
+
+def map_keys(display, text):
+    """Puts each character of text on a key of its own, before Wine reads the keyboard: Wine
+    keeps the first character of a key that xdotool remaps while typing."""
+    x11, dpy = xlib(display)
+    try:
+        low, high = ctypes.c_int(), ctypes.c_int()
+        x11.XDisplayKeycodes(dpy, ctypes.byref(low), ctypes.byref(high))
+        per = ctypes.c_int()
+        count = high.value - low.value + 1
+        syms = x11.XGetKeyboardMapping(dpy, low.value, count, ctypes.byref(per))
+        free = [low.value + k for k in range(1, count)
+                if not any(syms[k * per.value + j] for j in range(per.value))]
+        x11.XFree(syms)
+        chars = sorted(set(text))
+        if len(free) < len(chars):
+            raise Failure(f"{len(free)} free keys for {len(chars)} characters")
+        for code, char in zip(free, chars):
+            keysym = (ctypes.c_ulong * 1)(0x1000000 + ord(char))  # the keysym of a code point
+            x11.XChangeKeyboardMapping(dpy, code, 1, keysym, 1)
+        x11.XSync(dpy, 0)
+    finally:
+        x11.XCloseDisplay(dpy)
+
+
+def keys(text):
+    return [f"U{ord(c):04X}" for c in text]
+
+
+class WineSession(Session):
+    def __init__(self, program, folder, prefix):
+        super().__init__(program, folder)
+        self.prefix = prefix
+        self.wine_env = None
+        self.log = os.path.join(prefix, "vantrelix-stderr.txt")
+
+    def start_wine(self):
+        # No Mono or Gecko downloads, no menu entries in the home folder, and a crash ends the
+        # program instead of waiting in Wine's debugger.
+        self.wine_env = dict(self.env, WINEPREFIX=self.prefix, WINEDEBUG="-all", LANG="C.UTF-8",
+                             WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe,winedbg.exe=d")
+        out = subprocess.run(["wine", "wineboot", "--init"], env=self.wine_env,
+                             capture_output=True, timeout=WINE_TIMEOUT,
+                             preexec_fn=die_with_this_script)
+        if out.returncode != 0:
+            raise Failure(f"wineboot failed: {out.stderr.decode(errors='replace')}")
+        print(f"made the Wine prefix {self.prefix}", flush=True)
+
+    def start_program(self):
+        # Wine passes no QT_* variables on; the font engine that draws Latin text under Wine is
+        # chosen by argument. +loaddll logs every DLL the program loads.
+        env = dict(self.wine_env, WINEDEBUG="-all,+loaddll")
+        with open(self.log, "wb") as log:
+            program = subprocess.Popen(
+                ["wine", self.program, "-platform", "windows:fontengine=freetype"],
+                cwd=self.folder, env=env, stdout=log, stderr=subprocess.STDOUT,
+                preexec_fn=die_with_this_script)
+        self.started.append(program)
+        print(f"started vantrelix.exe under Wine, process {program.pid}", flush=True)
+
+        def find():
+            if program.poll() is not None:
+                raise Failure(f"vantrelix.exe ended early with {program.returncode}")
+            ids = self.windows()
+            return ids[0] if len(ids) == 1 else None
+
+        self.window = wait_for("the Vantrelix window", find, WINE_TIMEOUT)
+        geometry = run(self.env, "xdotool", "getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=", 1) for line in geometry.stdout.decode().split())
+        self.scale = int(values["WIDTH"]) / (2820 / 15)
+        print(f"window {self.window} at {values['X']},{values['Y']}, "
+              f"{values['WIDTH']}x{values['HEIGHT']} pixels")
+        return program
+
+    def windows(self):
+        """The visible top-level windows titled Vantrelix: the window, and a question over it."""
+        out = run(self.env, "xdotool", "search", "--onlyvisible", "--name", "^Vantrelix$")
+        return [w.decode() for w in out.stdout.split()] if out.returncode == 0 else []
+
+    def question(self):
+        others = [w for w in self.windows() if w != self.window]
+        return others[0] if others else None
+
+    def screenshot(self, window, path):
+        out = run(self.env, "import", "-window", window, path, timeout=30)
+        if out.returncode != 0:
+            raise Failure(f"screenshot failed: {out.stderr.decode(errors='replace')}")
+        print(f"screenshot of window {window}: {path}")
+
+    def loaded_dlls(self):
+        """The DLLs the program loaded from files (not Wine's own), as Windows paths."""
+        with open(self.log, "rb") as f:
+            text = f.read().decode("utf-8", errors="replace")
+        return {m.group(1).replace("\\\\", "\\").lower()
+                for m in re.finditer(r'Loaded L"([^"]+)" at [0-9A-Fa-f]+: native', text)}
+
+    def stop(self):
+        # Every Wine process of this prefix, and only those.
+        if self.wine_env:
+            subprocess.run(["wineserver", "-k"], env=self.wine_env, timeout=30)
+        super().stop()
+
+
+def windows_path(path):
+    return "z:" + os.path.abspath(path).replace("/", "\\").lower()
+
+
+TYPED_JAPANESE = "記憶ｶﾅ"
+
+
+def scenario(s, screenshot):
+    map_keys(s.env["DISPLAY"], TYPED_JAPANESE)
+    s.start_wine()
+    program = s.start_program()
+    names = [f"pvx{n}.txt" for n in range(1, 6)]
+    wait_for("five blank page files", lambda: all(s.file(n) == BLANK for n in names))
+    check(all(len(s.file(n)) == 36 for n in names), "start-up makes five 36-byte page files")
+
+    # Page 2 from a code page 932 file made beside the running program.
+    with open(os.path.join(s.folder, "pvx2.txt"), "wb") as f:
+        f.write(cp932_page(PAGE2))
+    s.click(option_rect(2))
+    s.copy_gives(1, "日本語の一行目")
+    s.copy_gives(2, "ｶﾀｶﾅと漢字")
+    s.copy_gives(11, "メモ 一\n\nメモ 三")  # the memo; Wine gives X the text with LF
+    print("ok: option 2 reads a code page 932 page, Copy puts its Japanese on the X clipboard")
+    if screenshot:
+        s.screenshot(s.window, screenshot)
+
+    # Typed text; what xdotool types reaches Wine as key events of the X keyboard.
+    s.click(box_rect(12))
+    s.xdotool("windowfocus", "--sync", s.window)
+    s.xdotool("key", "End")
+    s.xdotool("type", "--delay", "30", " typed")
+    s.copy_gives(12, "p2 line 11 typed")
+    s.click(box_rect(3), repeat=2)
+    s.copy_gives(2, "ｶﾀｶﾅと漢字")  # a different text first, so the next check can fail
+    s.click(copy_rect(3))
+    wait_for("the emptied Text3 on the clipboard", lambda: s.clipboard() in ("", None))
+    s.click(box_rect(3))
+    s.xdotool("key", "--delay", "30", *keys(TYPED_JAPANESE))
+    s.copy_gives(3, TYPED_JAPANESE)
+    print("ok: typed Latin and Japanese text and a double-click change the boxes")
+
+    stored = PAGE2.copy()
+    stored[2] = TYPED_JAPANESE
+    stored[10] = "p2 line 11 typed"
+    s.click(STORE_RECT)
+    wait_for("記憶 to store page 2", lambda: s.file("pvx2.txt") == cp932_page(stored))
+    print("ok: 記憶 writes the boxes into pvx2.txt in code page 932, typed Japanese included")
+    check(all(s.file(n) == BLANK for n in names if n != "pvx2.txt"),
+          "the other page files are untouched")
+
+    # An unstored edit, then the window's close button: the question comes; Cancel keeps the
+    # window and the file, the default button stores and ends the program.
+    s.click(box_rect(1))
+    s.xdotool("key", "End")
+    s.xdotool("type", "--delay", "30", "!")
+    s.copy_gives(1, "日本語の一行目!")
+    send_close(s.env["DISPLAY"], s.window)
+    question = wait_for("the question on closing with an unstored edit", s.question)
+    print(f"ok: closing with an unstored edit asks (window {question})")
+    if screenshot:
+        s.screenshot(question, screenshot.replace(".png", "-question.png"))
+    s.xdotool("windowfocus", "--sync", question)
+    s.xdotool("key", "Escape")
+    wait_for("the question to go after Cancel", lambda: s.question() is None)
+    check(program.poll() is None and s.file("pvx2.txt") == cp932_page(stored),
+          "Cancel keeps the program running and the file as stored")
+    send_close(s.env["DISPLAY"], s.window)
+    question = wait_for("the question again", s.question)
+    s.xdotool("windowfocus", "--sync", question)
+    s.xdotool("key", "Return")
+    stored[0] = "日本語の一行目!"
+    wait_for("the default answer to store the edit", lambda: s.file("pvx2.txt") == cp932_page(stored))
+    wait_for("the program to end", lambda: program.poll() is not None)
+    check(program.returncode == 0, "the default answer stores the edit, then the program ends")
+
+    # The unpacked folder holds exactly the DLLs the program loaded.
+    folder = windows_path(os.path.dirname(s.program))
+    shipped = set()
+    for root, _, files in os.walk(os.path.dirname(s.program)):
+        shipped |= {windows_path(os.path.join(root, f)) for f in files if f.endswith(".dll")}
+    loaded = {p for p in s.loaded_dlls() if p.endswith(".dll")}
+    outside = sorted(p for p in loaded if not p.startswith(folder + "\\"))
+    check(not outside, f"no DLL is loaded from outside the shipped folder {outside}")
+    check(loaded == shipped, "every shipped DLL is loaded and every loaded DLL ships "
+          f"(not loaded: {sorted(shipped - loaded)}; not shipped: {sorted(loaded - shipped)})")
+
+
+def main():
+    if len(sys.argv) not in (3, 4):
+        print(__doc__, file=sys.stderr)
+        return 2
+    missing = [t for t in TOOLS if shutil.which(t) is None]
+    if missing:
+        print("skipped: missing " + ", ".join(missing))
+        return SKIP
+    archive = os.path.abspath(sys.argv[1])
+    if not os.path.exists(archive):
+        print(f"FAILED: no zip at {archive}; build the windows_package target first")
+        return 1
+    screenshot = os.path.abspath(sys.argv[3]) if len(sys.argv) == 4 else None
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    os.makedirs(sys.argv[2], exist_ok=True)
+    with tempfile.TemporaryDirectory(prefix="wine-e2e-", dir=sys.argv[2]) as prefix, \
+            tempfile.TemporaryDirectory(prefix="vantrelix-e2e-") as unpacked:
+        folder = os.path.join(unpacked, "Vantrelix")
+        session = WineSession(os.path.join(folder, "vantrelix.exe"), folder, prefix)
+        try:
+            with zipfile.ZipFile(archive) as z:
+                outside = [n for n in z.namelist() if not n.startswith("Vantrelix/")]
+                check(not outside, f"the zip holds one folder, Vantrelix (outside it: {outside})")
+                z.extractall(unpacked)
+            check(not any(n.startswith("pvx") for n in os.listdir(folder)),
+                  "the unpacked folder has no page files yet")
+            session.start_xvfb()
+            scenario(session, screenshot)
+        except (Failure, subprocess.TimeoutExpired, zipfile.BadZipFile) as failure:
+            print("FAILED:", failure)
+            if os.path.exists(session.log):
+                with open(session.log, "rb") as log:
+                    tail = log.read().decode(errors="replace").splitlines()
+                print("\n".join(line for line in tail if "loaddll" not in line)[-4000:])
+            return 1
+        finally:
+            session.stop()
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
