@@ -299,7 +299,7 @@ std::optional<SystemError> replaceFile(const QString& path, QByteArrayView bytes
 
 WorkingFolder workingFolder() {
     WorkingFolder folder;
-    folder.path = QDir::currentPath();
+    folder.path = QDir::toNativeSeparators(QDir::currentPath());
     // Windows keeps the working folder from being deleted; a removed drive or share is gone.
     folder.gone = GetFileAttributesW(L".") == INVALID_FILE_ATTRIBUTES;
     return folder;

@@ -14,9 +14,17 @@ Translations::Translations(const QLocale& locale) {
         language_ = own_.language();
         // Qt's own words (Cancel, OK, the command line's "Usage") in the same language, where
         // Qt has them; without them the dialogs would mix two languages.
-        if (qt_.load(QLocale(language_), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-            QCoreApplication::installTranslator(&qt_);
+        // Qt's own folder on Linux; on Windows, where Qt ships inside the program's folder,
+        // its "translations" beside the executable.
+        for (const QString& folder :
+             {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+              QCoreApplication::applicationDirPath() + QStringLiteral("/translations")}) {
+            if (qt_.load(QLocale(language_), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         folder)) {
+                QCoreApplication::installTranslator(&qt_);
+                break;
+            }
+        }
         QCoreApplication::installTranslator(&own_);
         return;
     }
