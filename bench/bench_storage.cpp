@@ -26,6 +26,12 @@ struct Size {
 constexpr Size kSizes[] = {
     {"1 KiB", 1 << 10, 1}, {"64 KiB", 64 << 10, 2}, {"1 MiB", 1 << 20, 3}, {"16 MiB", 16 << 20, 4}};
 
+// The 16 MiB page lies beyond the page size limit; the store is measured without it, to show
+// that time grows with the size and no faster.
+PageStore store() {
+    return PageStore(qint64(1) << 40);
+}
+
 // The floors' converter, opened once: the cost of opening it is not the floor's.
 UConverter* floorConverter() {
     static UConverter* converter = [] {
@@ -89,11 +95,11 @@ private:
         QDir::setCurrent(load());
         for (const Size& size : kSizes) {
             records_.push_back(SamplePage::ofSize(size.bytes));
-            if (PageStore().savePage(size.page, records_.back()))
+            if (store().savePage(size.page, records_.back()))
                 throw std::runtime_error("cannot write the sample pages");
         }
         QDir::setCurrent(ensure());
-        if (!PageStore().ensurePageFiles().isEmpty())
+        if (!store().ensurePageFiles().isEmpty())
             throw std::runtime_error("cannot create the page files");
     }
     QTemporaryDir root_;
@@ -109,11 +115,11 @@ void addLoad(const Size& size) {
                         const QString name = PageStore::pageFileName(size.page);
                         if (QFileInfo(name).size() != size.bytes)
                             state.SkipWithError("wrong sample size");
-                        auto loaded = PageStore().loadPage(size.page);
+                        auto loaded = store().loadPage(size.page);
                         if (!loaded || loaded.value() != folders.record(size.page))
                             state.SkipWithError("loadPage does not give the stored page");
                         return {[page = size.page] {
-                                    auto record = PageStore().loadPage(page);
+                                    auto record = store().loadPage(page);
                                     benchmark::DoNotOptimize(record);
                                 },
                                 [name] {
@@ -139,7 +145,7 @@ void addSave(const Size& size) {
             if (encodeInOneCall(text) != PageFormat::writePage(record).value())
                 state.SkipWithError("the floor does not write the same bytes");
             return {[page = size.page, &record] {
-                        if (PageStore().savePage(page, record))
+                        if (store().savePage(page, record))
                             throw std::runtime_error("savePage failed");
                     },
                     [text] {
@@ -165,7 +171,7 @@ void addEnsure() {
                                 throw std::runtime_error("cannot stamp the page files");
                         }
                         return {[] {
-                                    auto failures = PageStore().ensurePageFiles();
+                                    auto failures = store().ensurePageFiles();
                                     benchmark::DoNotOptimize(failures);
                                 },
                                 [] {

@@ -1,11 +1,15 @@
 #!/bin/sh
 # Installs the Debian packages that a build ("build") or a build plus its tests ("test") needs.
 # Only missing packages are installed; as root apt-get is called directly, otherwise via sudo.
+# The tests also need the Japanese UTF-8 locale, which is generated here when it is missing.
 set -eu
 
-build_pkgs="make cmake ninja-build g++ pkg-config qt6-base-dev libicu-dev fonts-ipafont-gothic"
+# qt6-tools-dev holds the CMake functions for lupdate and lrelease (qt6-l10n-tools);
+# qt6-translations-l10n is Qt's own translation of its dialogs.
+build_pkgs="make cmake ninja-build g++ pkg-config qt6-base-dev qt6-tools-dev qt6-l10n-tools
+  qt6-translations-l10n libicu-dev libfontconfig-dev fonts-ipafont-gothic"
 test_pkgs="$build_pkgs python3 xvfb xauth wine wine64 xdotool xclip x11-apps imagemagick desktop-file-utils appstream
-  clang libclang-rt-14-dev dpkg-dev lintian file"
+  appstream-compose locales libsm-dev clang libclang-rt-14-dev dpkg-dev lintian file"
 bench_pkgs="$build_pkgs libbenchmark-dev xvfb xauth"
 package_pkgs="$build_pkgs dpkg-dev lintian file"
 # The Windows build's installer, icon and zip, and what its tests under Wine drive.
@@ -26,15 +30,24 @@ for p in $wanted; do
         missing="$missing $p"
     fi
 done
-[ -z "$missing" ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then
     sudo=""
 else
     sudo="sudo"
 fi
-echo "Installing:$missing"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-# shellcheck disable=SC2086
-$sudo apt-get install -y -qq --no-install-recommends $missing
+if [ -n "$missing" ]; then
+    echo "Installing:$missing"
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq
+    # shellcheck disable=SC2086
+    $sudo apt-get install -y -qq --no-install-recommends $missing
+fi
+
+if [ "${1:-build}" = test ] && ! locale -a 2>/dev/null | grep -qx 'ja_JP\.utf8'; then
+    echo "Generating the locale ja_JP.UTF-8"
+    # Listed in locale.gen, so that locale-gen keeps it when the locales package is upgraded.
+    $sudo sed -i 's/^# *\(ja_JP\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -qx 'ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+    $sudo locale-gen
+fi

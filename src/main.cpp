@@ -1,20 +1,72 @@
+#include "CommandLine.h"
 #include "Form1.h"
+#include "SignalWatcher.h"
 #include "Toolkit.h"
+#include "Translations.h"
 #include "WindowController.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace {
+
+// Makes the page folder the working directory, so the program works in it exactly as if it had
+// been started there; the per-user folder is created on first use. Empty, or why it failed.
+QString enterFolder(const QString& folder) {
+    if (folder.isEmpty()) return {};
+    if (!QDir().mkpath(folder) || !QDir::setCurrent(folder))
+        return CommandLine::tr(
+                   "The page folder %1 cannot be created or opened. Check that you "
+                   "may write in the folder above it.")
+            .arg(QDir::toNativeSeparators(folder));
+    return {};
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
+    // The per-user folder is named after the program: ~/.local/share/vantrelix.
+    QCoreApplication::setApplicationName(QStringLiteral("vantrelix"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VANTRELIX_VERSION));
+
+    // Qt aborts when a QApplication finds no display, so what can be answered without a window is
+    // answered before one is made.
+    if (CommandLine::asksForText(argc, argv) || !CommandLine::hasDisplay(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        const Translations translations(QLocale::system());
+        const CommandLine commandLine(QCoreApplication::arguments());
+        if (commandLine.outcome() != CommandLine::Outcome::Run) return commandLine.answer();
+        return CommandLine::reportNoDisplay();
+    }
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vantrelix"));
     // Lets window managers and Wayland match the window to its desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral(VANTRELIX_APP_ID));
+    const Translations translations(QLocale::system());
+    const CommandLine commandLine(QCoreApplication::arguments());
+    if (commandLine.outcome() != CommandLine::Outcome::Run) return commandLine.answer();
+    if (const QString failure = enterFolder(commandLine.folder()); !failure.isEmpty()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                     qPrintable(failure));
+        // Started from the desktop menu, there is no terminal to read that in.
+        QMessageBox::critical(nullptr, QStringLiteral("Vantrelix"), failure);
+        return 1;
+    }
 
+    // Before start-up, so that a request to end during it waits for the event loop.
+    Platform::SignalWatcher endRequests;
     Form1 form;
     Toolkit toolkit(form);
     WindowController controller(toolkit);
     controller.wireEvents();
 
     form.show();  // the load event runs start-up before the window appears
+    // SIGTERM, SIGHUP and SIGINT close the window as its close button would: at once without
+    // unstored edits, after the close question with them.
+    QObject::connect(&endRequests, &Platform::SignalWatcher::endRequested, &form, &QWidget::close);
+    endRequests.start();
     return app.exec();
 }

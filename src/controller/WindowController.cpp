@@ -2,6 +2,8 @@
 
 #include "Toolkit.h"
 
+#include <QDir>
+
 namespace {
 
 QString optionName(int page) {
@@ -10,13 +12,20 @@ QString optionName(int page) {
 
 }  // namespace
 
+template <typename Work>
+auto WindowController::busy(Work&& work) -> decltype(work()) {
+    std::optional<decltype(work())> result;
+    toolkit_.whileBusy([&] { result.emplace(work()); });
+    return std::move(*result);
+}
+
 WindowController::WindowController(Toolkit& toolkit, PageStore store)
     : toolkit_(toolkit), store_(store) {}
 
 void WindowController::wireEvents() {
     toolkit_.onLoad([this] { startUp(); });
     for (int page = 1; page <= PageStore::kPageCount; ++page)
-        toolkit_.onClick(optionName(page), [this, page] { showPage(page); });
+        toolkit_.onClick(optionName(page), [this, page] { choosePage(page); });
     for (int field = 1; field <= kPageFieldCount; ++field) {
         toolkit_.onClick(QStringLiteral("Command%1").arg(field),
                          [this, field] { copyField(field); });
@@ -25,15 +34,17 @@ void WindowController::wireEvents() {
     }
     toolkit_.onClick(QStringLiteral("Command16"), [this] { saveCurrentPage(); });
     toolkit_.onCloseRequest([this] { return closeRequested(); });
+    toolkit_.onSessionEnd([this] { return sessionEnding(); });
 }
 
 void WindowController::startUp() {
     startUpMessages_.emplace();
-    for (const PageError& failure : store_.ensurePageFiles())
+    for (const PageError& failure : busy([this] { return store_.ensurePageFiles(); }))
         startUpMessages_->append(failure.message());
 
     // Should page 1 fail, the window opens with empty boxes rather than the controls' names.
     setBoxes(PageRecord{});
+    started_ = true;
     toolkit_.turnOptionOn(1);  // its click shows page 1
     // The click has just read page 1; when that failed no option is on and it is not read again.
     if (const auto page = currentPage()) showPage(*page);
@@ -50,24 +61,42 @@ std::optional<int> WindowController::currentPage() const {
     return selected;
 }
 
+void WindowController::choosePage(int page) {
+    if (holdsTextOfNoPage() &&
+        !toolkit_.askDiscard(
+            tr("The boxes hold text that belongs to no page: no page was shown when it was "
+               "typed, so it cannot be stored. Showing page %1 (%2) replaces it.\n\nDiscard "
+               "the text? To keep it, cancel and copy it elsewhere with the Copy buttons.")
+                .arg(page)
+                .arg(PageStore::pageFileName(page)))) {
+        // The click has already turned the option on; no page is shown still.
+        toolkit_.turnAllOptionsOff();
+        return;
+    }
+    showPage(page);
+}
+
 bool WindowController::showPage(int page) {
-    auto record = store_.loadPage(page);
+    PageStamp stamp;
+    auto record = busy([&] { return store_.loadPage(page, &stamp); });
     if (!record) {
         // The toolkit has already turned the clicked option on; putting back the page the boxes
         // show keeps "記憶" from writing them into the file that failed.
         QString message = record.error().message();
         if (shown_) {
             toolkit_.turnOptionOnQuietly(shown_->page);
-            message += QStringLiteral("\n\nThe boxes still show page %1.").arg(shown_->page);
+            message +=
+                QStringLiteral("\n\n") + tr("The boxes still show page %1.").arg(shown_->page);
         } else {
             toolkit_.turnAllOptionsOff();
-            message += QStringLiteral("\n\nNo page is shown; choose one with the buttons 1 to 5.");
+            message += QStringLiteral("\n\n") +
+                       tr("No page is shown; choose one with the buttons 1 to 5.");
         }
         report(message);
         return false;
     }
     setBoxes(record.value());
-    shown_ = ShownPage{page, std::move(record).value()};
+    shown_ = ShownPage{page, std::move(record).value(), stamp};
     return true;
 }
 
@@ -82,16 +111,31 @@ bool WindowController::saveCurrentPage() {
     const auto page = currentPage();
     if (!page) {
         report(
-            QStringLiteral("No page is selected, so nothing was stored. Choose a page with the "
-                           "buttons 1 to 5 first."));
+            tr("No page is selected, so nothing was stored. Choose a page with the buttons 1 to 5 "
+               "first."));
         return false;
     }
     const PageRecord record = collectPage();
-    if (const Status failure = store_.savePage(*page, record)) {
-        report(failure->message() + QStringLiteral("\n\nThe file was not changed."));
+    // The boxes show the selected page; were there no stamp of it, any file found counts as
+    // changed, so that nothing unseen is overwritten without a question.
+    const PageStamp expected = shown_ && shown_->page == *page ? shown_->stamp : PageStamp{};
+    PageStamp written;
+    Status failure = busy([&] { return store_.savePage(*page, record, &expected, &written); });
+    if (failure && failure->kind == PageError::Kind::ChangedOnDisk) {
+        const bool overwrite = toolkit_.askOverwrite(
+            tr("Page %1 (%2) in the folder %3 was not stored: %4.\n\nOverwrite the file with "
+               "the boxes? What it holds now is then lost. Cancel writes nothing and keeps the "
+               "boxes as they are; choosing page %1 again shows the file as it is now.")
+                .arg(*page)
+                .arg(PageStore::pageFileName(*page), failure->folder, failure->reason));
+        if (!overwrite) return false;
+        failure = busy([&] { return store_.savePage(*page, record, nullptr, &written); });
+    }
+    if (failure) {
+        report(failure->message() + QStringLiteral("\n\n") + tr("The file was not changed."));
         return false;
     }
-    shown_ = ShownPage{*page, record};
+    shown_ = ShownPage{*page, record, written};
     return true;
 }
 
@@ -101,16 +145,37 @@ void WindowController::copyField(int field) {
 }
 
 void WindowController::clearField(int field) {
-    toolkit_.setBoxText(field, QString());
+    toolkit_.clearBox(field);
 }
 
 bool WindowController::closeRequested() {
+    if (closing_) return false;
+    if (letGo_ && collectPage() == *letGo_) return true;
+    closing_ = true;
+    const bool closes = askBeforeClosing();
+    closing_ = false;
+    return closes;
+}
+
+bool WindowController::sessionEnding() {
+    if (!closeRequested()) return false;
+    letGo_ = collectPage();
+    return true;
+}
+
+bool WindowController::askBeforeClosing() {
+    if (holdsTextOfNoPage())
+        return toolkit_.askDiscard(
+            tr("The boxes hold text that belongs to no page: no page was shown when it was "
+               "typed, so it cannot be stored. Closing the window throws it away.\n\nDiscard "
+               "the text? To keep it, cancel and copy it elsewhere with the Copy buttons."));
     if (!shown_ || collectPage() == shown_->record) return true;
     const auto choice = toolkit_.askStoreBeforeClose(
-        QStringLiteral("The boxes hold changes that are not stored in page %1 (%2). Store them "
-                       "before closing?")
+        tr("The boxes hold changes that are not stored in page %1 (%2) in the folder %3. Store "
+           "them before closing?")
             .arg(shown_->page)
-            .arg(PageStore::pageFileName(shown_->page)));
+            .arg(PageStore::pageFileName(shown_->page),
+                 QDir::toNativeSeparators(QDir::currentPath())));
     switch (choice) {
         case Toolkit::CloseChoice::Store:
             return saveCurrentPage();
@@ -120,6 +185,10 @@ bool WindowController::closeRequested() {
             return false;
     }
     return false;
+}
+
+bool WindowController::holdsTextOfNoPage() const {
+    return started_ && !shown_ && collectPage() != PageRecord{};
 }
 
 void WindowController::report(const QString& message) {

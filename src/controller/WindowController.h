@@ -3,6 +3,7 @@
 #include "PageRecord.h"
 #include "PageStore.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,8 @@ class Toolkit;
 // The window's event logic: start-up, page selection, storing, and the two commands of each box
 // (Copy and emptying by double-click). Every failure ends in one message; the program goes on.
 class WindowController {
+    Q_DECLARE_TR_FUNCTIONS(WindowController)
+
 public:
     explicit WindowController(Toolkit& toolkit, PageStore store = {});
 
@@ -22,6 +25,9 @@ public:
     void startUp();
     // The page whose option button is on; of several, the last.
     std::optional<int> currentPage() const;
+    // A click on the page's option button: shows the page, asking first when that would drop
+    // text typed while no page was shown.
+    void choosePage(int page);
     // Fills the boxes from the page's file. On failure the boxes and the page shown stay.
     bool showPage(int page);
     PageRecord collectPage() const;
@@ -31,6 +37,9 @@ public:
 
     // Whether the window may close now; asks first when the boxes hold edits not yet stored.
     bool closeRequested();
+    // The desktop session is ending and the user may be asked: the close question. What the
+    // user lets go of here is not asked about again when the session then closes the window.
+    bool sessionEnding();
 
 private:
     // The page the boxes show and what they held when it was last loaded or stored. The number
@@ -38,14 +47,30 @@ private:
     struct ShownPage {
         int page;
         PageRecord record;
+        // What the file was then, so that a store notices another program's change since.
+        PageStamp stamp;
     };
 
+    // Text in the boxes while no page is shown, which no store can keep.
+    bool holdsTextOfNoPage() const;
+    bool askBeforeClosing();
+    // What work gives, obtained under the toolkit's wait cursor.
+    template <typename Work>
+    auto busy(Work&& work) -> decltype(work());
     void report(const QString& message);
     void setBoxes(const PageRecord& record);
 
     Toolkit& toolkit_;
     PageStore store_;
     std::optional<ShownPage> shown_;
+    // Start-up empties the boxes before reading any page; from then on, until a page is shown,
+    // what they hold belongs to no page.
+    bool started_ = false;
+    // The boxes as the user, asked at the end of the session, agreed to let them go.
+    std::optional<PageRecord> letGo_;
+    // Set while the close question is up, so that a second request to close, say a signal,
+    // does not ask again on top of it.
+    bool closing_ = false;
     // Start-up gathers its failures into one message instead of one per step.
     std::optional<QStringList> startUpMessages_;
 };

@@ -78,7 +78,7 @@ Cp932Codec::Cp932Codec() {
     UErrorCode status = U_ZERO_ERROR;
     converter_ = ucnv_open("windows-31j", &status);
     if (U_FAILURE(status)) {
-        openError_ = QStringLiteral("the code page 932 converter is not available (%1)")
+        openError_ = tr("the code page 932 converter is not available (%1)")
                          .arg(QString::fromLatin1(u_errorName(status)));
         converter_ = nullptr;
         return;

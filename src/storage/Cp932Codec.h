@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QString>
 #include <QStringView>
 
@@ -12,6 +13,8 @@ struct UConverter;
 // Code page 932 (ICU "windows-31j") both ways, never substituting: a character without a
 // mapping or best-fit fallback, or a byte sequence that is not code page 932, is an error.
 class Cp932Codec {
+    Q_DECLARE_TR_FUNCTIONS(Cp932Codec)
+
 public:
     struct DecodeError {
         qsizetype byteOffset;  // where the offending sequence starts

@@ -2,5 +2,21 @@
 
 QString PageError::message() const {
     if (page == 0) return reason;
-    return QStringLiteral("Page %1 (%2) %3").arg(page).arg(fileName, reason);
+    switch (action) {
+        case Action::Create:
+            return tr("Page %1 (%2) in the folder %3 cannot be created: %4")
+                .arg(page)
+                .arg(fileName, folder, reason);
+        case Action::Read:
+            return tr("Page %1 (%2) in the folder %3 cannot be read: %4")
+                .arg(page)
+                .arg(fileName, folder, reason);
+        case Action::Store:
+            return tr("Page %1 (%2) in the folder %3 cannot be stored: %4")
+                .arg(page)
+                .arg(fileName, folder, reason);
+        case Action::None:
+            break;
+    }
+    return tr("Page %1 (%2) in the folder %3: %4").arg(page).arg(fileName, folder, reason);
 }

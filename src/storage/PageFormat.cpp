@@ -2,6 +2,7 @@
 
 #include "Cp932Codec.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <QStringView>
 
@@ -10,6 +11,18 @@ namespace PageFormat {
 namespace {
 
 constexpr QStringView kLineBreak = u"\r\n";
+
+// The format's messages, in the translation context "PageFormat".
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(PageFormat)
+};
+
+// The format knows no page or file; the page store adds them.
+PageError failure(const QString& reason) {
+    PageError error;
+    error.reason = reason;
+    return error;
+}
 
 // Opening a converter costs about as much as reading a small page; one per thread is reused.
 Cp932Codec& codec() {
@@ -66,7 +79,7 @@ Result<QByteArray> writePage(const PageRecord& record) {
     for (const QString& value : record.entries) capacity += 2 * value.size() + kLineBreak.size();
 
     Cp932Codec& codec = PageFormat::codec();
-    if (!codec.openError().isEmpty()) return PageError{0, {}, codec.openError()};
+    if (!codec.openError().isEmpty()) return failure(codec.openError());
 
     QByteArray bytes;
     bytes.reserve(capacity);
@@ -74,16 +87,22 @@ Result<QByteArray> writePage(const PageRecord& record) {
         const QString& value = record.entry(k);
         // Rows on screen follow the file order, so entry k stands in row k.
         if (k != kMemoEntry && (value.contains(u'\r') || value.contains(u'\n'))) {
-            return PageError{
-                0, {}, QStringLiteral("row %1 is a one-line box but holds a line break").arg(k)};
+            return failure(Text::tr("row %1 is a one-line box but holds a line break").arg(k));
         }
         const auto encoded = codec.encodeAppend(value, bytes);
         if (const auto* error = std::get_if<Cp932Codec::EncodeError>(&encoded)) {
-            return PageError{0,
-                             {},
-                             QStringLiteral("row %1 holds %2, which code page 932 cannot hold")
-                                 .arg(k)
-                                 .arg(describeCodePoint(error->codePoint))};
+            const QString character = describeCodePoint(error->codePoint);
+            if (k != kMemoEntry)
+                return failure(Text::tr("row %1 holds %2, which code page 932 cannot hold")
+                                   .arg(k)
+                                   .arg(character));
+            const qsizetype line = QStringView(value).first(error->offset).count(kLineBreak) + 1;
+            return failure(
+                Text::tr(
+                    "row %1 (the memo) holds %2 in its line %3, which code page 932 cannot hold")
+                    .arg(k)
+                    .arg(character)
+                    .arg(line));
         }
         bytes.append("\r\n", 2);
     }
@@ -92,17 +111,15 @@ Result<QByteArray> writePage(const PageRecord& record) {
 
 Result<PageRecord> readPage(QByteArrayView bytes) {
     Cp932Codec& codec = PageFormat::codec();
-    if (!codec.openError().isEmpty()) return PageError{0, {}, codec.openError()};
+    if (!codec.openError().isEmpty()) return failure(codec.openError());
 
     // CR and LF are never trail bytes in code page 932, so decoding the whole file first and
     // splitting the text afterwards finds the same lines as splitting the bytes would.
     auto decoded = codec.decode(bytes);
     if (const auto* error = std::get_if<Cp932Codec::DecodeError>(&decoded)) {
-        return PageError{0,
-                         {},
-                         QStringLiteral("line %1 holds bytes that are not code page 932 (%2)")
-                             .arg(lineOfByte(bytes, error->byteOffset))
-                             .arg(hexBytes(error->bytes))};
+        return failure(Text::tr("line %1 holds bytes that are not code page 932 (%2)")
+                           .arg(lineOfByte(bytes, error->byteOffset))
+                           .arg(hexBytes(error->bytes)));
     }
     QString text = std::get<QString>(std::move(decoded));
     const QStringView view(text);
@@ -119,12 +136,10 @@ Result<PageRecord> readPage(QByteArrayView bytes) {
         pos = span.next;
     }
     if (lines < kPageFieldCount) {
-        return PageError{0,
-                         {},
-                         QStringLiteral("the file has %1 %2; a page needs at least %3")
-                             .arg(lines)
-                             .arg(lines == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
-                             .arg(kPageFieldCount)};
+        return failure((lines == 1 ? Text::tr("the file has %1 line; a page needs at least %2")
+                                   : Text::tr("the file has %1 lines; a page needs at least %2"))
+                           .arg(lines)
+                           .arg(kPageFieldCount));
     }
 
     // The memo runs from line 15 to the last non-empty line: empty lines between memo lines

@@ -2,15 +2,29 @@
 
 #include "PageError.h"
 #include "PageRecord.h"
+#include "PageStamp.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 
 // The five page files "pvx1.txt" to "pvx5.txt", addressed by bare name against the working
-// directory of the moment. Keeps nothing between calls and no file open after one.
+// directory of the moment. Keeps nothing between calls and no file open after one. Only
+// regular files are page files: a folder, pipe, socket, device or link loop in a page's place
+// is reported and never opened for writing, read or replaced.
 class PageStore {
+    Q_DECLARE_TR_FUNCTIONS(PageStore)
+
 public:
     static constexpr int kPageCount = 5;
+    // The largest page file that is read or written, in bytes (decimal megabytes in messages).
+    // A 2 MB page takes up to 1.7 s to show (one line box holding it all) and 170 MB at the
+    // peak; the README has the measurements.
+    static constexpr qint64 kMaxPageBytes = 2'000'000;
+
+    // Another limit is for measuring where the limit should be.
+    PageStore() = default;
+    explicit PageStore(qint64 maxPageBytes) : maxPageBytes_(maxPageBytes) {}
 
     static QString pageFileName(int page);
 
@@ -18,8 +32,17 @@ public:
     // are only looked at. Returns one error for each page that failed.
     QList<PageError> ensurePageFiles() const;
 
-    Result<PageRecord> loadPage(int page) const;
+    // stamp, when given, receives what the file was when it was read.
+    Result<PageRecord> loadPage(int page, PageStamp* stamp = nullptr) const;
 
-    // Replaces the page file whole, or leaves it exactly as it was.
-    Status savePage(int page, const PageRecord& record) const;
+    // Replaces the page file whole, or leaves it exactly as it was. With expected, the store is
+    // refused with Kind::ChangedOnDisk when the file is no longer what expected describes
+    // (checked once more right before the new file is renamed over it); a file that was
+    // missing and still is, is created. written, when given, receives the stamp of the new
+    // file.
+    Status savePage(int page, const PageRecord& record, const PageStamp* expected = nullptr,
+                    PageStamp* written = nullptr) const;
+
+private:
+    qint64 maxPageBytes_ = kMaxPageBytes;
 };

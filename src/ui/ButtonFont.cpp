@@ -1,5 +1,7 @@
 #include "ButtonFont.h"
 
+#include "FontFamilyNames.h"
+
 #include <QFontDatabase>
 
 QString ButtonFont::family() {
@@ -19,10 +21,12 @@ QStringList ButtonFont::substitutes() {
 QString ButtonFont::installedFamily() {
     // Asking Qt for a family that is not installed costs a fontconfig fallback search per
     // script at the first paint, even with substitutes registered; naming the stand-in itself
-    // draws the same glyphs without it.
+    // draws the same glyphs without it. Qt lists a family under one of its names only, chosen by
+    // the locale, so each candidate is looked up under every name the system gives it.
     static const QString installed = [] {
-        for (const QString& name : names() + substitutes())
-            if (!QFontDatabase::writingSystems(name).isEmpty()) return name;
+        for (const QString& candidate : names() + substitutes())
+            for (const QString& name : FontFamilyNames::of(candidate))
+                if (!QFontDatabase::writingSystems(name).isEmpty()) return name;
         return family();
     }();
     return installed;

@@ -11,7 +11,8 @@ public:
     static QStringList names();
     // The Japanese gothics that stand in, in order, where the family is not installed.
     static QStringList substitutes();
-    // The first of names() and then substitutes() that is installed; family() if none is.
+    // The first of names() and then substitutes() that is installed, under the name Qt lists it
+    // by in this locale; family() if none is.
     static QString installedFamily();
     static QFont font();
 };

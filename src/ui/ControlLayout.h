@@ -18,7 +18,6 @@ struct ControlLayout {
     int height;
     int tabIndex;
     int row;  // 1 to 15 for a box and its Copy button, 0 for the page selectors, -1 otherwise
-    const char* accessibleName;
 
     constexpr bool isBox() const {
         return kind == ControlKind::LineBox || kind == ControlKind::MemoBox;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 
 #include <limits>
 
@@ -30,7 +31,30 @@ int checked(int number, int count, const char* what) {
     if (number < 1 || number > count) qFatal("Form1: no %s %d", what, number);
     return number - 1;
 }
+
+int memoRow() {
+    for (const ControlLayout& control : kLayoutTable)
+        if (control.kind == ControlKind::MemoBox) return control.row;
+    return -1;
+}
 }  // namespace
+
+QString Form1::accessibleNameOf(const ControlLayout& control) {
+    // Named by what the user sees: the rows from the top, not the controls' numbers.
+    switch (control.kind) {
+        case ControlKind::LineBox:
+            return tr("Line %1").arg(control.row);
+        case ControlKind::MemoBox:
+            return tr("Memo");
+        case ControlKind::OptionButton:
+            return tr("Page %1").arg(control.number());
+        case ControlKind::PushButton:
+            if (control.row < 0) return tr("記憶 (store the page)");
+            if (control.row == memoRow()) return tr("Copy memo");
+            return tr("Copy line %1").arg(control.row);
+    }
+    return {};
+}
 
 Form1::Form1(QWidget* parent) : QWidget(parent), optionGroup_(new QButtonGroup(this)) {
     setObjectName(QStringLiteral("Form1"));
@@ -85,7 +109,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent), optionGroup_(new QButtonGroup(t
             }
         }
         widget->setObjectName(QLatin1String(control.name));
-        widget->setAccessibleName(QLatin1String(control.accessibleName));
+        widget->setAccessibleName(accessibleNameOf(control));
         widget->setGeometry(control.geometry());
         controls_[index] = widget;
     }
@@ -97,6 +121,10 @@ Form1::Form1(QWidget* parent) : QWidget(parent), optionGroup_(new QButtonGroup(t
                       QSize(px(kFormWidthTwips), px(kFormHeightTwips))));
     setFixedSize(px(kFormWidthTwips), px(kFormHeightTwips));
     commands_[0]->setFocus();
+
+    // Ctrl+S from any control is a click on 記憶.
+    auto* const store = new QShortcut(QKeySequence::Save, this);
+    connect(store, &QShortcut::activated, commands_[kCommandCount - 1], &QPushButton::click);
 }
 
 QIcon Form1::icon() {

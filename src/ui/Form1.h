@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 
+struct ControlLayout;
 class LineBox;
 class MemoBox;
 class QAbstractButton;
@@ -44,6 +45,9 @@ public:
     void setCloseGuard(std::function<bool()> guard) { closeGuard_ = std::move(guard); }
 
     void setVisible(bool visible) override;
+
+    // What a screen reader says for the control: "Line 3", "Copy memo", "Page 2".
+    static QString accessibleNameOf(const ControlLayout& control);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

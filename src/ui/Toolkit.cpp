@@ -4,6 +4,7 @@
 #include "LayoutTable.h"
 #include "LineBox.h"
 #include "MemoBox.h"
+#include "WaitCursor.h"
 
 #include <QButtonGroup>
 #include <QClipboard>
@@ -11,6 +12,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSessionManager>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -91,6 +94,20 @@ void Toolkit::setBoxText(int box, const QString& text) {
         form_.lineBox(box)->setText(text);
 }
 
+void Toolkit::clearBox(int box) {
+    if (box == Form1::kMemoBox) {
+        QTextCursor cursor(form_.memo()->document());
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.removeSelectedText();
+        cursor.endEditBlock();
+    } else {
+        LineBox* line = form_.lineBox(box);
+        line->selectAll();
+        line->del();
+    }
+}
+
 bool Toolkit::isOptionOn(int page) const {
     return form_.option(page)->isChecked();
 }
@@ -125,6 +142,11 @@ void Toolkit::putClipboardText(const QString& text) {
         plain.replace(QLatin1String("\r\n"), QLatin1String("\n")));
 }
 
+void Toolkit::whileBusy(const std::function<void()>& work) {
+    const WaitCursor wait;
+    work();
+}
+
 void Toolkit::showMessage(const QString& text) {
     QMessageBox box(QMessageBox::Warning, form_.windowTitle(), text, QMessageBox::Ok, &form_);
     box.exec();
@@ -133,6 +155,9 @@ void Toolkit::showMessage(const QString& text) {
 Toolkit::CloseChoice Toolkit::askStoreBeforeClose(const QString& question) {
     QMessageBox box(QMessageBox::Question, form_.windowTitle(), question,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &form_);
+    // The answers are named like the window's button; Cancel keeps Qt's own word.
+    box.button(QMessageBox::Save)->setText(tr("Store"));
+    box.button(QMessageBox::Discard)->setText(tr("Don't Store"));
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {
@@ -143,6 +168,24 @@ Toolkit::CloseChoice Toolkit::askStoreBeforeClose(const QString& question) {
         default:
             return CloseChoice::Cancel;
     }
+}
+
+bool Toolkit::askDiscard(const QString& question) {
+    QMessageBox box(QMessageBox::Question, form_.windowTitle(), question,
+                    QMessageBox::Discard | QMessageBox::Cancel, &form_);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Discard;
+}
+
+bool Toolkit::askOverwrite(const QString& question) {
+    QMessageBox box(QMessageBox::Warning, form_.windowTitle(), question, QMessageBox::Cancel,
+                    &form_);
+    QPushButton* overwrite = box.addButton(tr("Overwrite"), QMessageBox::AcceptRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == overwrite;
 }
 
 void Toolkit::onLoad(std::function<void()> handler) {
@@ -179,6 +222,30 @@ void Toolkit::onDoubleClick(const QString& controlName, std::function<void()> ha
 
 void Toolkit::onCloseRequest(std::function<bool()> handler) {
     form_.setCloseGuard(std::move(handler));
+}
+
+void Toolkit::onSessionEnd(std::function<bool()> handler) {
+#if QT_CONFIG(sessionmanager)
+    if (!sessionEndHandler_)
+        QObject::connect(qApp, &QGuiApplication::commitDataRequest, &receiver_,
+                         [this](QSessionManager& manager) { answerSessionEnd(manager); });
+#endif
+    sessionEndHandler_ = std::move(handler);
+}
+
+void Toolkit::answerSessionEnd(QSessionManager& manager) {
+#if QT_CONFIG(sessionmanager)
+    // Without leave to ask, nothing is asked here, as before.
+    if (!sessionEndHandler_ || !manager.allowsInteraction()) return;
+    // Cancelling while still interacting tells the session manager in the same message that
+    // ends the interaction.
+    if (sessionEndHandler_())
+        manager.release();
+    else
+        manager.cancel();
+#else
+    Q_UNUSED(manager);
+#endif
 }
 
 int Toolkit::controlIndex(const QString& controlName) const {

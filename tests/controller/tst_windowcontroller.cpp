@@ -10,8 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMap>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -20,20 +23,65 @@
 
 namespace {
 
+bool waitCursorShown() {
+    return QApplication::overrideCursor() &&
+           QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+}
+
 // Messages and close questions are recorded instead of shown, so that no modal box blocks a test.
 class RecordingToolkit : public Toolkit {
 public:
     using Toolkit::Toolkit;
 
-    void showMessage(const QString& text) override { messages << text; }
+    void whileBusy(const std::function<void()>& work) override {
+        Toolkit::whileBusy([&] {
+            busyCursor << waitCursorShown();
+            if (beforeWork) beforeWork();
+            work();
+            if (afterWork) afterWork();
+        });
+    }
+    void showMessage(const QString& text) override {
+        asked();
+        messages << text;
+    }
     CloseChoice askStoreBeforeClose(const QString& question) override {
+        asked();
         questions << question;
+        if (whileAsking) whileAsking();
         return answer;
     }
+    bool askDiscard(const QString& question) override {
+        asked();
+        discardQuestions << question;
+        return discard;
+    }
+    bool askOverwrite(const QString& question) override {
+        asked();
+        overwriteQuestions << question;
+        return overwrite;
+    }
+
+    // Whether the wait cursor was up inside each busy run; the hooks run inside it, around
+    // the work, so a test can tell that the work ran while the cursor was up.
+    QList<bool> busyCursor;
+    std::function<void()> beforeWork;
+    std::function<void()> afterWork;
+    // Set when a message or question came up under the wait cursor.
+    bool askedWhileBusy = false;
+    // Runs while the close question is up, as a signal's close would.
+    std::function<void()> whileAsking;
 
     QStringList messages;
     QStringList questions;
     CloseChoice answer = CloseChoice::Cancel;
+    QStringList discardQuestions;
+    bool discard = false;
+    QStringList overwriteQuestions;
+    bool overwrite = false;
+
+private:
+    void asked() { askedWhileBusy |= QApplication::overrideCursor() != nullptr; }
 };
 
 struct Window {
@@ -116,6 +164,32 @@ QStringList emptyBoxes() {
 
 enum class Breakage { Deleted, ShortFile, Folder, Empty };
 
+enum class UndoBy { Keys, ContextMenu };
+
+// Undo as the user asks for it: Ctrl+Z in the focused box, or Undo in its context menu. Returns
+// whether Undo was offered (the menu greys it out when there is nothing to undo).
+bool undoIn(QWidget* box, UndoBy how) {
+    if (how == UndoBy::Keys) {
+        box->setFocus();
+        if (!QTest::qWaitFor([box] { return box->hasFocus(); })) qFatal("box takes no focus");
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        return true;
+    }
+    std::unique_ptr<QMenu> menu;
+    if (auto* line = qobject_cast<QLineEdit*>(box))
+        menu.reset(line->createStandardContextMenu());
+    else
+        menu.reset(qobject_cast<QPlainTextEdit*>(box)->createStandardContextMenu());
+    // Qt names the memo's actions but not the line box's; the tests run untranslated.
+    QAction* undo = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text().startsWith(QLatin1String("&Undo"))) undo = action;
+    if (!undo) qFatal("no Undo in the context menu");
+    if (!undo->isEnabled()) return false;
+    undo->trigger();
+    return true;
+}
+
 // Makes the page unreadable in a way a user could meet.
 void breakPage(int page, Breakage how) {
     const QString name = PageStore::pageFileName(page);
@@ -138,6 +212,10 @@ void breakPage(int page, Breakage how) {
 }  // namespace
 
 Q_DECLARE_METATYPE(Breakage)
+Q_DECLARE_METATYPE(UndoBy)
+
+enum class OutsideChange { OtherWindow, Rewritten, Deleted };
+Q_DECLARE_METATYPE(OutsideChange)
 Q_DECLARE_METATYPE(Toolkit::CloseChoice)
 
 class TestWindowController : public QObject {
@@ -162,6 +240,8 @@ private slots:
     void doubleClickEmptiesOneBox_data();
     void doubleClickEmptiesOneBox();
     void doubleClickedBoxIsStoredEmptyOrComesBack();
+    void doubleClickCanBeUndone_data();
+    void doubleClickCanBeUndone();
 
     void failedSwitchChangesNothing_data();
     void failedSwitchChangesNothing();
@@ -169,14 +249,23 @@ private slots:
     void unreadablePage1AtStartUp_data();
     void unreadablePage1AtStartUp();
     void storeWithNoPageSelectedWritesNothing();
+    void textOfNoPageIsNotDroppedSilently_data();
+    void textOfNoPageIsNotDroppedSilently();
     void unmappableCharacterIsNotStored_data();
     void unmappableCharacterIsNotStored();
     void failedStoreLeavesFolderAsItWas();
+    void storeOverAChangedFileAsks_data();
+    void storeOverAChangedFileAsks();
     void closing_data();
     void closing();
     void closingTheRealWindowCanBeCancelled();
+    void closeWhileTheQuestionIsUpAsksNothingMore();
+    void sessionEnd_data();
+    void sessionEnd();
     void realMessageBoxIsShownAndProgramGoesOn();
     void realCloseQuestion();
+    void realOverwriteQuestion();
+    void waitCursorDuringLoadAndStore();
 
 private:
     std::unique_ptr<QTemporaryDir> folder_;
@@ -268,6 +357,7 @@ void TestWindowController::switchingPagesDiscardsEditsAndReloads() {
     QCOMPARE(w.boxes(), page2);
     QCOMPARE(folderState(), files);
     QCOMPARE(w.toolkit.messages, QStringList());
+    QCOMPARE(w.toolkit.discardQuestions, QStringList());
 }
 
 void TestWindowController::storeThenReloadRoundTrips_data() {
@@ -425,6 +515,49 @@ void TestWindowController::doubleClickedBoxIsStoredEmptyOrComesBack() {
     QCOMPARE(readFile(QStringLiteral("pvx1.txt")), expected);
 }
 
+void TestWindowController::doubleClickCanBeUndone_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<UndoBy>("how");
+    for (const auto& [name, how] :
+         {std::pair{"Ctrl+Z", UndoBy::Keys}, std::pair{"context menu", UndoBy::ContextMenu}}) {
+        QTest::addRow("Text1, %s", name) << 1 << how;
+        QTest::addRow("Text12, %s", name) << 12 << how;
+        QTest::addRow("memo, %s", name) << 11 << how;
+    }
+}
+
+void TestWindowController::doubleClickCanBeUndone() {
+    QFETCH(int, field);
+    QFETCH(UndoBy, how);
+    writeFile(QStringLiteral("pvx1.txt"), taggedPage(1));
+    writeFile(QStringLiteral("pvx2.txt"), taggedPage(2));
+    Window& w = startWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    QWidget* box = w.control(QStringLiteral("Text%1").arg(field));
+    const QStringList page1 = w.boxes();
+
+    // What start-up loaded is not an edit: Undo has nothing to take back.
+    const bool offeredAfterStart = undoIn(box, how);
+    QCOMPARE(w.boxes(), page1);
+    if (how == UndoBy::ContextMenu) QVERIFY(!offeredAfterStart);
+
+    w.doubleClick(field);
+    QCOMPARE(w.box(field), QString());
+    QVERIFY(undoIn(box, how));
+    QCOMPARE(w.boxes(), page1);
+    QVERIFY(w.controller.closeRequested());  // back as loaded: nothing to ask
+    QCOMPARE(w.toolkit.questions, QStringList());
+
+    // A page load ends the history: the text emptied on page 1 does not come into page 2.
+    w.doubleClick(field);
+    w.click(QStringLiteral("Option2"));
+    const QStringList page2 = w.boxes();
+    QCOMPARE(w.box(1), QStringLiteral("p2 line 1"));
+    const bool offeredAfterLoad = undoIn(box, how);
+    QCOMPARE(w.boxes(), page2);
+    if (how == UndoBy::ContextMenu) QVERIFY(!offeredAfterLoad);
+}
+
 void TestWindowController::failedSwitchChangesNothing_data() {
     QTest::addColumn<Breakage>("breakage");
     QTest::addColumn<QString>("reason");
@@ -504,7 +637,9 @@ void TestWindowController::unreadablePage1AtStartUp() {
     QVERIFY(w.toolkit.messages.last().contains(QStringLiteral("No page is selected")));
     QCOMPARE(folderState().value(QStringLiteral("pvx1.txt")), page1);
 
+    w.toolkit.discard = true;  // the typed text belongs to no page; asked about below
     w.click(QStringLiteral("Option2"));
+    QCOMPARE(w.toolkit.discardQuestions.size(), 1);
     QCOMPARE(w.box(1), QStringLiteral("p2 line 1"));
     QCOMPARE(w.optionsOn(), QList<int>{2});
     w.click(QStringLiteral("Option1"));  // still unreadable: page 2 stays
@@ -523,6 +658,71 @@ void TestWindowController::storeWithNoPageSelectedWritesNothing() {
     QCOMPARE(folderState(), files);
     QVERIFY(window.controller.closeRequested());  // nothing to compare with: no question
     QCOMPARE(window.toolkit.questions, QStringList());
+}
+
+void TestWindowController::textOfNoPageIsNotDroppedSilently_data() {
+    QTest::addColumn<bool>("creatable");  // false: page 1 cannot be created at start-up
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<bool>("close");  // false: choose page 2
+    QTest::addColumn<bool>("discard");
+    QTest::newRow("nothing typed, choose") << true << false << false << false;
+    QTest::newRow("nothing typed, close") << true << false << true << false;
+    QTest::newRow("choose, cancel") << true << true << false << false;
+    QTest::newRow("choose, discard") << true << true << false << true;
+    QTest::newRow("close, cancel") << true << true << true << false;
+    QTest::newRow("close, discard") << true << true << true << true;
+    QTest::newRow("not creatable, choose, cancel") << false << true << false << false;
+    QTest::newRow("not creatable, close, discard") << false << true << true << true;
+}
+
+void TestWindowController::textOfNoPageIsNotDroppedSilently() {
+    QFETCH(bool, creatable);
+    QFETCH(bool, typed);
+    QFETCH(bool, close);
+    QFETCH(bool, discard);
+    if (creatable)
+        breakPage(1, Breakage::ShortFile);
+    else  // a link into a folder that does not exist
+        QVERIFY(QFile::link(QStringLiteral("no such folder/page.txt"), QStringLiteral("pvx1.txt")));
+    writeFile(QStringLiteral("pvx2.txt"), taggedPage(2));
+    Window& w = startWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    QCOMPARE(w.optionsOn(), QList<int>{});
+    QCOMPARE(w.toolkit.messages.size(), 1);
+    if (typed) {
+        QWidget* box = w.control(QStringLiteral("Text3"));
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        QTest::keyClicks(box, QStringLiteral("typed with no page"));
+    }
+    const QStringList boxes = w.boxes();
+    const auto files = folderState();
+    w.toolkit.discard = discard;
+
+    if (close)
+        w.form.close();
+    else
+        w.click(QStringLiteral("Option2"));
+
+    QCOMPARE(w.toolkit.discardQuestions.size(), typed ? 1 : 0);
+    if (typed && !close) {
+        const QString question = w.toolkit.discardQuestions.first();
+        QVERIFY2(question.contains(QStringLiteral("page 2 (pvx2.txt)")), qPrintable(question));
+    }
+    const bool goesOn = !typed || discard;
+    if (close) {
+        QCOMPARE(w.form.isVisible(), !goesOn);
+    } else if (goesOn) {
+        QCOMPARE(w.optionsOn(), QList<int>{2});
+        QCOMPARE(w.box(1), QStringLiteral("p2 line 1"));
+    } else {
+        QCOMPARE(w.optionsOn(), QList<int>{});
+        QCOMPARE(w.boxes(), boxes);
+        QCOMPARE(w.box(3), QStringLiteral("typed with no page"));
+    }
+    QCOMPARE(folderState(), files);
+    QCOMPARE(w.toolkit.questions, QStringList());  // nothing to store it in: no store offered
+    QCOMPARE(w.toolkit.messages.size(), 1);
 }
 
 void TestWindowController::unmappableCharacterIsNotStored_data() {
@@ -577,25 +777,115 @@ void TestWindowController::failedStoreLeavesFolderAsItWas() {
     QCOMPARE(w.box(1), QStringLiteral("cannot go anywhere"));
 }
 
+void TestWindowController::storeOverAChangedFileAsks_data() {
+    QTest::addColumn<OutsideChange>("change");
+    QTest::addColumn<bool>("overwrite");
+    for (const bool overwrite : {false, true}) {
+        const char* answer = overwrite ? "overwrite" : "cancel";
+        QTest::addRow("another window stored, %s", answer)
+            << OutsideChange::OtherWindow << overwrite;
+        QTest::addRow("rewritten from outside, %s", answer)
+            << OutsideChange::Rewritten << overwrite;
+        QTest::addRow("deleted, %s", answer) << OutsideChange::Deleted << overwrite;
+    }
+}
+
+void TestWindowController::storeOverAChangedFileAsks() {
+    QFETCH(OutsideChange, change);
+    QFETCH(bool, overwrite);
+    writeFile(QStringLiteral("pvx3.txt"), taggedPage(3));
+    // Two windows on one folder, as two starts of the program would be; B is the one watched.
+    Window& b = startWindow();
+    Window a;
+    a.form.show();
+    for (Window* w : {&a, &b}) {
+        w->click(QStringLiteral("Option3"));
+        QCOMPARE(w->box(1), QStringLiteral("p3 line 1"));
+    }
+
+    QByteArray outside = taggedPage(3);
+    switch (change) {
+        case OutsideChange::OtherWindow:
+            a.toolkit.setBoxText(1, QStringLiteral("from A"));
+            a.click(QStringLiteral("Command16"));
+            outside.replace("p3 line 1\r\n", "from A\r\n");
+            break;
+        case OutsideChange::Rewritten:
+            // The same size as before, so only the bytes tell.
+            outside.replace("p3 line 1\r\n", "p3 LINE 1\r\n");
+            writeFile(QStringLiteral("pvx3.txt"), outside);
+            break;
+        case OutsideChange::Deleted:
+            QVERIFY(QFile::remove(QStringLiteral("pvx3.txt")));
+            outside = "<absent>";
+            break;
+    }
+    QCOMPARE(folderState().value(QStringLiteral("pvx3.txt")), outside);
+    QCOMPARE(a.toolkit.overwriteQuestions, QStringList());
+
+    b.toolkit.setBoxText(2, QStringLiteral("from B"));
+    const QStringList boxes = b.boxes();
+    b.toolkit.overwrite = overwrite;
+    b.click(QStringLiteral("Command16"));
+
+    QCOMPARE(b.toolkit.overwriteQuestions.size(), 1);
+    const QString question = b.toolkit.overwriteQuestions.first();
+    const QString reason =
+        change == OutsideChange::Deleted ? QStringLiteral("deleted") : QStringLiteral("changed");
+    for (const QString& part : {QStringLiteral("Page 3 (pvx3.txt)"), QDir::currentPath(), reason,
+                                QStringLiteral("choosing page 3 again")})
+        QVERIFY2(question.contains(part), qPrintable(question));
+    QCOMPARE(b.toolkit.messages, QStringList());
+    QCOMPARE(b.boxes(), boxes);
+    QCOMPARE(b.optionsOn(), QList<int>{3});
+
+    QByteArray fromB = taggedPage(3);
+    fromB.replace("p3 line 2\r\n", "from B\r\n");
+    if (!overwrite) {
+        QCOMPARE(folderState().value(QStringLiteral("pvx3.txt")), outside);
+        // Still unstored: closing asks.
+        QVERIFY(!b.controller.closeRequested());
+        QCOMPARE(b.toolkit.questions.size(), 1);
+        return;
+    }
+    QCOMPARE(readFile(QStringLiteral("pvx3.txt")), fromB);
+    // B now knows the file it wrote: its next store asks nothing, while A, whose page is now
+    // older than the file, is asked.
+    b.toolkit.setBoxText(4, QStringLiteral("again from B"));
+    b.click(QStringLiteral("Command16"));
+    QCOMPARE(b.toolkit.overwriteQuestions.size(), 1);
+    fromB.replace("p3 line 4\r\n", "again from B\r\n");
+    QCOMPARE(readFile(QStringLiteral("pvx3.txt")), fromB);
+    a.click(QStringLiteral("Command16"));
+    QCOMPARE(a.toolkit.overwriteQuestions.size(), 1);
+    QCOMPARE(readFile(QStringLiteral("pvx3.txt")), fromB);
+}
+
 void TestWindowController::closing_data() {
     QTest::addColumn<bool>("edit");
     QTest::addColumn<Toolkit::CloseChoice>("answer");
     QTest::addColumn<bool>("storeFails");
+    QTest::addColumn<int>("changedSince");  // -1: not changed, else the overwrite answer
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("closes");
     QTest::addColumn<bool>("stored");
     using C = Toolkit::CloseChoice;
-    QTest::newRow("no edits") << false << C::Cancel << false << false << true << false;
-    QTest::newRow("store") << true << C::Store << false << true << true << true;
-    QTest::newRow("discard") << true << C::Discard << false << true << true << false;
-    QTest::newRow("cancel") << true << C::Cancel << false << true << false << false;
-    QTest::newRow("store fails") << true << C::Store << true << true << false << false;
+    QTest::newRow("no edits") << false << C::Cancel << false << -1 << false << true << false;
+    QTest::newRow("store") << true << C::Store << false << -1 << true << true << true;
+    QTest::newRow("discard") << true << C::Discard << false << -1 << true << true << false;
+    QTest::newRow("cancel") << true << C::Cancel << false << -1 << true << false << false;
+    QTest::newRow("store fails") << true << C::Store << true << -1 << true << false << false;
+    QTest::newRow("store, file changed, overwrite")
+        << true << C::Store << false << 1 << true << true << true;
+    QTest::newRow("store, file changed, cancel")
+        << true << C::Store << false << 0 << true << false << false;
 }
 
 void TestWindowController::closing() {
     QFETCH(bool, edit);
     QFETCH(Toolkit::CloseChoice, answer);
     QFETCH(bool, storeFails);
+    QFETCH(int, changedSince);
     QFETCH(bool, asked);
     QFETCH(bool, closes);
     QFETCH(bool, stored);
@@ -612,10 +902,15 @@ void TestWindowController::closing() {
         QVERIFY(QFile::remove(QStringLiteral("pvx2.txt")));
         QVERIFY(QDir().mkdir(QStringLiteral("pvx2.txt")));
     }
+    if (changedSince >= 0) {
+        writeFile(QStringLiteral("pvx2.txt"), taggedPage(2));
+        w.toolkit.overwrite = changedSince == 1;
+    }
     const auto files = folderState();
 
     QCOMPARE(w.controller.closeRequested(), closes);
     QCOMPARE(w.toolkit.questions.size(), asked ? 1 : 0);
+    QCOMPARE(w.toolkit.overwriteQuestions.size(), changedSince >= 0 ? 1 : 0);
     if (asked) QVERIFY(w.toolkit.questions.first().contains(QStringLiteral("pvx2.txt")));
     QCOMPARE(w.toolkit.messages.size(), storeFails ? 1 : 0);
     if (stored)
@@ -642,6 +937,64 @@ void TestWindowController::closingTheRealWindowCanBeCancelled() {
     w.form.close();
     QCOMPARE(w.toolkit.questions.size(), 1);
     QTRY_VERIFY(!w.form.isVisible());
+}
+
+void TestWindowController::closeWhileTheQuestionIsUpAsksNothingMore() {
+    Window& w = startWindow();
+    w.toolkit.setBoxText(2, QStringLiteral("not stored"));
+    // A signal's close or the end of the session while the question is up.
+    QList<bool> nested;
+    w.toolkit.whileAsking = [&] {
+        nested << w.controller.closeRequested() << w.controller.sessionEnding();
+    };
+    w.toolkit.answer = Toolkit::CloseChoice::Discard;
+    QVERIFY(w.form.close());
+    QCOMPARE(nested, (QList<bool>{false, false}));
+    QCOMPARE(w.toolkit.questions.size(), 1);
+    QVERIFY(!w.form.isVisible());
+}
+
+void TestWindowController::sessionEnd_data() {
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<Toolkit::CloseChoice>("answer");
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<bool>("stored");
+    using C = Toolkit::CloseChoice;
+    QTest::newRow("no edits") << false << C::Cancel << true << false;
+    QTest::newRow("store") << true << C::Store << true << true;
+    QTest::newRow("discard") << true << C::Discard << true << false;
+    QTest::newRow("cancel") << true << C::Cancel << false << false;
+}
+
+void TestWindowController::sessionEnd() {
+    QFETCH(bool, edit);
+    QFETCH(Toolkit::CloseChoice, answer);
+    QFETCH(bool, ends);
+    QFETCH(bool, stored);
+    Window& w = startWindow();
+    if (edit) w.toolkit.setBoxText(4, QStringLiteral("edited"));
+    w.toolkit.answer = answer;
+    const auto files = folderState();
+
+    QCOMPARE(w.controller.sessionEnding(), ends);
+    QCOMPARE(w.toolkit.questions.size(), edit ? 1 : 0);
+    if (stored)
+        QCOMPARE(readFile(QStringLiteral("pvx1.txt")),
+                 QByteArray("\r\n").repeated(3) + "edited\r\n" + QByteArray("\r\n").repeated(11));
+    else
+        QCOMPARE(folderState(), files);
+
+    // The session then closes the window: what the user let go of is not asked about again;
+    // after a cancel the edits are still unstored, so a close asks.
+    w.toolkit.answer = Toolkit::CloseChoice::Cancel;
+    QCOMPARE(w.form.close(), ends);
+    QCOMPARE(w.toolkit.questions.size(), edit ? (ends ? 1 : 2) : 0);
+    if (!ends) return;
+    // Should the shutdown not happen after all, a later edit is asked about as ever.
+    w.form.show();
+    w.toolkit.setBoxText(5, QStringLiteral("later"));
+    QVERIFY(!w.form.close());
+    QCOMPARE(w.toolkit.questions.size(), edit ? 2 : 1);
 }
 
 void TestWindowController::realMessageBoxIsShownAndProgramGoesOn() {
@@ -707,6 +1060,94 @@ void TestWindowController::realCloseQuestion() {
     QTRY_VERIFY(!form.isVisible());
     QCOMPARE(readFile(QStringLiteral("pvx1.txt")),
              QByteArray("\r\n").repeated(5) + "unsaved\r\n" + QByteArray("\r\n").repeated(9));
+}
+
+void TestWindowController::realOverwriteQuestion() {
+    Form1 form;
+    Toolkit toolkit(form);
+    WindowController controller(toolkit);
+    controller.wireEvents();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    Window other;
+    other.form.show();
+    other.toolkit.setBoxText(1, QStringLiteral("from the other window"));
+    QVERIFY(other.controller.saveCurrentPage());
+    const QByteArray theirs = readFile(QStringLiteral("pvx1.txt"));
+    toolkit.setBoxText(2, QStringLiteral("from this window"));
+
+    // Answers the question, run in its own event loop: Escape, or a click on Overwrite.
+    bool escape = true;
+    QString question;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        question = box->text();
+        if (escape) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        for (QAbstractButton* button : box->buttons())
+            if (button->text().remove(u'&') == QLatin1String("Overwrite")) button->click();
+    });
+    answerer.start(10);
+
+    QVERIFY(!controller.saveCurrentPage());
+    QVERIFY2(question.contains(QStringLiteral("Page 1 (pvx1.txt)")), qPrintable(question));
+    QCOMPARE(readFile(QStringLiteral("pvx1.txt")), theirs);
+    QCOMPARE(toolkit.boxText(2), QStringLiteral("from this window"));
+
+    question.clear();
+    escape = false;
+    QVERIFY(controller.saveCurrentPage());
+    QVERIFY(!question.isEmpty());
+    QCOMPARE(readFile(QStringLiteral("pvx1.txt")),
+             "\r\nfrom this window\r\n" + QByteArray("\r\n").repeated(13));
+}
+
+void TestWindowController::waitCursorDuringLoadAndStore() {
+    writeFile(QStringLiteral("pvx2.txt"), taggedPage(2));
+    Window& w = startWindow();
+    QVERIFY(!w.toolkit.busyCursor.isEmpty());  // start-up's pass and reads
+    QVERIFY(!w.toolkit.busyCursor.contains(false));
+    QVERIFY(!QApplication::overrideCursor());
+
+    // A load: page 2 is put in place just before the work and taken away right after, so the
+    // boxes can only show it if the read ran inside, under the cursor.
+    w.toolkit.busyCursor.clear();
+    w.toolkit.beforeWork = [] { writeFile(QStringLiteral("pvx2.txt"), taggedPage(4)); };
+    w.toolkit.afterWork = [] { writeFile(QStringLiteral("pvx2.txt"), taggedPage(2)); };
+    w.click(QStringLiteral("Option2"));
+    QCOMPARE(w.box(1), QStringLiteral("p4 line 1"));
+    QCOMPARE(w.toolkit.busyCursor, QList<bool>{true});
+    QVERIFY(!QApplication::overrideCursor());
+
+    // A store: the file is the old one right before the work and the new one right after.
+    QByteArray before;
+    QByteArray after;
+    w.toolkit.beforeWork = [&] { before = readFile(QStringLiteral("pvx2.txt")); };
+    w.toolkit.afterWork = [&] { after = readFile(QStringLiteral("pvx2.txt")); };
+    w.toolkit.overwrite = true;  // the page read was swapped away since
+    w.toolkit.busyCursor.clear();
+    w.toolkit.setBoxText(1, QStringLiteral("stored"));
+    w.click(QStringLiteral("Command16"));
+    QCOMPARE(w.toolkit.overwriteQuestions.size(), 1);
+    QCOMPARE(w.toolkit.busyCursor, (QList<bool>{true, true}));  // refused, then overwritten
+    QCOMPARE(before, taggedPage(2));
+    QVERIFY(after.startsWith("stored\r\np4 line 2\r\n"));
+    QVERIFY(!QApplication::overrideCursor());
+
+    // A failed store: its message comes after the cursor is gone.
+    QVERIFY(QFile::remove(QStringLiteral("pvx2.txt")));
+    QVERIFY(QDir().mkdir(QStringLiteral("pvx2.txt")));
+    w.toolkit.beforeWork = {};
+    w.toolkit.afterWork = {};
+    w.toolkit.overwrite = false;
+    w.click(QStringLiteral("Command16"));
+    QCOMPARE(w.toolkit.messages.size(), 1);
+    QVERIFY(!w.toolkit.askedWhileBusy);
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 QTEST_MAIN(TestWindowController)

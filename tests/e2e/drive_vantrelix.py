@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Drives the real program as a user would: its own Xvfb, a fresh folder of page files in code
-page 932, clicks and keys through xdotool, the real X11 clipboard through xclip.
+page 932, clicks and keys through xdotool, the real X11 clipboard through xclip; then ends it
+with SIGTERM and SIGINT, as a logout, `kill` or Ctrl+C in a terminal would.
 
 Usage: drive_vantrelix.py PATH_TO_VANTRELIX
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
@@ -94,6 +95,7 @@ class Session:
         self.folder = folder
         self.started = []  # every process this test started, to stop them and only them
         self.env = None
+        self.process = None
         self.window = None
         self.scale = 1.0
 
@@ -128,6 +130,7 @@ class Session:
                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                    preexec_fn=die_with_this_script)
         self.started.append(program)
+        self.process = program
         print(f"started vantrelix, process {program.pid}", flush=True)
 
         def find():
@@ -171,6 +174,20 @@ class Session:
         x, y = self.point(rect)
         self.xdotool("mousemove", "--window", self.window, x, y, "click", "--repeat",
                      str(repeat), "--delay", "60", "1")
+
+    def program_windows(self):
+        """The visible windows of the running program: its own, and any message box."""
+        out = run(self.env, "xdotool", "search", "--all", "--onlyvisible", "--pid",
+                  str(self.process.pid), "--name", "^Vantrelix$")
+        return out.stdout.decode().split() if out.returncode == 0 else []
+
+    def question(self):
+        """The window of the question over the program's own, once there is exactly one."""
+        others = [w for w in self.program_windows() if w != self.window]
+        return others[0] if len(others) == 1 else None
+
+    def ended(self):
+        return self.process.poll() is not None
 
     def clipboard(self):
         out = run(self.env, "xclip", "-o", "-selection", "clipboard", timeout=5)
@@ -253,6 +270,57 @@ def scenario(s):
     s.copy_gives(11, "p2 memo")
     print("ok: page 2 reads back as stored")
 
+    # Ctrl+S from inside the memo stores as 記憶 does.
+    s.click(box_rect(11))
+    s.xdotool("windowfocus", "--sync", s.window)
+    s.xdotool("key", "ctrl+End")
+    s.xdotool("type", "--delay", "20", " more")
+    stored[14] = "p2 memo more"
+    s.xdotool("key", "ctrl+s")
+    wait_for("Ctrl+S to store page 2", lambda: s.file("pvx2.txt") == cp932_page(stored))
+    print("ok: Ctrl+S stores the boxes into pvx2.txt")
+
+
+def signals(s):
+    # The first program is still running and holds no unstored edits: it ends at once.
+    started = time.monotonic()
+    s.process.send_signal(signal.SIGTERM)
+    wait_for("vantrelix to end on SIGTERM", s.ended, timeout=5)
+    check(s.process.returncode == 0,
+          f"SIGTERM with nothing unstored ends the program with status 0 "
+          f"({time.monotonic() - started:.2f} s)")
+
+    s.start_program()
+    s.click(box_rect(3))
+    s.xdotool("windowfocus", "--sync", s.window)
+    s.xdotool("key", "End")
+    s.xdotool("type", "--delay", "20", " unstored")
+    s.copy_gives(3, "ｶﾀｶﾅ three unstored")
+    before = s.file("pvx1.txt")
+
+    s.process.send_signal(signal.SIGTERM)
+    question = wait_for("the close question after SIGTERM", s.question)
+    print(f"ok: SIGTERM with unstored edits brings up the close question (window {question})")
+    # A second request while the question is up asks nothing more.
+    s.process.send_signal(signal.SIGTERM)
+    s.xdotool("windowfocus", "--sync", question)
+    s.xdotool("key", "Escape")
+    wait_for("the question to go", lambda: s.question() is None)
+    check(not s.ended() and len(s.program_windows()) == 1,
+          "Escape cancels: the program goes on with its window and no second question")
+    check(s.file("pvx1.txt") == before, "nothing was stored")
+    s.copy_gives(3, "ｶﾀｶﾅ three unstored")
+
+    s.process.send_signal(signal.SIGINT)
+    question = wait_for("the close question after SIGINT", s.question)
+    s.xdotool("windowfocus", "--sync", question)
+    s.xdotool("key", "Return")  # the default answer: store
+    wait_for("vantrelix to end after storing", s.ended)
+    check(s.process.returncode == 0, "the program ends with status 0 after the question")
+    stored = PAGE1.copy()
+    stored[2] += " unstored"
+    check(s.file("pvx1.txt") == cp932_page(stored), "Store in the close question stored page 1")
+
 
 def main():
     if len(sys.argv) != 2:
@@ -270,6 +338,7 @@ def main():
         try:
             session.start_xvfb()
             scenario(session)
+            signals(session)
         except (Failure, subprocess.TimeoutExpired) as failure:
             print("FAILED:", failure)
             return 1

@@ -21,6 +21,9 @@ foreach(f bin/vantrelix
     share/applications/${APP_ID}.desktop
     share/metainfo/${APP_ID}.metainfo.xml
     share/icons/hicolor/32x32/apps/${APP_ID}.png
+    share/icons/hicolor/64x64/apps/${APP_ID}.png
+    share/icons/hicolor/128x128/apps/${APP_ID}.png
+    share/icons/hicolor/256x256/apps/${APP_ID}.png
     share/doc/vantrelix/copyright
     share/man/man1/vantrelix.1.gz)
   if(NOT EXISTS ${WORK}/root/usr/${f})
@@ -29,7 +32,8 @@ foreach(f bin/vantrelix
 endforeach()
 
 execute_process(COMMAND dpkg-deb -f ${debs} Depends Recommends OUTPUT_VARIABLE fields)
-foreach(want libqt6widgets6 libqt6gui6 libqt6core6 libicu "Recommends: fonts-ipafont-gothic")
+foreach(want libqt6widgets6 libqt6gui6 libqt6core6 libicu libfontconfig1
+    "Recommends: fonts-ipafont-gothic, qt6-translations-l10n")
   string(FIND "${fields}" "${want}" at)
   if(at LESS 0)
     message(FATAL_ERROR "the package's control lacks ${want}:\n${fields}")

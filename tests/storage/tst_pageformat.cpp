@@ -215,9 +215,15 @@ void TestPageFormat::unwritableCharacter_data() {
     QTest::newRow("emoji in row 3") << recordWith({{3, u"ok \U0001F600"_qs}})
                                     << u"row 3 holds \"\U0001F600\" (U+1F600), which code page 932 "
                                        "cannot hold"_qs;
-    QTest::newRow("euro sign in the memo, row 15")
+    QTest::newRow("euro sign in the memo's line 2")
         << recordWith({{15, u"line\r\n5 \u20AC"_qs}})
-        << u"row 15 holds \"\u20AC\" (U+20AC), which code page 932 cannot hold"_qs;
+        << u"row 15 (the memo) holds \"\u20AC\" (U+20AC) in its line 2, which code page 932 "
+           "cannot hold"_qs;
+    // A lone CR or LF is no line break in the memo box; only CR LF counts a line.
+    QTest::newRow("emoji in the memo's line 4, after a lone LF")
+        << recordWith({{15, u"a\r\n\r\nb\nc\r\n\U0001F600"_qs}})
+        << u"row 15 (the memo) holds \"\U0001F600\" (U+1F600) in its line 4, which code page "
+           "932 cannot hold"_qs;
     QTest::newRow("hanzi in entry 11, row 11")
         << recordWith({{11, u"\u4EEC"_qs}})
         << u"row 11 holds \"\u4EEC\" (U+4EEC), which code page 932 cannot hold"_qs;

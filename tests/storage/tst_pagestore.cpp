@@ -1,3 +1,4 @@
+#include "PageFiles.h"
 #include "PageFormat.h"
 #include "PageStore.h"
 
@@ -13,66 +14,13 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
-// The messages of the failures, so that a failing comparison shows them.
-QStringList messages(const QList<PageError>& failures) {
-    QStringList list;
-    for (const PageError& failure : failures) list << failure.message();
-    return list;
-}
-
-QString messageOf(const Status& status) {
-    return status ? status->message() : QString();
-}
-
-QByteArray crlf(int count) {
-    return QByteArray("\r\n").repeated(count);
-}
-
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return "<cannot open " + path.toUtf8() + ">";
-    return file.readAll();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QStringList entries() {
-    return QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-}
-
-PageRecord sampleRecord() {
-    PageRecord record;
-    record.entry(1) = u" first "_qs;
-    record.entry(11) = u"表示"_qs;
-    record.entry(15) = u"memo 1\r\n\r\nmemo 3"_qs;
-    return record;
-}
-
 #ifdef Q_OS_LINUX
-// Marks a file immutable, so that even root cannot open it for writing. False where the file
-// system or the sandbox does not allow it.
-bool setImmutable(const QString& path, bool on) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
-
 // The names of the files this process has open.
 QStringList openFiles() {
     QStringList names;
@@ -127,6 +75,8 @@ private slots:
     void saveFailsPartWay();
     void saveKeepsPermissions();
     void saveKeepsSymbolicLink();
+    void stampTellsOutsideChanges_data();
+    void stampTellsOutsideChanges();
     void namesFollowWorkingDirectory();
     void noFileStaysOpen();
 
@@ -212,7 +162,7 @@ void TestPageStore::startUpGoesOnPastFailures() {
     QCOMPARE(failures[0].page, 2);
     QCOMPARE(failures[0].fileName, u"pvx2.txt"_qs);
     QCOMPARE(failures[0].message(),
-             u"Page 2 (pvx2.txt) cannot be created: it is a folder, not a file"_qs);
+             about(2, "cannot be created: pvx2.txt is a folder, not a file"));
     QCOMPARE(failures[1].page, 4);
     for (int page : {1, 3, 5}) QCOMPARE(readBytes(PageStore::pageFileName(page)), crlf(18));
     QCOMPARE(entries().size(), 5);
@@ -243,26 +193,20 @@ void TestPageStore::saveReplacesWholeFile() {
 
 void TestPageStore::loadFailures_data() {
     QTest::addColumn<QString>("setup");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("deleted") << u"missing"_qs
-                             << u"Page 3 (pvx3.txt) cannot be read: the file does not exist"_qs;
-    QTest::newRow("folder") << u"folder"_qs << u"Page 3 (pvx3.txt) cannot be read: "_qs;
-    QTest::newRow("emptied") << u"empty"_qs
-                             << u"Page 3 (pvx3.txt) cannot be read: the file has 0 lines; a "
-                                "page needs at least 15"_qs;
+    QTest::newRow("deleted") << u"missing"_qs << u"the file does not exist"_qs;
+    QTest::newRow("folder") << u"folder"_qs << u"pvx3.txt is a folder, not a file"_qs;
+    QTest::newRow("emptied") << u"empty"_qs << u"the file has 0 lines; a page needs at least 15"_qs;
     QTest::newRow("12 lines") << u"short"_qs
-                              << u"Page 3 (pvx3.txt) cannot be read: the file has 12 lines; a "
-                                 "page needs at least 15"_qs;
+                              << u"the file has 12 lines; a page needs at least 15"_qs;
     QTest::newRow("not code page 932")
-        << u"invalid"_qs
-        << u"Page 3 (pvx3.txt) cannot be read: line 2 holds bytes that are not code page 932 "
-           "(0xFD)"_qs;
+        << u"invalid"_qs << u"line 2 holds bytes that are not code page 932 (0xFD)"_qs;
 }
 
 void TestPageStore::loadFailures() {
     QFETCH(QString, setup);
-    QFETCH(QString, message);
+    QFETCH(QString, reason);
     if (setup == u"folder")
         QVERIFY(QDir().mkdir(u"pvx3.txt"_qs));
     else if (setup == u"empty")
@@ -276,8 +220,7 @@ void TestPageStore::loadFailures() {
     QVERIFY(!record.ok());
     QCOMPARE(record.error().page, 3);
     QCOMPARE(record.error().fileName, u"pvx3.txt"_qs);
-    QVERIFY2(record.error().message().startsWith(message), qPrintable(record.error().message()));
-    QVERIFY(record.error().message().size() > message.size() || setup != u"folder");
+    QCOMPARE(record.error().message(), about(3, "cannot be read: ") + reason);
     // Reading never creates or repairs a file.
     if (setup == u"missing") QVERIFY(!QFile::exists(u"pvx3.txt"_qs));
 }
@@ -289,15 +232,11 @@ void TestPageStore::failedSaveLeavesFile_data() {
     PageRecord emoji = sampleRecord();
     emoji.entry(4) = u"\U0001F600"_qs;
     QTest::newRow("unmappable character")
-        << emoji
-        << u"Page 1 (pvx1.txt) cannot be stored: row 4 holds \"\U0001F600\" (U+1F600), which "
-           "code page 932 cannot hold"_qs;
+        << emoji << u"row 4 holds \"\U0001F600\" (U+1F600), which code page 932 cannot hold"_qs;
     PageRecord lineBreak = sampleRecord();
     lineBreak.entry(2) = u"a\nb"_qs;
     QTest::newRow("line break in a line box")
-        << lineBreak
-        << u"Page 1 (pvx1.txt) cannot be stored: row 2 is a one-line box but holds a line "
-           "break"_qs;
+        << lineBreak << u"row 2 is a one-line box but holds a line break"_qs;
 }
 
 void TestPageStore::failedSaveLeavesFile() {
@@ -307,7 +246,7 @@ void TestPageStore::failedSaveLeavesFile() {
     writeBytes(u"pvx1.txt"_qs, old);
     const Status status = PageStore().savePage(1, record);
     QVERIFY(status.has_value());
-    QCOMPARE(status->message(), message);
+    QCOMPARE(status->message(), about(1, "cannot be stored: ") + message);
     QCOMPARE(readBytes(u"pvx1.txt"_qs), old);
     QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
 }
@@ -349,7 +288,7 @@ void TestPageStore::saveFailsPartWay() {
 #endif
     }
     QVERIFY(status.has_value());
-    QVERIFY2(status->message().startsWith(u"Page 1 (pvx1.txt) cannot be stored: "_qs),
+    QVERIFY2(status->message().startsWith(about(1, "cannot be stored: ")),
              qPrintable(status->message()));
     QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
 }
@@ -375,6 +314,107 @@ void TestPageStore::saveKeepsSymbolicLink() {
     QCOMPARE(PageStore().loadPage(1).value(), sampleRecord());
     QCOMPARE(readBytes(u"shared/page.txt"_qs), PageFormat::writePage(sampleRecord()).value());
     QCOMPARE(QDir(u"shared"_qs).entryList(QDir::Files | QDir::Hidden), QStringList{u"page.txt"_qs});
+}
+
+void TestPageStore::stampTellsOutsideChanges_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("reason");  // empty: the store goes ahead
+
+    QTest::newRow("unchanged") << u"none"_qs << QString();
+    QTest::newRow("missing, still missing") << u"start missing"_qs << QString();
+    QTest::newRow("rewritten, same size")
+        << u"same size"_qs
+        << u"another program changed the file since this window last read or stored it"_qs;
+    // As `rsync -t` or `touch -r` leave it, or a write in the clock tick of the load: only the
+    // bytes tell.
+    QTest::newRow("rewritten, same size and time")
+        << u"same size and time"_qs
+        << u"another program changed the file since this window last read or stored it"_qs;
+    QTest::newRow("rewritten, longer")
+        << u"longer"_qs
+        << u"another program changed the file since this window last read or stored it"_qs;
+    QTest::newRow("replaced by rename")
+        << u"renamed over"_qs
+        << u"another program changed the file since this window last read or stored it"_qs;
+    QTest::newRow("deleted")
+        << u"deleted"_qs
+        << u"another program deleted the file since this window last read or stored it"_qs;
+    QTest::newRow("created while missing")
+        << u"created"_qs
+        << u"another program created the file since this window last read or stored it"_qs;
+}
+
+void TestPageStore::stampTellsOutsideChanges() {
+    QFETCH(QString, change);
+    QFETCH(QString, reason);
+    PageStore store;
+    PageStamp loaded;
+    const QByteArray original = PageFormat::writePage(sampleRecord()).value();
+    if (change == u"start missing" || change == u"created") {
+        QVERIFY(!store.loadPage(2, &loaded).ok());
+        QCOMPARE(loaded, PageStamp{});
+    } else {
+        writeBytes(u"pvx2.txt"_qs, original);
+        QVERIFY(store.loadPage(2, &loaded).ok());
+        QVERIFY(loaded.exists);
+        QCOMPARE(loaded.size, original.size());
+        QCOMPARE(loaded.sha256.size(), 32);
+    }
+
+    QByteArray outside = original;
+    if (change.startsWith(u"same size")) {
+        outside.replace("memo 3", "memo 4");
+        writeBytes(u"pvx2.txt"_qs, outside);
+    }
+    if (change == u"same size and time") {
+#ifdef Q_OS_LINUX
+        const timespec times[2] = {
+            {0, UTIME_OMIT},
+            {time_t(loaded.modifiedNs / 1'000'000'000), long(loaded.modifiedNs % 1'000'000'000)}};
+        QCOMPARE(::utimensat(AT_FDCWD, "pvx2.txt", times, 0), 0);
+        PageStamp after;
+        QVERIFY(store.loadPage(2, &after).ok());
+        QCOMPARE(after.modifiedNs, loaded.modifiedNs);
+#else
+        QSKIP("sets the time to the nanosecond");
+#endif
+    } else if (change == u"longer" || change == u"created") {
+        outside += "more\r\n";
+        writeBytes(u"pvx2.txt"_qs, outside);
+    } else if (change == u"renamed over") {
+        // Same bytes, another file: an editor that saves by renaming a copy into place.
+        writeBytes(u"other.txt"_qs, outside);
+        QVERIFY(QFile::remove(u"pvx2.txt"_qs));
+        QVERIFY(QFile::rename(u"other.txt"_qs, u"pvx2.txt"_qs));
+    } else if (change == u"deleted") {
+        QVERIFY(QFile::remove(u"pvx2.txt"_qs));
+    }
+
+    PageRecord mine;
+    mine.entry(3) = u"mine"_qs;
+    PageStamp written;
+    const Status status = store.savePage(2, mine, &loaded, &written);
+    if (reason.isEmpty()) {
+        QCOMPARE(messageOf(status), QString());
+        PageStamp reloaded;
+        QCOMPARE(store.loadPage(2, &reloaded).value(), mine);
+        QCOMPARE(written, reloaded);
+        // The stamp of a store is good for the next one.
+        QCOMPARE(messageOf(store.savePage(2, sampleRecord(), &written)), QString());
+        return;
+    }
+    QVERIFY(status.has_value());
+    QCOMPARE(status->kind, PageError::Kind::ChangedOnDisk);
+    QCOMPARE(status->message(), about(2, "cannot be stored: ") + reason);
+    QCOMPARE(written, PageStamp{});
+    if (change == u"deleted")
+        QVERIFY(!QFile::exists(u"pvx2.txt"_qs));
+    else
+        QCOMPARE(readBytes(u"pvx2.txt"_qs), outside);
+    QCOMPARE(entries(), QStringList{u"pvx2.txt"_qs}.mid(0, change == u"deleted" ? 0 : 1));
+    // Without a stamp the store overwrites, as the user may choose to.
+    QCOMPARE(messageOf(store.savePage(2, mine)), QString());
+    QCOMPARE(store.loadPage(2).value(), mine);
 }
 
 void TestPageStore::namesFollowWorkingDirectory() {

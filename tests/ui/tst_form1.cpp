@@ -1,4 +1,5 @@
 #include "ButtonFont.h"
+#include "FontFamilyNames.h"
 #include "Form1.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 
+#include <algorithm>
 #include <climits>
 
 // The window as laid out in advance: every control against the layout's own figures.
@@ -46,37 +48,37 @@ const Row kRows[] = {
     {"Option3", "option", "3", 1080, 0, 375, 255, "Page 3"},
     {"Option4", "option", "4", 1560, 0, 375, 255, "Page 4"},
     {"Option5", "option", "5", 2040, 0, 375, 255, "Page 5"},
-    {"Command1", "push", "Copy", 120, 360, 495, 255, "Copy field 1"},
-    {"Text1", "line", "Text1", 720, 360, 1935, 270, "Field 1"},
-    {"Command2", "push", "Copy", 120, 720, 495, 255, "Copy field 2"},
-    {"Text2", "line", "Text2", 720, 720, 1935, 270, "Field 2"},
-    {"Command3", "push", "Copy", 120, 1080, 495, 255, "Copy field 3"},
-    {"Text3", "line", "Text3", 720, 1080, 1935, 270, "Field 3"},
-    {"Command4", "push", "Copy", 120, 1440, 495, 255, "Copy field 4"},
-    {"Text4", "line", "Text4", 720, 1440, 1935, 270, "Field 4"},
-    {"Command5", "push", "Copy", 120, 1800, 495, 255, "Copy field 5"},
-    {"Text5", "line", "Text5", 720, 1800, 1935, 270, "Field 5"},
-    {"Command6", "push", "Copy", 120, 2160, 495, 255, "Copy field 6"},
-    {"Text6", "line", "Text6", 720, 2160, 1935, 270, "Field 6"},
-    {"Command7", "push", "Copy", 120, 2520, 495, 255, "Copy field 7"},
-    {"Text7", "line", "Text7", 720, 2520, 1935, 270, "Field 7"},
-    {"Command8", "push", "Copy", 120, 2880, 495, 255, "Copy field 8"},
-    {"Text8", "line", "Text8", 720, 2880, 1935, 270, "Field 8"},
-    {"Command9", "push", "Copy", 120, 3240, 495, 255, "Copy field 9"},
-    {"Text9", "line", "Text9", 720, 3240, 1935, 270, "Field 9"},
-    {"Command10", "push", "Copy", 120, 3600, 495, 255, "Copy field 10"},
-    {"Text10", "line", "Text10", 720, 3600, 1935, 270, "Field 10"},
-    {"Command12", "push", "Copy", 120, 3960, 495, 255, "Copy field 12"},
-    {"Text12", "line", "Text10", 720, 3960, 1935, 270, "Field 12"},
-    {"Command13", "push", "Copy", 120, 4320, 495, 255, "Copy field 13"},
-    {"Text13", "line", "Text10", 720, 4320, 1935, 270, "Field 13"},
-    {"Command14", "push", "Copy", 120, 4680, 495, 255, "Copy field 14"},
-    {"Text14", "line", "Text10", 720, 4680, 1935, 270, "Field 14"},
-    {"Command15", "push", "Copy", 120, 5040, 495, 255, "Copy field 15"},
-    {"Text15", "line", "Text10", 720, 5040, 1935, 270, "Field 15"},
+    {"Command1", "push", "Copy", 120, 360, 495, 255, "Copy line 1"},
+    {"Text1", "line", "Text1", 720, 360, 1935, 270, "Line 1"},
+    {"Command2", "push", "Copy", 120, 720, 495, 255, "Copy line 2"},
+    {"Text2", "line", "Text2", 720, 720, 1935, 270, "Line 2"},
+    {"Command3", "push", "Copy", 120, 1080, 495, 255, "Copy line 3"},
+    {"Text3", "line", "Text3", 720, 1080, 1935, 270, "Line 3"},
+    {"Command4", "push", "Copy", 120, 1440, 495, 255, "Copy line 4"},
+    {"Text4", "line", "Text4", 720, 1440, 1935, 270, "Line 4"},
+    {"Command5", "push", "Copy", 120, 1800, 495, 255, "Copy line 5"},
+    {"Text5", "line", "Text5", 720, 1800, 1935, 270, "Line 5"},
+    {"Command6", "push", "Copy", 120, 2160, 495, 255, "Copy line 6"},
+    {"Text6", "line", "Text6", 720, 2160, 1935, 270, "Line 6"},
+    {"Command7", "push", "Copy", 120, 2520, 495, 255, "Copy line 7"},
+    {"Text7", "line", "Text7", 720, 2520, 1935, 270, "Line 7"},
+    {"Command8", "push", "Copy", 120, 2880, 495, 255, "Copy line 8"},
+    {"Text8", "line", "Text8", 720, 2880, 1935, 270, "Line 8"},
+    {"Command9", "push", "Copy", 120, 3240, 495, 255, "Copy line 9"},
+    {"Text9", "line", "Text9", 720, 3240, 1935, 270, "Line 9"},
+    {"Command10", "push", "Copy", 120, 3600, 495, 255, "Copy line 10"},
+    {"Text10", "line", "Text10", 720, 3600, 1935, 270, "Line 10"},
+    {"Command12", "push", "Copy", 120, 3960, 495, 255, "Copy line 11"},
+    {"Text12", "line", "Text10", 720, 3960, 1935, 270, "Line 11"},
+    {"Command13", "push", "Copy", 120, 4320, 495, 255, "Copy line 12"},
+    {"Text13", "line", "Text10", 720, 4320, 1935, 270, "Line 12"},
+    {"Command14", "push", "Copy", 120, 4680, 495, 255, "Copy line 13"},
+    {"Text14", "line", "Text10", 720, 4680, 1935, 270, "Line 13"},
+    {"Command15", "push", "Copy", 120, 5040, 495, 255, "Copy line 14"},
+    {"Text15", "line", "Text10", 720, 5040, 1935, 270, "Line 14"},
     {"Command11", "push", "Copy", 120, 5400, 495, 255, "Copy memo"},
     {"Text11", "memo", "Text11", 720, 5400, 2055, 1095, "Memo"},
-    {"Command16", "push", "記憶", 120, 5760, 495, 615, "Store page"},
+    {"Command16", "push", "記憶", 120, 5760, 495, 615, "記憶 (store the page)"},
     // clang-format on
 };
 
@@ -141,16 +143,18 @@ void TestForm1::control() {
         QCOMPARE(font.weight(), QFont::Weight(400));
         QVERIFY(!font.italic() && !font.underline() && !font.strikeOut());
         // "ＭＳ Ｐゴシック" where installed, else a Japanese gothic standing in for it, asked for
-        // by its own name so that Qt has nothing left to substitute.
+        // by the name Qt lists it under, so that Qt has nothing left to substitute.
         const QStringList chain = ButtonFont::names() + ButtonFont::substitutes();
-        QVERIFY2(chain.contains(font.family()), qPrintable(font.family()));
+        const QStringList names = FontFamilyNames::of(font.family());
+        QVERIFY2(std::any_of(names.begin(), names.end(),
+                             [&](const QString& name) { return chain.contains(name); }),
+                 qPrintable(font.family()));
         const QString resolved = QFontInfo(font).family();
         QCOMPARE(resolved.toCaseFolded(), font.family().toCaseFolded());
         QVERIFY(QFontDatabase::writingSystems(resolved).contains(QFontDatabase::Japanese));
-        const bool ownFamily = QFontDatabase::hasFamily(ButtonFont::family()) ||
-                               QFontDatabase::hasFamily(QStringLiteral("MS PGothic"));
-        if (!ownFamily && QFontDatabase::hasFamily("IPAPGothic"))
-            QCOMPARE(resolved, QStringLiteral("IPAPGothic"));
+        const bool ownFamily = !FontFamilyNames::of(ButtonFont::family()).isEmpty();
+        if (!ownFamily && !FontFamilyNames::of(QStringLiteral("IPAPGothic")).isEmpty())
+            QVERIFY2(names.contains(QStringLiteral("IPAPGothic")), qPrintable(resolved));
     } else {
         QVERIFY(!w->testAttribute(Qt::WA_SetFont));
         QCOMPARE(w->font(), form.font());

@@ -9,6 +9,7 @@ class TestIcon : public QObject {
 private slots:
     void colours();
     void band();
+    void installedPngIsTheSamePicture_data();
     void installedPngIsTheSamePicture();
     void windowIcon();
 
@@ -55,14 +56,28 @@ void TestIcon::band() {
     for (int y = top; y <= bottom; ++y) QCOMPARE(qAlpha(image.pixel(31, y)), 255);
 }
 
+void TestIcon::installedPngIsTheSamePicture_data() {
+    QTest::addColumn<int>("size");
+    for (const int size : {32, 64, 128, 256}) QTest::addRow("%d pixels", size) << size;
+}
+
+// Each installed size is the drawing with every pixel repeated, nothing blurred.
 void TestIcon::installedPngIsTheSamePicture() {
-#ifndef VANTRELIX_ICON_PNG
-    QSKIP("the icon theme PNG is installed on Linux only");
+#ifndef VANTRELIX_ICON_DIR
+    QSKIP("the icon theme PNGs are installed on Linux only");
 #else
+    QFETCH(int, size);
     const QImage png =
-        QImage(QStringLiteral(VANTRELIX_ICON_PNG), "PNG").convertToFormat(QImage::Format_ARGB32);
+        QImage(QStringLiteral(VANTRELIX_ICON_DIR "/%1/" VANTRELIX_APP_ID ".png").arg(size), "PNG")
+            .convertToFormat(QImage::Format_ARGB32);
     QVERIFY(!png.isNull());
-    QCOMPARE(png, icon());
+    QCOMPARE(png.size(), QSize(size, size));
+    const QImage drawing = icon();
+    const int factor = size / drawing.width();
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            if (png.pixel(x, y) != drawing.pixel(x / factor, y / factor))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
 #endif
 }
 

@@ -23,6 +23,8 @@ private slots:
     void userClicks_data();
     void userClicks();
     void clickOnOptionAlreadyOn();
+    void ctrlSIsStore_data();
+    void ctrlSIsStore();
     void doubleClickEmptiesBox_data();
     void doubleClickEmptiesBox();
     void lineBreaksBecomeSpaces_data();
@@ -35,18 +37,64 @@ private slots:
     void closeRequest();
     void askStoreBeforeClose_data();
     void askStoreBeforeClose();
+    void twoAnswerQuestions_data();
+    void twoAnswerQuestions();
+    void whileBusyShowsTheWaitCursor();
 };
 
 namespace {
-// Clicks a button of the next modal dialog once it is up; gives up after five seconds.
-void answerNextDialog(QMessageBox::StandardButton answer, QString* title) {
+// Clicks a button of the next modal dialog once it is up; gives up after five seconds. Keeps
+// the dialog's title and its buttons' texts, in the order of the buttons' roles.
+void answerNextDialog(QMessageBox::StandardButton answer, QString* title,
+                      QStringList* buttons = nullptr) {
     auto* timer = new QTimer;
     auto deadline = std::make_shared<QDeadlineTimer>(5000);
     QObject::connect(timer, &QTimer::timeout, [=] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box) {
             *title = box->windowTitle();
+            if (buttons)
+                for (QMessageBox::StandardButton b :
+                     {QMessageBox::Save, QMessageBox::Discard, QMessageBox::Cancel})
+                    *buttons << (box->button(b) ? box->button(b)->text() : QString());
             box->button(answer)->click();
+        }
+        if (box || deadline->hasExpired()) timer->deleteLater();
+    });
+    timer->start(10);
+}
+
+// The next modal message box as seen, answered with a click on a button or with a key.
+struct SeenBox {
+    QString title;
+    QString text;
+    QString defaultButton;
+    QStringList buttons;
+};
+QAbstractButton* buttonNamed(QMessageBox* box, const QString& text) {
+    for (QAbstractButton* button : box->buttons())
+        if (button->text().remove(u'&') == text) return button;
+    return nullptr;
+}
+
+void answerNextBox(const QString& answer, SeenBox* seen) {
+    auto* timer = new QTimer;
+    auto deadline = std::make_shared<QDeadlineTimer>(5000);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box) {
+            seen->title = box->windowTitle();
+            seen->text = box->text();
+            if (box->defaultButton()) seen->defaultButton = box->defaultButton()->text();
+            for (QAbstractButton* button : box->buttons()) seen->buttons << button->text();
+            if (answer == QLatin1String("Escape"))
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (answer == QLatin1String("Return"))
+                QTest::keyClick(box, Qt::Key_Return);
+            else if (QAbstractButton* button = buttonNamed(box, answer))
+                button->click();
+            else
+                box->reject();  // no such button: the test fails on the answer, not a hang
         }
         if (box || deadline->hasExpired()) timer->deleteLater();
     });
@@ -179,6 +227,34 @@ void TestToolkit::clickOnOptionAlreadyOn() {
     QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(4, option->height() / 2));
     QCOMPARE(clicks, 2);
     QVERIFY(toolkit.isOptionOn(4));
+}
+
+void TestToolkit::ctrlSIsStore_data() {
+    QTest::addColumn<QString>("focus");
+    for (int n = 1; n <= 15; ++n) QTest::newRow(qPrintable(QString("Text%1").arg(n))) << "";
+    QTest::newRow("Command3") << "";
+    QTest::newRow("Command16") << "";
+    QTest::newRow("Option2") << "";
+}
+
+// From any control, as the store button itself does, and nothing else.
+void TestToolkit::ctrlSIsStore() {
+    const QString focus = QString::fromLatin1(QTest::currentDataTag());
+    Form1 form;
+    Toolkit toolkit(form);
+    QStringList clicked;
+    for (int n = 1; n <= 16; ++n) {
+        const QString name = QStringLiteral("Command%1").arg(n);
+        toolkit.onClick(name, [&clicked, name] { clicked << name; });
+    }
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto* widget = form.findChild<QWidget*>(focus);
+    QVERIFY(widget);
+    widget->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), widget);
+    QTest::keySequence(QApplication::focusWidget(), QKeySequence::Save);
+    QCOMPARE(clicked, QStringList{QStringLiteral("Command16")});
 }
 
 void TestToolkit::doubleClickEmptiesBox_data() {
@@ -365,9 +441,64 @@ void TestToolkit::askStoreBeforeClose() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QString title;
-    answerNextDialog(QMessageBox::StandardButton(button), &title);
+    QStringList buttons;
+    answerNextDialog(QMessageBox::StandardButton(button), &title, &buttons);
     QCOMPARE(int(toolkit.askStoreBeforeClose("Store page 1?")), choice);
     QCOMPARE(title, QStringLiteral("Vantrelix"));
+    // Named like the window's store button, not "Save".
+    QCOMPARE(buttons, (QStringList{"Store", "Don't Store", "Cancel"}));
+}
+
+void TestToolkit::twoAnswerQuestions_data() {
+    QTest::addColumn<bool>("discardQuestion");  // false: the overwrite question
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("goesAhead");
+    for (const bool discard : {true, false}) {
+        const char* yes = discard ? "Discard" : "Overwrite";
+        QTest::addRow("%s", yes) << discard << yes << true;
+        QTest::addRow("%s: Cancel", yes) << discard << "Cancel" << false;
+        QTest::addRow("%s: Escape", yes) << discard << "Escape" << false;
+        QTest::addRow("%s: Return takes the default", yes) << discard << "Return" << false;
+    }
+}
+
+void TestToolkit::twoAnswerQuestions() {
+    QFETCH(bool, discardQuestion);
+    QFETCH(QString, answer);
+    QFETCH(bool, goesAhead);
+    Form1 form;
+    Toolkit toolkit(form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    SeenBox seen;
+    answerNextBox(answer, &seen);
+    const QString question = QStringLiteral("Go ahead?");
+    QCOMPARE(discardQuestion ? toolkit.askDiscard(question) : toolkit.askOverwrite(question),
+             goesAhead);
+    QCOMPARE(seen.title, QStringLiteral("Vantrelix"));
+    QCOMPARE(seen.text, question);
+    QCOMPARE(seen.buttons.size(), 2);
+    QCOMPARE(seen.defaultButton.remove(u'&'), QStringLiteral("Cancel"));
+}
+
+void TestToolkit::whileBusyShowsTheWaitCursor() {
+    Form1 form;
+    Toolkit toolkit(form);
+    const auto shape = [] {
+        return QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1;
+    };
+    QList<int> seen;
+    toolkit.whileBusy([&] {
+        seen << shape();
+        toolkit.whileBusy([&] { seen << shape(); });
+        seen << shape();  // the inner run leaves the outer one's cursor up
+    });
+    QCOMPARE(seen, QList<int>(3, Qt::WaitCursor));
+    QCOMPARE(shape(), -1);
+
+    // Out of memory in the middle of a load unwinds through it; the cursor goes all the same.
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, toolkit.whileBusy([] { throw std::bad_alloc(); }));
+    QCOMPARE(shape(), -1);
 }
 
 QTEST_MAIN(TestToolkit)

@@ -5,7 +5,7 @@
 #   wine-session.sh run DIR PROGRAM ARG... PROGRAM under that session; its exit code is returned
 #   wine-session.sh stop DIR              ends the session's wineserver and Xvfb, nothing else
 #
-# Wine does not hand QT_* variables to the program, so programs get Qt options as arguments.
+# Wine does not hand QT_* variables to the program: run passes them on through cmd.
 # A QtTest report written to a pipe is lost under Wine: when the arguments name an output file
 # (-o FILE,FORMAT) the file is shown after the run.
 set -eu
@@ -63,14 +63,28 @@ EOF
 run)
     [ -f "$dir/session.env" ] || { echo "no Wine session in $dir: start it first" >&2; exit 1; }
     . "$dir/session.env"
-    status=0
-    wine "$@" </dev/null || status=$?
     report=""
     previous=""
     for arg in "$@"; do
         [ "$previous" = "-o" ] && report=${arg%,*}
         previous=$arg
     done
+    qt_variables=$(env | grep '^QT_' || true)
+    if [ -n "$qt_variables" ]; then
+        # Wine drops QT_* variables on the way to the program: cmd sets them on the Windows
+        # side ("set NAME=VALUE&&" each; values without spaces).
+        program=$(winepath -w "$1")
+        shift
+        set -- "$program" "$@"
+        while IFS= read -r variable; do
+            set -- set "$variable&&" "$@"
+        done <<EOF
+$qt_variables
+EOF
+        set -- cmd /c "$@"
+    fi
+    status=0
+    wine "$@" </dev/null || status=$?
     if [ -n "$report" ] && [ -f "$report" ]; then
         cat "$report"
     fi

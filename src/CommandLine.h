@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+
+// `vantrelix [-u|--user-folder] [FOLDER]`: which folder the pages are in. Nothing here needs a
+// display, so help, version and a wrong command line are answered before Qt connects to one.
+class CommandLine {
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+
+public:
+    enum class Outcome { Run, Help, Version, UsageError, BadFolder };
+
+    // Exit statuses besides 0: no display (1) and a wrong command line or folder (2).
+    static constexpr int kNoDisplay = 1;
+    static constexpr int kUsage = 2;
+
+    // The arguments as Qt leaves them: the program first, Qt's own options taken out.
+    explicit CommandLine(const QStringList& arguments);
+
+    Outcome outcome() const { return outcome_; }
+    // The page folder the user chose; empty for the working directory.
+    QString folder() const { return folder_; }
+
+    // Prints the help or version on standard output, or the error on standard error; returns the
+    // exit status.
+    int answer() const;
+
+    // Whether the raw arguments ask for help or the version, which need no window.
+    static bool asksForText(int argc, const char* const* argv);
+    // Whether Qt has a display to connect to, from the environment and -platform/-display.
+    static bool hasDisplay(int argc, const char* const* argv);
+    // One line on standard error when there is none; returns kNoDisplay.
+    static int reportNoDisplay();
+
+    // The per-user page folder that --user-folder chooses.
+    static QString userFolder();
+
+private:
+    void checkFolder(const QString& given);
+
+    Outcome outcome_ = Outcome::Run;
+    QString folder_;
+    QString text_;
+};

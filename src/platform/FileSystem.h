@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The file calls the page store needs beyond Qt's: the kind of a file looked at without
+// opening it, a bounded read that cannot block, a replacement that keeps owner and mode, and
+// the system's errors sorted into the causes a message names. PosixFileSystem.cpp and
+// Win32FileSystem.cpp implement it.
+namespace Platform {
+
+enum class FileKind {
+    Missing,  // nothing there, or a symbolic link to nothing
+    Regular,
+    Folder,
+    NamedPipe,
+    Socket,
+    CharacterDevice,
+    BlockDevice,
+    LinkLoop,  // symbolic links that lead back to themselves (or too many of them)
+    Other,
+};
+
+enum class Cause {
+    NotFound,
+    NoSpace,
+    ReadOnlyFileSystem,
+    Permission,
+    InUse,  // another program holds or locks the file
+    LinkLoop,
+    NotAFolder,  // a part of the path is a file
+    TooLarge,    // over the file size limit of the process or the file system
+    Other,
+};
+
+struct SystemError {
+    Cause cause = Cause::Other;
+    QString systemText;  // the system's own words
+};
+
+// What a path names, following symbolic links.
+struct FileInfo {
+    FileKind kind = FileKind::Missing;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;  // since the epoch
+    quint64 inode = 0;      // the file index on Windows
+    quint64 device = 0;     // the volume serial number on Windows
+    // Where the symbolic link at the path finally leads, even when nothing is there; empty
+    // when the path is no link.
+    QString linkTarget;
+};
+
+// Looks at the file without opening it. Missing and LinkLoop are kinds, not errors.
+std::optional<SystemError> lookUp(const QString& path, FileInfo& info);
+
+struct ReadResult {
+    FileInfo info;     // of the open file, or of the path when it could not be opened
+    QByteArray bytes;  // empty unless info.kind is Regular and the file is within the limit
+    bool overLimit = false;
+};
+
+// Opens the file for reading without waiting (a pipe or device put in its place after lookUp
+// cannot block) and reads it only when the open file is a regular file of at most maxBytes;
+// reading stops after maxBytes also when the size it gave was wrong or the file grows.
+std::optional<SystemError> readRegularFile(const QString& path, qint64 maxBytes,
+                                           ReadResult& result);
+
+struct ReplaceResult {
+    bool refused = false;  // beforeReplace said no; nothing was changed
+    FileInfo written;      // the new file, when it replaced the old one
+};
+
+// Writes bytes into a new file beside the one the path finally leads to (following links),
+// gives it the old file's owner and group where the system allows and its exact mode, and
+// renames it over the old file, unless beforeReplace, asked right before the rename with what
+// is at the path then, says no. On any failure the old file is left as it was.
+std::optional<SystemError> replaceFile(const QString& path, QByteArrayView bytes,
+                                       const std::function<bool(const FileInfo&)>& beforeReplace,
+                                       ReplaceResult& result);
+
+struct WorkingFolder {
+    QString path;       // absolute; as it was, when it is gone and the system still knows
+    bool gone = false;  // deleted while the program runs
+};
+
+WorkingFolder workingFolder();
+
+}  // namespace Platform

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The names an installed font family goes by, in every language the font gives. Qt lists a
+// family under one of them only, chosen by the locale: "IPAPGothic" under C, "IPA Pゴシック"
+// under ja_JP.
+class FontFamilyNames {
+public:
+    // All names of the installed families that go by `name`, `name` itself among them; empty
+    // when no installed font goes by it.
+    static QStringList of(const QString& name);
+};

@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""The end of a desktop session with the real program: its own Xvfb and a session manager of
+the X session management protocol (session_manager.cpp) that asks it to save for a shutdown.
+
+Usage: drive_session_end.py PATH_TO_VANTRELIX PATH_TO_SESSION_MANAGER
+Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
+"""
+
+import os
+import queue
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+from drive_vantrelix import (PAGE1, SKIP, TIMEOUT, TOOLS, Failure, Session, box_rect, check,
+                             cp932_page, die_with_this_script)
+
+
+class Manager:
+    """The session manager, its events read as lines on a thread of their own."""
+
+    def __init__(self, path):
+        self.process = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        text=True, preexec_fn=die_with_this_script)
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put(line.rstrip("\n"))
+
+    def send(self, command):
+        print(f"session manager: {command}", flush=True)
+        self.process.stdin.write(command + "\n")
+        self.process.stdin.flush()
+
+    def expect(self, prefix, timeout=TIMEOUT):
+        """The next event that starts with prefix; the events skipped on the way are returned
+        with it, so that a test can check that something did not happen."""
+        skipped = []
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
+            except queue.Empty:
+                raise Failure(f"timed out waiting for the session manager to see {prefix!r} "
+                              f"(seen: {skipped})")
+            if line.startswith(prefix):
+                print(f"session manager saw: {line}", flush=True)
+                return line, skipped
+            skipped.append(line)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.stdin.close()
+            try:
+                self.process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait(timeout=5)
+
+
+def type_into_row3(s, shown, text):
+    s.click(box_rect(3))
+    s.xdotool("windowfocus", "--sync", s.window)
+    s.xdotool("key", "End")
+    s.xdotool("type", "--delay", "20", text)
+    s.copy_gives(3, shown + text)
+
+
+def answer(s, key):
+    question = wait_for_question(s)
+    s.xdotool("windowfocus", "--sync", question)
+    s.xdotool("key", key)
+
+
+def wait_for_question(s):
+    deadline = time.monotonic() + TIMEOUT
+    while time.monotonic() < deadline:
+        question = s.question()
+        if question:
+            return question
+        if s.ended():
+            raise Failure(f"vantrelix ended with {s.process.returncode} instead of asking")
+        time.sleep(0.05)
+    raise Failure("timed out waiting for the close question")
+
+
+def scenario(s, manager, ice_folder):
+    ids, _ = manager.expect("listening ")
+    s.env.update(SESSION_MANAGER=ids.split(" ", 1)[1],
+                 ICEAUTHORITY=os.path.join(ice_folder, "iceauthority"))
+    with open(os.path.join(s.folder, "pvx1.txt"), "wb") as f:
+        f.write(cp932_page(PAGE1))
+
+    s.start_program()
+    manager.expect("registered")
+    manager.expect("save-done")  # the first save, asked of every new client
+    type_into_row3(s, PAGE1[2], " edited")
+    before = s.file("pvx1.txt")
+
+    # A shutdown that lets the program ask: the close question comes up; cancel stops it.
+    manager.send("shutdown any")
+    manager.expect("interact-request")
+    answer(s, "Escape")
+    manager.expect("interact-done cancel")
+    manager.expect("save-done failure")
+    deadline = time.monotonic() + TIMEOUT
+    while s.question() and time.monotonic() < deadline:
+        time.sleep(0.05)
+    check(not s.ended() and s.question() is None and s.file("pvx1.txt") == before,
+          "Cancel in the close question cancels the shutdown; nothing stored, the program goes on")
+
+    # Again, and Store: the page is stored and the program ends when the session says so,
+    # without asking a second time.
+    manager.send("shutdown any")
+    manager.expect("interact-request")
+    answer(s, "Return")
+    manager.expect("interact-done go-on")
+    manager.expect("save-done success")
+    stored = PAGE1.copy()
+    stored[2] += " edited"
+    deadline = time.monotonic() + TIMEOUT
+    while not s.ended() and time.monotonic() < deadline:
+        if s.question():
+            raise Failure("a second question when the session ended the program")
+        time.sleep(0.05)
+    check(s.ended() and s.process.returncode == 0,
+          "the program ends with status 0 on Die, without a second question")
+    check(s.file("pvx1.txt") == cp932_page(stored), "Store in the close question stored page 1")
+
+    # A shutdown that does not let the program ask: nothing is asked while the session saves;
+    # the window's close when the session ends it asks as it always has.
+    s.start_program()
+    manager.expect("registered")
+    manager.expect("save-done")
+    type_into_row3(s, stored[2], " more")
+    manager.send("shutdown none")
+    _, skipped = manager.expect("save-done success")
+    check("interact-request" not in skipped and s.question() is None,
+          "without leave to interact nothing is asked while the session saves")
+    answer(s, "Return")
+    deadline = time.monotonic() + TIMEOUT
+    while not s.ended() and time.monotonic() < deadline:
+        time.sleep(0.05)
+    check(s.ended() and s.process.returncode == 0,
+          "then the close question of the window, and the program ends with status 0")
+    stored[2] += " more"
+    check(s.file("pvx1.txt") == cp932_page(stored), "and the page is stored")
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    missing = [t for t in TOOLS if shutil.which(t) is None]
+    if missing:
+        print("skipped: missing " + ", ".join(missing))
+        return SKIP
+    program, manager_path = (os.path.abspath(a) for a in sys.argv[1:])
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    with tempfile.TemporaryDirectory(prefix="vantrelix-session-") as folder, \
+            tempfile.TemporaryDirectory(prefix="vantrelix-ice-") as ice_folder:
+        session = Session(program, folder)
+        manager = None
+        try:
+            session.start_xvfb()
+            manager = Manager(manager_path)
+            scenario(session, manager, ice_folder)
+        except (Failure, subprocess.TimeoutExpired) as failure:
+            print("FAILED:", failure)
+            return 1
+        finally:
+            session.stop()
+            if manager:
+                manager.stop()
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

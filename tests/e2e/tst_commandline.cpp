@@ -1,0 +1,199 @@
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The real program's command line: what it prints, its exit status, and which folder the page
+// files go into. Each run has a fresh home, data and working folder of its own.
+class TestCommandLine : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void answersWithoutWindow_data();
+    void answersWithoutWindow();
+    void worksInTheFolderGiven_data();
+    void worksInTheFolderGiven();
+
+private:
+    // Every file and folder under the test's folder, as paths relative to it.
+    QStringList tree() const;
+    QString path(QString text) const { return text.replace("{tmp}", tmp_->path()); }
+    QRegularExpression pattern(QString text) const {
+        return QRegularExpression(text.replace("{tmp}", QRegularExpression::escape(tmp_->path())));
+    }
+    QProcessEnvironment environment(const QStringList& settings) const;
+
+    std::unique_ptr<QTemporaryDir> tmp_;
+};
+
+void TestCommandLine::init() {
+    tmp_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(tmp_->isValid());
+    for (const char* folder : {"cwd", "home", "runtime", "pages"})
+        QVERIFY(QDir(tmp_->path()).mkdir(folder));
+    QFile::setPermissions(tmp_->filePath("runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile file(tmp_->filePath("pages/a-file"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+QStringList TestCommandLine::tree() const {
+    QStringList found;
+    QDirIterator it(tmp_->path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) found << QDir(tmp_->path()).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+QProcessEnvironment TestCommandLine::environment(const QStringList& settings) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM",
+                             "LANGUAGE", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        env.remove(QString::fromLatin1(name));
+    env.insert("LC_ALL", "C");
+    env.insert("LANG", "C");
+    env.insert("HOME", tmp_->filePath("home"));
+    env.insert("XDG_RUNTIME_DIR", tmp_->filePath("runtime"));
+    for (const QString& setting : settings) {
+        const qsizetype equals = setting.indexOf(u'=');
+        env.insert(setting.left(equals), path(setting.mid(equals + 1)));
+    }
+    return env;
+}
+
+void TestCommandLine::answersWithoutWindow_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("settings");  // NAME=VALUE; no display unless one is set
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");  // regular expressions the whole output must match
+    QTest::addColumn<QString>("err");
+
+    const QString help =
+        "^Usage: \\S*vantrelix \\[options\\] \\[FOLDER\\]\\n(.|\\n)*"
+        "-u, --user-folder +Keep the pages in your own folder,\\s+"
+        "{tmp}/home/.local/share/vantrelix,(.|\\n)*--help(.|\\n)*--version";
+    const QStringList offscreen{"QT_QPA_PLATFORM=offscreen"};
+    QTest::newRow("--help") << QStringList{"--help"} << QStringList{} << 0 << help << "^$";
+    QTest::newRow("-h with a display") << QStringList{"-h"} << offscreen << 0 << help << "^$";
+    QTest::newRow("--help wins over a bad folder")
+        << QStringList{"{tmp}/missing", "--help"} << QStringList{} << 0 << help << "^$";
+    QTest::newRow("--help in Japanese")
+        << QStringList{"--help"} << QStringList{"LC_ALL=ja_JP.UTF-8", "LANG=ja_JP.UTF-8"} << 0
+        << "^使い方: \\S*vantrelix \\[オプション\\] \\[FOLDER\\]\\n(.|\\n)*あなた専用のフォルダー"
+        << "^$";
+    QTest::newRow("--version") << QStringList{"--version"} << QStringList{} << 0
+                               << "^vantrelix " VANTRELIX_VERSION "\\n$"
+                               << "^$";
+    QTest::newRow("-v with a display")
+        << QStringList{"-v"} << offscreen << 0 << "^vantrelix " VANTRELIX_VERSION "\\n$"
+        << "^$";
+
+    // A wrong folder: exit status 2 and one clear message, with or without a display.
+    for (const bool display : {false, true}) {
+        const QStringList settings = display ? offscreen : QStringList{};
+        const char* where = display ? "with a display" : "without one";
+        QTest::addRow("missing folder, %s", where)
+            << QStringList{"{tmp}/missing"} << settings << 2 << "^$"
+            << "^vantrelix: there is no folder {tmp}/missing\\.\\n";
+        QTest::addRow("missing parent, %s", where)
+            << QStringList{"{tmp}/missing/pages"} << settings << 2 << "^$"
+            << "^vantrelix: there is no folder {tmp}/missing/pages\\.\\n";
+        QTest::addRow("a file, %s", where)
+            << QStringList{"{tmp}/pages/a-file"} << settings << 2 << "^$"
+            << "^vantrelix: {tmp}/pages/a-file is a file, not a folder\\.\\n";
+        QTest::addRow("unknown option, %s", where)
+            << QStringList{"--frobnicate"} << settings << 2 << "^$"
+            << "^vantrelix: Unknown option 'frobnicate'\\.\\nTry 'vantrelix --help' for more "
+               "information\\.\\n$";
+        QTest::addRow("two folders, %s", where)
+            << QStringList{"{tmp}/pages", "{tmp}/cwd"} << settings << 2 << "^$"
+            << "^vantrelix: Give one page folder, not 2\\.\\n";
+        QTest::addRow("a folder and --user-folder, %s", where)
+            << QStringList{"--user-folder", "{tmp}/pages"} << settings << 2 << "^$"
+            << "^vantrelix: Give either a FOLDER or --user-folder, not both\\.\\n";
+    }
+    QTest::newRow("missing folder in Japanese")
+        << QStringList{"{tmp}/missing"} << QStringList{"LC_ALL=ja_JP.UTF-8", "LANG=ja_JP.UTF-8"}
+        << 2 << "^$"
+        << "^vantrelix: フォルダー {tmp}/missing がありません。\\n";
+
+    // No display: one line instead of Qt's abort.
+    const QString noDisplay =
+        "^vantrelix: there is no display to show the window on \\(neither "
+        "DISPLAY nor WAYLAND_DISPLAY is set\\); start it from a desktop "
+        "session\\.\\n$";
+    QTest::newRow("no display") << QStringList{} << QStringList{} << 1 << "^$" << noDisplay;
+    QTest::newRow("no display, a folder")
+        << QStringList{"{tmp}/pages"} << QStringList{} << 1 << "^$" << noDisplay;
+    QTest::newRow("no display, --user-folder")
+        << QStringList{"--user-folder"} << QStringList{} << 1 << "^$" << noDisplay;
+}
+
+void TestCommandLine::answersWithoutWindow() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, settings);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const QStringList before = tree();
+    QProcess program;
+    program.setProcessEnvironment(environment(settings));
+    program.setWorkingDirectory(tmp_->filePath("cwd"));
+    for (QString& argument : arguments) argument = path(argument);
+    program.start(QStringLiteral(VANTRELIX), arguments);
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    const QString stdOut = QString::fromUtf8(program.readAllStandardOutput());
+    const QString stdErr = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(pattern(out).match(stdOut).hasMatch(), qPrintable("standard output: " + stdOut));
+    QVERIFY2(pattern(err).match(stdErr).hasMatch(), qPrintable("standard error: " + stdErr));
+    QCOMPARE(program.exitCode(), status);
+    QCOMPARE(tree(), before);  // no page file, no folder, nothing
+}
+
+void TestCommandLine::worksInTheFolderGiven_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("settings");
+    QTest::addColumn<QString>("pages");  // where the five page files must appear
+    const QStringList offscreen{"QT_QPA_PLATFORM=offscreen"};
+    QTest::newRow("no folder: the working directory") << QStringList{} << offscreen << "cwd";
+    QTest::newRow("absolute folder") << QStringList{"{tmp}/pages"} << offscreen << "pages";
+    QTest::newRow("relative folder") << QStringList{"../pages"} << offscreen << "pages";
+    QTest::newRow("-platform instead of a display")
+        << QStringList{"-platform", "offscreen", "{tmp}/pages"} << QStringList{} << "pages";
+    QTest::newRow("--user-folder under XDG_DATA_HOME")
+        << QStringList{"--user-folder"} << (offscreen + QStringList{"XDG_DATA_HOME={tmp}/data"})
+        << "data/vantrelix";
+    QTest::newRow("-u under the home folder")
+        << QStringList{"-u"} << offscreen << "home/.local/share/vantrelix";
+}
+
+void TestCommandLine::worksInTheFolderGiven() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, settings);
+    QFETCH(QString, pages);
+    QProcess program;
+    program.setProcessEnvironment(environment(settings));
+    program.setWorkingDirectory(tmp_->filePath("cwd"));
+    for (QString& argument : arguments) argument = path(argument);
+    program.start(QStringLiteral(VANTRELIX), arguments);
+    QVERIFY(program.waitForStarted());
+    QStringList expected;
+    for (int page = 1; page <= 5; ++page)
+        expected << QStringLiteral("%1/pvx%2.txt").arg(pages).arg(page);
+    const auto pageFiles = [this] { return tree().filter(QRegularExpression("pvx\\d\\.txt$")); };
+    // Start-up has made all five when the last one holds its 18 empty lines.
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(tmp_->filePath(expected.last())).size(), 36, 30000);
+    QCOMPARE(program.state(), QProcess::Running);
+    program.kill();
+    QVERIFY(program.waitForFinished());
+    QCOMPARE(pageFiles(), expected);
+    QCOMPARE(program.readAllStandardError(), QByteArray());
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"

@@ -1,0 +1,155 @@
+// The platform's file calls where the page store cannot show them: a pipe or device put in a
+// page's place between the look and the open, and a replacement that is called off.
+#include "FileSystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <future>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#endif
+
+using Platform::FileKind;
+
+class TestFileSystem : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void readNeverBlocks_data();
+    void readNeverBlocks();
+    void readStopsAtLimit();
+    void refusedReplaceLeavesNothing();
+    void replaceFollowsLinkChain();
+
+private:
+    QTemporaryDir* dir_ = nullptr;
+    QString previousDir_;
+};
+
+void TestFileSystem::init() {
+    previousDir_ = QDir::currentPath();
+    dir_ = new QTemporaryDir;
+    QVERIFY(dir_->isValid());
+    QVERIFY(QDir::setCurrent(dir_->path()));
+}
+
+void TestFileSystem::cleanup() {
+    QDir::setCurrent(previousDir_);
+    delete dir_;
+    dir_ = nullptr;
+}
+
+void TestFileSystem::readNeverBlocks_data() {
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("named pipe, no writer") << u"pipe"_qs << int(FileKind::NamedPipe);
+    QTest::newRow("device without a driver") << u"char"_qs << int(FileKind::CharacterDevice);
+}
+
+void TestFileSystem::readNeverBlocks() {
+#ifdef Q_OS_LINUX
+    QFETCH(QString, node);
+    QFETCH(int, kind);
+    // readRegularFile is called as if lookUp had seen a regular file a moment before.
+    if (node == u"pipe") {
+        QCOMPARE(::mkfifo("page", 0644), 0);
+    } else if (::mknod("page", S_IFCHR | 0644, makedev(61, 123)) != 0) {
+        // Major 61 is for local, experimental use: no driver answers to it.
+        QSKIP("mknod is refused here");
+    }
+    auto reading = std::async(std::launch::async, [] {
+        Platform::ReadResult result;
+        const auto error = Platform::readRegularFile(u"page"_qs, 1 << 20, result);
+        return std::pair{error.has_value(), result};
+    });
+    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // An open for writing lets a reader blocked in open() go, so the test can end.
+        const int writer = ::open("page", O_WRONLY | O_NONBLOCK);
+        reading.wait();
+        if (writer >= 0) ::close(writer);
+        QFAIL("the open blocked");
+    }
+    const auto [failed, result] = reading.get();
+    QVERIFY(!failed);
+    QCOMPARE(int(result.info.kind), kind);
+    QVERIFY(result.bytes.isEmpty());
+#else
+    QSKIP("needs POSIX special files");
+#endif
+}
+
+void TestFileSystem::readStopsAtLimit() {
+    QFile file(u"page"_qs);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(QByteArray(1000, 'x')), 1000);
+    file.close();
+    Platform::ReadResult result;
+    QVERIFY(!Platform::readRegularFile(u"page"_qs, 1000, result));
+    QCOMPARE(result.bytes.size(), 1000);
+    QVERIFY(!result.overLimit);
+    QVERIFY(!Platform::readRegularFile(u"page"_qs, 999, result));
+    QVERIFY(result.overLimit);
+    QVERIFY(result.bytes.isEmpty());
+}
+
+void TestFileSystem::refusedReplaceLeavesNothing() {
+    QFile file(u"page"_qs);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write("old"), 3);
+    file.close();
+    Platform::FileInfo seen;
+    Platform::ReplaceResult result;
+    const auto error = Platform::replaceFile(
+        u"page"_qs, "new",
+        [&](const Platform::FileInfo& now) {
+            seen = now;
+            return false;
+        },
+        result);
+    QVERIFY(!error);
+    QVERIFY(result.refused);
+    QCOMPARE(int(seen.kind), int(FileKind::Regular));
+    QCOMPARE(seen.size, 3);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("old"));
+    QCOMPARE(
+        QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList{u"page"_qs});
+}
+
+void TestFileSystem::replaceFollowsLinkChain() {
+#ifdef Q_OS_WIN
+    QSKIP("QFile::link makes a shell shortcut on Windows, not a symbolic link");
+#endif
+    QVERIFY(QDir().mkpath(u"a/b"_qs));
+    // page -> a/link -> b/target (relative to a/), which does not exist yet.
+    QVERIFY(QFile::link(u"b/target"_qs, u"a/link"_qs));
+    QVERIFY(QFile::link(u"a/link"_qs, u"page"_qs));
+    Platform::FileInfo info;
+    QVERIFY(!Platform::lookUp(u"page"_qs, info));
+    QCOMPARE(int(info.kind), int(FileKind::Missing));
+    QCOMPARE(info.linkTarget, QDir::current().absoluteFilePath(u"a/b/target"_qs));
+
+    Platform::ReplaceResult result;
+    QVERIFY(!Platform::replaceFile(u"page"_qs, "new", {}, result));
+    QVERIFY(!result.refused);
+    QFile target(u"a/b/target"_qs);
+    QVERIFY(target.open(QIODevice::ReadOnly));
+    QCOMPARE(target.readAll(), QByteArray("new"));
+    QVERIFY(QFileInfo(u"page"_qs).isSymLink());
+    QVERIFY(QFileInfo(u"a/link"_qs).isSymLink());
+    QCOMPARE(result.written.size, 3);
+}
+
+QTEST_GUILESS_MAIN(TestFileSystem)
+#include "tst_filesystem.moc"

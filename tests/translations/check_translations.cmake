@@ -1,0 +1,45 @@
+cmake_minimum_required(VERSION 3.25)
+# Runs lupdate over the sources into a copy of the translation, never the file itself, and fails
+# when lupdate would add a string (left unfinished) or drop one (marked vanished or obsolete):
+# the committed translation must be complete and current.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+get_filename_component(name ${TS} NAME)
+set(copy ${WORK}/${name})
+file(COPY_FILE ${TS} ${copy})
+execute_process(COMMAND ${LUPDATE} -locations none @${SOURCES} -ts ${copy}
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+message(STATUS "${output}")
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "lupdate failed")
+endif()
+
+file(READ ${copy} xml)
+set(problems "")
+set(count 0)
+# One <message> element at a time; it is unfinished or dropped when its translation says so, or
+# when the translation is empty.
+string(FIND "${xml}" "<message" at)
+while(at GREATER_EQUAL 0)
+  string(SUBSTRING "${xml}" ${at} -1 xml)
+  string(FIND "${xml}" "</message>" end)
+  string(SUBSTRING "${xml}" 0 ${end} message)
+  string(SUBSTRING "${xml}" ${end} -1 xml)
+  math(EXPR count "${count} + 1")
+  string(REGEX MATCH "<source>([^<]*)</source>" _ "${message}")
+  set(source "${CMAKE_MATCH_1}")
+  if(message MATCHES "type=\"(unfinished|vanished|obsolete)\"")
+    string(APPEND problems "  ${CMAKE_MATCH_1}: ${source}\n")
+  elseif(message MATCHES "<translation>[ \n]*</translation>|<translation/>")
+    string(APPEND problems "  empty: ${source}\n")
+  endif()
+  string(FIND "${xml}" "<message" at)
+endwhile()
+if(count EQUAL 0)
+  message(FATAL_ERROR "lupdate found no strings in the sources")
+endif()
+if(problems)
+  message(FATAL_ERROR "${name} is not complete for the sources (${count} strings); run "
+    "`cmake --build build --target update_translations` and translate:\n${problems}")
+endif()
+message(STATUS "${count} strings, all translated")

@@ -1,0 +1,363 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja">
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Five pages of fifteen text boxes, each with a Copy button that puts its text on
+the clipboard. The pages are the files pvx1.txt to pvx5.txt in the page folder:
+FOLDER if it is given, your own folder with --user-folder, and the current
+folder otherwise.</source>
+        <translation>15 個のテキストボックスが 5 ページ分あるスニペットパッドです。各ボックスの「Copy」
+ボタンで、その内容をクリップボードにコピーします。ページはページフォルダーの
+ファイル pvx1.txt から pvx5.txt に記憶されます。ページフォルダーは、FOLDER を
+指定したときはそのフォルダー、--user-folder を指定したときはあなた専用の
+フォルダー、どちらもないときは現在のフォルダーです。</translation>
+    </message>
+    <message>
+        <source>Keep the pages in your own folder, %1, which is created when first used. The desktop menu starts the program this way.</source>
+        <translation>ページをあなた専用のフォルダー %1 に記憶します (初めて使うときに作成されます)。デスクトップのメニューからはこの方法で起動します。</translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation>このヘルプを表示して終了します。</translation>
+    </message>
+    <message>
+        <source>Show the version and exit.</source>
+        <translation>バージョンを表示して終了します。</translation>
+    </message>
+    <message>
+        <source>The page folder, instead of the current folder.</source>
+        <translation>現在のフォルダーの代わりに使うページフォルダーです。</translation>
+    </message>
+    <message>
+        <source>Give one page folder, not %1.</source>
+        <translation>ページフォルダーは 1 つだけ指定してください (%1 個指定されています)。</translation>
+    </message>
+    <message>
+        <source>Give either a FOLDER or --user-folder, not both.</source>
+        <translation>FOLDER と --user-folder は、どちらか一方だけを指定してください。</translation>
+    </message>
+    <message>
+        <source>%1: %2
+Try &apos;%1 --help&apos; for more information.
+</source>
+        <translation>%1: %2
+詳しくは &apos;%1 --help&apos; を実行してください。
+</translation>
+    </message>
+    <message>
+        <source>%1: there is no folder %2.
+Create it first, or give a folder that exists.
+</source>
+        <translation>%1: フォルダー %2 がありません。
+先にフォルダーを作成するか、存在するフォルダーを指定してください。
+</translation>
+    </message>
+    <message>
+        <source>%1: %2 is a file, not a folder.
+Give the folder that holds the page files.
+</source>
+        <translation>%1: %2 はファイルで、フォルダーではありません。
+ページファイルを置くフォルダーを指定してください。
+</translation>
+    </message>
+    <message>
+        <source>%1: the folder %2 cannot be opened: no permission.
+</source>
+        <translation>%1: フォルダー %2 を開けません。アクセス権がありません。
+</translation>
+    </message>
+    <message>
+        <source>%1: there is no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); start it from a desktop session.
+</source>
+        <translation>%1: ウィンドウを表示するディスプレイがありません (DISPLAY も WAYLAND_DISPLAY も設定されていません)。デスクトップのセッションから起動してください。
+</translation>
+    </message>
+    <message>
+        <source>The page folder %1 cannot be created or opened. Check that you may write in the folder above it.</source>
+        <translation>ページフォルダー %1 を作成できないか、開けません。その親フォルダーに書き込めるか確認してください。</translation>
+    </message>
+</context>
+<context>
+    <name>Cp932Codec</name>
+    <message>
+        <source>the code page 932 converter is not available (%1)</source>
+        <translation>コードページ 932 の変換器を使用できません (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>Form1</name>
+    <message>
+        <source>Line %1</source>
+        <translation>%1 行目</translation>
+    </message>
+    <message>
+        <source>Memo</source>
+        <translation>メモ</translation>
+    </message>
+    <message>
+        <source>Page %1</source>
+        <translation>ページ %1</translation>
+    </message>
+    <message>
+        <source>記憶 (store the page)</source>
+        <translation>記憶 (ページをファイルに書き込む)</translation>
+    </message>
+    <message>
+        <source>Copy memo</source>
+        <translation>メモをコピー</translation>
+    </message>
+    <message>
+        <source>Copy line %1</source>
+        <translation>%1 行目をコピー</translation>
+    </message>
+</context>
+<context>
+    <name>PageError</name>
+    <message>
+        <source>Page %1 (%2) in the folder %3 cannot be created: %4</source>
+        <translation>ページ %1 (%2、フォルダー %3) を作成できません: %4。</translation>
+    </message>
+    <message>
+        <source>Page %1 (%2) in the folder %3 cannot be read: %4</source>
+        <translation>ページ %1 (%2、フォルダー %3) を読み込めません: %4。</translation>
+    </message>
+    <message>
+        <source>Page %1 (%2) in the folder %3 cannot be stored: %4</source>
+        <translation>ページ %1 (%2、フォルダー %3) を記憶できません: %4。</translation>
+    </message>
+    <message>
+        <source>Page %1 (%2) in the folder %3: %4</source>
+        <translation>ページ %1 (%2、フォルダー %3): %4。</translation>
+    </message>
+</context>
+<context>
+    <name>PageFormat</name>
+    <message>
+        <source>row %1 is a one-line box but holds a line break</source>
+        <translation>%1 行目は 1 行のボックスですが、改行が含まれています</translation>
+    </message>
+    <message>
+        <source>row %1 holds %2, which code page 932 cannot hold</source>
+        <translation>%1 行目に、コードページ 932 で保存できない文字 %2 が含まれています</translation>
+    </message>
+    <message>
+        <source>row %1 (the memo) holds %2 in its line %3, which code page 932 cannot hold</source>
+        <translation>%1 行目 (メモ) の %3 行目に、コードページ 932 で保存できない文字 %2 が含まれています</translation>
+    </message>
+    <message>
+        <source>line %1 holds bytes that are not code page 932 (%2)</source>
+        <translation>ファイルの %1 行目に、コードページ 932 ではないバイト列があります (%2)</translation>
+    </message>
+    <message>
+        <source>the file has %1 line; a page needs at least %2</source>
+        <translation>ファイルは %1 行しかありません。ページには少なくとも %2 行が必要です</translation>
+    </message>
+    <message>
+        <source>the file has %1 lines; a page needs at least %2</source>
+        <translation>ファイルは %1 行しかありません。ページには少なくとも %2 行が必要です</translation>
+    </message>
+</context>
+<context>
+    <name>PageStore</name>
+    <message>
+        <source>%1 is a folder, not a file</source>
+        <translation>%1 はファイルではなくフォルダーです</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link to %2, which is a folder, not a file</source>
+        <translation>%1 は %2 へのシンボリックリンクで、その先はファイルではなくフォルダーです</translation>
+    </message>
+    <message>
+        <source>%1 is a named pipe, not a file</source>
+        <translation>%1 はファイルではなく名前付きパイプです</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link to %2, which is a named pipe, not a file</source>
+        <translation>%1 は %2 へのシンボリックリンクで、その先はファイルではなく名前付きパイプです</translation>
+    </message>
+    <message>
+        <source>%1 is a socket, not a file</source>
+        <translation>%1 はファイルではなくソケットです</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link to %2, which is a socket, not a file</source>
+        <translation>%1 は %2 へのシンボリックリンクで、その先はファイルではなくソケットです</translation>
+    </message>
+    <message>
+        <source>%1 is a character device, not a file</source>
+        <translation>%1 はファイルではなくキャラクターデバイスです</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link to %2, which is a character device, not a file</source>
+        <translation>%1 は %2 へのシンボリックリンクで、その先はファイルではなくキャラクターデバイスです</translation>
+    </message>
+    <message>
+        <source>%1 is a block device, not a file</source>
+        <translation>%1 はファイルではなくブロックデバイスです</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link to %2, which is a block device, not a file</source>
+        <translation>%1 は %2 へのシンボリックリンクで、その先はファイルではなくブロックデバイスです</translation>
+    </message>
+    <message>
+        <source>%1 is a special file, not a regular file</source>
+        <translation>%1 は通常のファイルではなく特殊ファイルです</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link to %2, which is a special file, not a regular file</source>
+        <translation>%1 は %2 へのシンボリックリンクで、その先は通常のファイルではなく特殊ファイルです</translation>
+    </message>
+    <message>
+        <source>the file does not exist</source>
+        <translation>ファイルが存在しません</translation>
+    </message>
+    <message>
+        <source>there is no space left on the disk; make room and try again</source>
+        <translation>ディスクの空き容量がありません。空き容量を確保してから、もう一度お試しください</translation>
+    </message>
+    <message>
+        <source>the disk or file system is read-only</source>
+        <translation>ディスクまたはファイルシステムが読み取り専用です</translation>
+    </message>
+    <message>
+        <source>permission denied; the file or its folder does not allow it</source>
+        <translation>アクセスが拒否されました。ファイルまたはフォルダーのアクセス許可がありません</translation>
+    </message>
+    <message>
+        <source>the file is in use or locked by another program; close it there and try again</source>
+        <translation>ファイルは別のプログラムで使用中か、ロックされています。そのプログラムで閉じてから、もう一度お試しください</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link that leads in a loop (or through too many links)</source>
+        <translation>シンボリックリンクがループしています (またはリンクの段数が多すぎます)</translation>
+    </message>
+    <message>
+        <source>a part of its path is a file, not a folder</source>
+        <translation>パスの途中がフォルダーではなくファイルです</translation>
+    </message>
+    <message>
+        <source>the file would be larger than the system allows</source>
+        <translation>ファイルがシステムで許される大きさを超えます</translation>
+    </message>
+    <message>
+        <source>There is no page %1; pages go from 1 to %2.</source>
+        <translation>ページ %1 はありません。ページは 1 から %2 までです。</translation>
+    </message>
+    <message>
+        <source>the folder no longer exists (it was deleted or moved while the program ran); start the program again in a folder that exists</source>
+        <translation>フォルダーがなくなっています (プログラムの実行中に削除または移動されました)。存在するフォルダーでプログラムを起動し直してください</translation>
+    </message>
+    <message>
+        <source>the file or its folder does not exist</source>
+        <translation>ファイルまたはそのフォルダーが存在しません</translation>
+    </message>
+    <message>
+        <source>the system reports an error (%1)</source>
+        <translation>システムがエラーを報告しました (%1)</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link that leads in a loop (or through too many links); remove it or point it at a file</source>
+        <translation>%1 はループしているシンボリックリンクです (またはリンクの段数が多すぎます)。削除するか、ファイルを指すように直してください</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link to %2, which does not exist</source>
+        <translation>%1 は %2 へのシンボリックリンクですが、その先は存在しません</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link to %2, in a folder that does not exist</source>
+        <translation>%1 は %2 へのシンボリックリンクですが、その先のフォルダーが存在しません</translation>
+    </message>
+    <message>
+        <source>the file is %1 MB; a page holds at most %2 MB</source>
+        <translation>ファイルの大きさは %1 MB です。1 ページは最大 %2 MB です</translation>
+    </message>
+    <message>
+        <source>the file holds more than %1 MB; a page holds at most %1 MB</source>
+        <translation>ファイルの内容が %1 MB を超えています。1 ページは最大 %1 MB です</translation>
+    </message>
+    <message>
+        <source>there is not enough memory for it; close other programs and try again</source>
+        <translation>メモリが足りません。ほかのプログラムを閉じてから、もう一度お試しください</translation>
+    </message>
+    <message>
+        <source>another program created the file since this window last read or stored it</source>
+        <translation>このウィンドウが最後に読み込むか記憶した後で、別のプログラムがファイルを作成しました</translation>
+    </message>
+    <message>
+        <source>another program deleted the file since this window last read or stored it</source>
+        <translation>このウィンドウが最後に読み込むか記憶した後で、別のプログラムがファイルを削除しました</translation>
+    </message>
+    <message>
+        <source>another program changed the file since this window last read or stored it</source>
+        <translation>このウィンドウが最後に読み込むか記憶した後で、別のプログラムがファイルを変更しました</translation>
+    </message>
+    <message>
+        <source>the page would take %1 MB; a page holds at most %2 MB</source>
+        <translation>ページの大きさが %1 MB になります。1 ページは最大 %2 MB です</translation>
+    </message>
+</context>
+<context>
+    <name>Toolkit</name>
+    <message>
+        <source>Store</source>
+        <translation>記憶</translation>
+    </message>
+    <message>
+        <source>Don&apos;t Store</source>
+        <translation>記憶しない</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>上書き</translation>
+    </message>
+</context>
+<context>
+    <name>WindowController</name>
+    <message>
+        <source>The boxes hold text that belongs to no page: no page was shown when it was typed, so it cannot be stored. Showing page %1 (%2) replaces it.
+
+Discard the text? To keep it, cancel and copy it elsewhere with the Copy buttons.</source>
+        <translation>ボックスの文字列はどのページにも属していません。入力したときにページが表示されていなかったため、記憶できません。ページ %1 (%2) を表示すると、この文字列は置き換えられます。
+
+文字列を破棄しますか? 残す場合は、キャンセルして Copy ボタンでほかの場所にコピーしてください。</translation>
+    </message>
+    <message>
+        <source>The boxes still show page %1.</source>
+        <translation>ボックスには引き続きページ %1 が表示されています。</translation>
+    </message>
+    <message>
+        <source>No page is shown; choose one with the buttons 1 to 5.</source>
+        <translation>ページが表示されていません。1 から 5 のボタンでページを選んでください。</translation>
+    </message>
+    <message>
+        <source>No page is selected, so nothing was stored. Choose a page with the buttons 1 to 5 first.</source>
+        <translation>ページが選ばれていないため、何も記憶しませんでした。先に 1 から 5 のボタンでページを選んでください。</translation>
+    </message>
+    <message>
+        <source>Page %1 (%2) in the folder %3 was not stored: %4.
+
+Overwrite the file with the boxes? What it holds now is then lost. Cancel writes nothing and keeps the boxes as they are; choosing page %1 again shows the file as it is now.</source>
+        <translation>ページ %1 (%2、フォルダー %3) は記憶していません: %4。
+
+ボックスの内容でファイルを上書きしますか? 上書きすると、ファイルの今の内容は失われます。キャンセルすると何も書き込まず、ボックスもそのままです。ページ %1 をもう一度選ぶと、ファイルの今の内容が表示されます。</translation>
+    </message>
+    <message>
+        <source>The file was not changed.</source>
+        <translation>ファイルは変更されていません。</translation>
+    </message>
+    <message>
+        <source>The boxes hold text that belongs to no page: no page was shown when it was typed, so it cannot be stored. Closing the window throws it away.
+
+Discard the text? To keep it, cancel and copy it elsewhere with the Copy buttons.</source>
+        <translation>ボックスの文字列はどのページにも属していません。入力したときにページが表示されていなかったため、記憶できません。ウィンドウを閉じると、この文字列は失われます。
+
+文字列を破棄しますか? 残す場合は、キャンセルして Copy ボタンでほかの場所にコピーしてください。</translation>
+    </message>
+    <message>
+        <source>The boxes hold changes that are not stored in page %1 (%2) in the folder %3. Store them before closing?</source>
+        <translation>ボックスに、ページ %1 (%2、フォルダー %3) に記憶していない変更があります。閉じる前に記憶しますか?</translation>
+    </message>
+</context>
+</TS>
