@@ -84,11 +84,11 @@ Section "Install"
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
-  ; The program keeps its pages in the folder it is started in: the shortcut starts it in the
-  ; per-user page folder.
+  ; The shortcut starts the program in the per-user page folder and names that folder with
+  ; --user-folder too, as the Linux desktop entry does.
   CreateDirectory "${PAGE_FOLDER}"
   SetOutPath "${PAGE_FOLDER}"
-  CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\vantrelix.exe" "" \
+  CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\vantrelix.exe" "--user-folder" \
       "$INSTDIR\vantrelix.exe" 0 SW_SHOWNORMAL "" "$(ShortcutComment)"
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
@@ -104,7 +104,7 @@ SectionEnd
 
 Function RunFromPageFolder
   SetOutPath "${PAGE_FOLDER}"
-  Exec '"$INSTDIR\vantrelix.exe"'
+  Exec '"$INSTDIR\vantrelix.exe" --user-folder'
 FunctionEnd
 
 Section "Uninstall"

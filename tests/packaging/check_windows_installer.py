@@ -28,7 +28,7 @@ UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantr
 
 
 def shortcut(path):
-    """The target and the working folder of a .lnk file (the shell link binary format)."""
+    """The target, arguments and working folder of a .lnk file (the shell link binary format)."""
     data = open(path, "rb").read()
     if data[:4] != b"\x4c\x00\x00\x00":
         raise Failure(f"{path} is no shell link")
@@ -53,7 +53,7 @@ def shortcut(path):
             # The format has no terminator; Wine writes one and counts it in.
             strings[name] = raw.decode("utf-16-le" if unicode else "latin-1").rstrip("\0")
             offset += 2 + size
-    return target, strings.get("workdir")
+    return target, strings.get("arguments"), strings.get("workdir")
 
 
 def files_under(folder):
@@ -96,12 +96,13 @@ def scenario(s, setup, shipped):
               for f in files_under(shipped)), "each installed file equals the shipped one")
     check(os.path.isdir(page_dir) and not os.listdir(page_dir), "the empty page folder is made")
     check(s.registered(), "an uninstall entry is written for the user")
-    target, workdir = shortcut(link)
+    target, arguments, workdir = shortcut(link)
     windows_user = f"C:\\users\\{user}\\AppData"
     check(target.lower() == f"{windows_user}\\Local\\Programs\\Vantrelix\\vantrelix.exe".lower(),
           f"the Start menu shortcut starts the program ({target})")
     check(workdir.lower() == f"{windows_user}\\Roaming\\Vantrelix".lower(),
           f"the shortcut's working folder is the page folder ({workdir})")
+    check(arguments == "--user-folder", f"the shortcut names the per-user folder ({arguments})")
 
     # Started through the shortcut, the program makes its pages in the page folder.
     s.folder = page_dir
