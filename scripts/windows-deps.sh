@@ -93,7 +93,7 @@ log "building qt6-base $qt_version and icu $icu_version for Windows in $work"
 
 # apt checks every file against the signed Release and Sources indexes; dpkg-source unpacks
 # and applies Debian's patches.
-(cd "$work/src" && apt_get source -qq "qt6-base=$qt_version" "icu=$icu_version" >&2)
+(cd "$work/src" && apt-get source -qq "qt6-base=$qt_version" "icu=$icu_version" >&2)
 qt_src=$(echo "$work"/src/qt6-base-*/)
 icu_src=$(echo "$work"/src/icu-*/source)
 log "sources fetched in $(($(date +%s) - start)) s"
