@@ -832,8 +832,9 @@ void TestWindowController::storeOverAChangedFileAsks() {
     const QString question = b.toolkit.overwriteQuestions.first();
     const QString reason =
         change == OutsideChange::Deleted ? QStringLiteral("deleted") : QStringLiteral("changed");
-    for (const QString& part : {QStringLiteral("Page 3 (pvx3.txt)"), QDir::currentPath(), reason,
-                                QStringLiteral("choosing page 3 again")})
+    for (const QString& part :
+         {QStringLiteral("Page 3 (pvx3.txt)"), QDir::toNativeSeparators(QDir::currentPath()),
+          reason, QStringLiteral("choosing page 3 again")})
         QVERIFY2(question.contains(part), qPrintable(question));
     QCOMPARE(b.toolkit.messages, QStringList());
     QCOMPARE(b.boxes(), boxes);

@@ -50,10 +50,11 @@ inline QStringList entries(const QString& folder = u"."_qs) {
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
 
-// The start of every message about the page: its number, its file and the folder.
+// The start of every message about the page: its number, its file and the folder, written as
+// the platform writes paths.
 inline QString about(int page, const char* action, const QString& folder = QDir::currentPath()) {
-    return u"Page %1 (pvx%1.txt) in the folder %2 %3"_qs.arg(page).arg(folder,
-                                                                       QLatin1String(action));
+    return u"Page %1 (pvx%1.txt) in the folder %2 %3"_qs.arg(page).arg(
+        QDir::toNativeSeparators(folder), QLatin1String(action));
 }
 
 inline PageRecord sampleRecord() {
