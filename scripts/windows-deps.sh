@@ -138,7 +138,8 @@ icu_seconds=$(($(date +%s) - icu_start))
 log "icu built in $icu_seconds s"
 qt_start=$(date +%s)
 
-# ---- Qt: Core, Gui, Widgets and Test with the windows, offscreen and minimal platforms.
+# ---- Qt: Core, Gui, Widgets and Test with the windows, offscreen and minimal platforms and the
+# native (WindowsVista) style.
 # Kept in the cache: Qt's own qt.toolchain.cmake loads it.
 mkdir -p "$prefix"
 cat >"$prefix/mingw-w64.cmake" <<EOF
@@ -175,24 +176,24 @@ qt_options=(
     -no-feature-pdf -no-feature-picture -no-feature-movie -no-feature-imageformat_ppm
     -no-feature-imageformat_xbm -no-feature-textodfwriter -no-feature-textmarkdownreader
     -no-feature-textmarkdownwriter -no-feature-systemtrayicon -no-feature-sessionmanager
-    -no-feature-standarditemmodel -no-feature-filesystemmodel -no-feature-undocommand
+    -no-feature-filesystemmodel -no-feature-undocommand
     -no-feature-undostack -no-feature-undogroup
     # Widgets: the program shows line boxes, a memo, push and radio buttons in a button group
     # and message boxes. Qt 6.4 does not compile without the item view base classes, the main
     # window, tool bar and menu bar (its compatibility code includes them unguarded), or a
-    # slider (the scroll bar's condition). The WindowsVista style plugin does not compile
-    # without spin boxes, combo boxes, list views and input dialogs: the classic Windows style
-    # is the program's look, and the base that QProxyStyle falls back on.
-    -no-feature-style-windowsvista -no-feature-style-stylesheet
-    -no-feature-listview -no-feature-treeview -no-feature-tableview -no-feature-columnview
-    -no-feature-combobox -no-feature-fontcombobox -no-feature-completer -no-feature-fscompleter
+    # slider (the scroll bar's condition). The native look, the WindowsVista style plugin, does
+    # not compile without list, tree and table views, combo boxes (and the standard item model
+    # they need), spin boxes, input dialogs, tab bars and tab widgets (and the stacked widget
+    # both of these need): these stay.
+    -no-feature-style-stylesheet -no-feature-columnview
+    -no-feature-fontcombobox -no-feature-completer -no-feature-fscompleter
     -no-feature-datawidgetmapper -no-feature-undoview -no-feature-calendarwidget
-    -no-feature-datetimeedit -no-feature-spinbox -no-feature-dial -no-feature-lcdnumber
-    -no-feature-progressbar -no-feature-progressdialog -no-feature-inputdialog
+    -no-feature-datetimeedit -no-feature-dial -no-feature-lcdnumber
+    -no-feature-progressbar -no-feature-progressdialog
     -no-feature-errormessage -no-feature-colordialog -no-feature-filedialog
     -no-feature-fontdialog -no-feature-wizard -no-feature-mdiarea -no-feature-dockwidget
     -no-feature-toolbox -no-feature-statusbar -no-feature-statustip -no-feature-splashscreen
-    -no-feature-splitter -no-feature-tabwidget -no-feature-tabbar -no-feature-stackedwidget
+    -no-feature-splitter
     -no-feature-textbrowser -no-feature-commandlinkbutton -no-feature-keysequenceedit
     -no-feature-sizegrip -no-feature-rubberband -no-feature-graphicsview
     -no-feature-graphicseffect -no-feature-scroller -no-feature-syntaxhighlighter
@@ -207,8 +208,10 @@ mkdir -p "$work/qt-build"
     "$qt_src/configure" "${qt_options[@]}" >&2
     # What the program and its tests use must have survived the cuts and their conditions.
     for feature in lineedit textedit pushbutton radiobutton buttongroup messagebox clipboard \
-        accessibility draganddrop contextmenu shortcut validator style_windows freetype \
-        harfbuzz png imageformat_xpm translation temporaryfile; do
+        accessibility draganddrop contextmenu shortcut validator style_windows \
+        style_windowsvista listview treeview tableview combobox standarditemmodel spinbox \
+        inputdialog tabbar tabwidget stackedwidget freetype harfbuzz png imageformat_xpm \
+        translation temporaryfile; do
         grep -q "^FEATURE_$feature:BOOL=ON$" CMakeCache.txt ||
             { log "Qt configured without $feature"; exit 1; }
     done
