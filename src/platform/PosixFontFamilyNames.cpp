@@ -42,7 +42,7 @@ QStringList FontFamilyNames::of(const QString& name) {
 }
 
 // Fontconfig's own font sets are read in one pass for all the names: one FcFontList per name
-// cost 0.1 M instructions each at start-up (callgrind), the pass 0.05 M for all.
+// cost 0.08 M instructions each at start-up (callgrind), this pass 0.07 M for all of them.
 QList<QStringList> FontFamilyNames::ofEach(const QStringList& names) {
     QByteArrayList wanted;
     for (const QString& name : names) wanted << name.toUtf8();
