@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "FirstPaintExit.h"
 #include "Form1.h"
 #include "SignalWatcher.h"
 #include "Toolkit.h"
@@ -62,6 +63,7 @@ int main(int argc, char* argv[]) {
     Toolkit toolkit(form);
     WindowController controller(toolkit);
     controller.wireEvents();
+    const FirstPaintExit benchmarkExit(&form);
 
     form.show();  // the load event runs start-up before the window appears
     // SIGTERM, SIGHUP and SIGINT close the window as its close button would: at once without

@@ -42,10 +42,11 @@ void WindowController::startUp() {
     for (const PageError& failure : busy([this] { return store_.ensurePageFiles(); }))
         startUpMessages_->append(failure.message());
 
-    // Should page 1 fail, the window opens with empty boxes rather than the controls' names.
-    setBoxes(PageRecord{});
-    started_ = true;
     toolkit_.turnOptionOn(1);  // its click shows page 1
+    // Should page 1 fail, the window opens with empty boxes rather than the controls' names;
+    // emptied only then, since page 1 replaces them anyway (0.08 M instructions).
+    if (!shown_) setBoxes(PageRecord{});
+    started_ = true;
     // The click has just read page 1; when that failed no option is on and it is not read again.
     if (const auto page = currentPage()) showPage(*page);
 

@@ -63,8 +63,8 @@ private:
     Toolkit& toolkit_;
     PageStore store_;
     std::optional<ShownPage> shown_;
-    // Start-up empties the boxes before reading any page; from then on, until a page is shown,
-    // what they hold belongs to no page.
+    // Set once start-up has shown page 1 or emptied the boxes; from then on, until a page is
+    // shown, what they hold belongs to no page.
     bool started_ = false;
     // The boxes as the user, asked at the end of the session, agreed to let them go.
     std::optional<PageRecord> letGo_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -8,7 +9,9 @@
 // under ja_JP.
 class FontFamilyNames {
 public:
-    // All names of the installed families that go by `name`, `name` itself among them; empty
-    // when no installed font goes by it.
+    // All names of the installed families that go by `name`, in any case, `name` itself among
+    // them; empty when no installed font goes by it.
     static QStringList of(const QString& name);
+    // The same for each of `names` at once, in their order.
+    static QList<QStringList> ofEach(const QStringList& names);
 };

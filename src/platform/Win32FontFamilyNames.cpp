@@ -2,9 +2,16 @@
 
 #include <QFontDatabase>
 
+QStringList FontFamilyNames::of(const QString& name) {
+    return ofEach({name}).constFirst();
+}
+
 // Qt on Windows lists a font under its localized name and its English one alike, so the name
 // asked for is already one Qt knows.
-QStringList FontFamilyNames::of(const QString& name) {
-    if (QFontDatabase::writingSystems(name).isEmpty()) return {};
-    return {name};
+QList<QStringList> FontFamilyNames::ofEach(const QStringList& names) {
+    QList<QStringList> found;
+    for (const QString& name : names)
+        found << (QFontDatabase::writingSystems(name).isEmpty() ? QStringList()
+                                                                : QStringList{name});
+    return found;
 }

@@ -16,6 +16,7 @@ private slots:
     void answersWithoutWindow();
     void worksInTheFolderGiven_data();
     void worksInTheFolderGiven();
+    void endsAfterFirstPaintForTheStartupBenchmark();
 
 private:
     // Every file and folder under the test's folder, as paths relative to it.
@@ -192,6 +193,22 @@ void TestCommandLine::worksInTheFolderGiven() {
     program.kill();
     QVERIFY(program.waitForFinished());
     QCOMPARE(pageFiles(), expected);
+    QCOMPARE(program.readAllStandardError(), QByteArray());
+}
+
+// The start-up benchmark's request to end at the first paint, so that its instruction count
+// stops where the reference window's does: start-up has run and the program ends by itself, at
+// once and with status 0 (without the request it keeps running, as above).
+void TestCommandLine::endsAfterFirstPaintForTheStartupBenchmark() {
+    QProcess program;
+    program.setProcessEnvironment(
+        environment({"QT_QPA_PLATFORM=offscreen", "BENCH_EXIT_AFTER_PAINT=1"}));
+    program.setWorkingDirectory(tmp_->filePath("cwd"));
+    program.start(QStringLiteral(VANTRELIX), {});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(QFileInfo(tmp_->filePath("cwd/pvx5.txt")).size(), 36);
     QCOMPARE(program.readAllStandardError(), QByteArray());
 }
 

@@ -9,6 +9,7 @@ private slots:
     void everyNameOfTheFamily_data();
     void everyNameOfTheFamily();
     void notInstalled();
+    void severalAtOnce();
 };
 
 void TestFontFamilyNames::everyNameOfTheFamily_data() {
@@ -35,6 +36,22 @@ void TestFontFamilyNames::everyNameOfTheFamily() {
 void TestFontFamilyNames::notInstalled() {
     QCOMPARE(FontFamilyNames::of(QStringLiteral("No Such Family Vantrelix")), QStringList());
     QCOMPARE(FontFamilyNames::of(QString()), QStringList());
+}
+
+// One pass for several names gives each its own family, in the order asked, and nothing for a
+// name no font goes by.
+void TestFontFamilyNames::severalAtOnce() {
+    QList<QStringList> found = FontFamilyNames::ofEach(
+        {QStringLiteral("IPAゴシック"), QStringLiteral("No Such Family Vantrelix"),
+         QStringLiteral("ipapgothic"), QString(), QStringLiteral("IPAPGothic")});
+    QCOMPARE(found.size(), 5);
+    for (QStringList& names : found) names.sort();
+    const QStringList proportional{QStringLiteral("IPA Pゴシック"), QStringLiteral("IPAPGothic")};
+    QCOMPARE(found[0], (QStringList{QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック")}));
+    QCOMPARE(found[1], QStringList());
+    QCOMPARE(found[2], proportional);
+    QCOMPARE(found[3], QStringList());
+    QCOMPARE(found[4], proportional);
 }
 
 QTEST_GUILESS_MAIN(TestFontFamilyNames)
