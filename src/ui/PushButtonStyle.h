@@ -5,8 +5,8 @@
 class QStyleOptionButton;
 
 // The platform style with a push button's caption given room up to the button's frame where the
-// style's content margins would cut it: the native Windows theme keeps 3 pixels clear on either
-// side, more than the narrow buttons of the layout can spare.
+// style's content margins would cut it: the native Windows theme keeps its margins clear (3 pixels
+// a side under Wine) inside the frame, more than the narrow buttons of the layout can spare.
 class PushButtonStyle : public QProxyStyle {
     Q_OBJECT
 public:
