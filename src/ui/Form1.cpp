@@ -6,6 +6,7 @@
 #include "MemoBox.h"
 #include "PageOption.h"
 #include "PageOptionStyle.h"
+#include "PushButtonStyle.h"
 #include "SingleLineValidator.h"
 
 #include <QButtonGroup>
@@ -95,6 +96,8 @@ Form1::Form1(QWidget* parent) : QWidget(parent), optionGroup_(new QButtonGroup(t
     auto* const singleLine = new SingleLineValidator(this);
     auto* const optionStyle = new PageOptionStyle;
     optionStyle->setParent(this);
+    auto* const buttonStyle = new PushButtonStyle;
+    buttonStyle->setParent(this);
 
     for (const int index : kCreationOrder) {
         const ControlLayout& control = kLayoutTable[index];
@@ -124,6 +127,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent), optionGroup_(new QButtonGroup(t
             }
             case ControlKind::PushButton: {
                 auto* button = new QPushButton(caption, this);
+                button->setStyle(buttonStyle);
                 button->setFont(buttonFont);
                 commands_[number - 1] = button;
                 widget = button;

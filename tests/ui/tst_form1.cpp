@@ -29,6 +29,7 @@ private slots:
     void memoBox();
     void lineBoxTakesNoEnter();
     void pageCaptionsFit();
+    void commandCaptionsFit();
     void highDpiScaling();
 };
 
@@ -277,6 +278,31 @@ void TestForm1::pageCaptionsFit() {
                  qPrintable(QStringLiteral("%1: %2 px for the caption")
                                 .arg(option->objectName())
                                 .arg(label.width())));
+    }
+}
+
+void TestForm1::commandCaptionsFit() {
+#ifdef Q_OS_WIN
+    // The native style is the one whose content margins leave too little room; a missing
+    // plugin would fall back to the classic style and let this pass unseen.
+    QCOMPARE(QApplication::style()->name(), QStringLiteral("windowsvista"));
+#endif
+    Form1 form;
+    for (int n = 1; n <= Form1::kCommandCount; ++n) {
+        QPushButton* button = form.command(n);
+        QStyleOptionButton styleOption;
+        styleOption.initFrom(button);
+        styleOption.text = button->text();
+        const QRect label =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &styleOption, button);
+        const int caption = button->fontMetrics().horizontalAdvance(button->text());
+        QVERIFY2(label.left() >= 0 && label.right() < button->width(),
+                 qPrintable(button->objectName()));
+        QVERIFY2(label.width() >= caption,
+                 qPrintable(QStringLiteral("%1 (%2): %3 px for a %4 px caption")
+                                .arg(button->objectName(), button->style()->name())
+                                .arg(label.width())
+                                .arg(caption)));
     }
 }
 

@@ -1,0 +1,41 @@
+#include "PushButtonStyle.h"
+
+#include <QStyleOptionButton>
+#include <QWidget>
+
+#include <algorithm>
+
+QRect PushButtonStyle::fitted(const QRect& contents, const QStyleOptionButton& option,
+                              const QRect& button, const QWidget* widget) const {
+    // A caption with an icon is laid out by the base style around the icon; ours have none.
+    if (!option.icon.isNull()) return contents;
+    const int missing = option.fontMetrics.horizontalAdvance(option.text) - contents.width();
+    if (missing <= 0) return contents;
+    const int frame = proxy()->pixelMetric(PM_DefaultFrameWidth, &option, widget);
+    QRect wider = contents.adjusted(-(missing - missing / 2), 0, missing / 2, 0);
+    wider.setLeft(std::max(wider.left(), button.left() + frame));
+    wider.setRight(std::min(wider.right(), button.right() - frame));
+    return wider;
+}
+
+QRect PushButtonStyle::subElementRect(SubElement element, const QStyleOption* option,
+                                      const QWidget* widget) const {
+    const QRect rect = QProxyStyle::subElementRect(element, option, widget);
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if (element != SE_PushButtonContents || !button) return rect;
+    return fitted(rect, *button, option->rect, widget);
+}
+
+void PushButtonStyle::drawControl(ControlElement element, const QStyleOption* option,
+                                  QPainter* painter, const QWidget* widget) const {
+    // The base style's own push button drawing asks itself, not this proxy, for the contents
+    // rect, so the label is widened where it arrives.
+    const auto* label = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if (element == CE_PushButtonLabel && label && widget) {
+        QStyleOptionButton wider = *label;
+        wider.rect = fitted(label->rect, *label, widget->rect(), widget);
+        QProxyStyle::drawControl(element, &wider, painter, widget);
+        return;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QProxyStyle>
+
+class QStyleOptionButton;
+
+// The platform style with a push button's caption given room up to the button's frame where the
+// style's content margins would cut it: the native Windows theme keeps its margins clear (3 pixels
+// a side under Wine) inside the frame, more than the narrow buttons of the layout can spare.
+class PushButtonStyle : public QProxyStyle {
+    Q_OBJECT
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QRect subElementRect(SubElement element, const QStyleOption* option,
+                         const QWidget* widget) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override;
+
+private:
+    // contents widened evenly by what the caption lacks, but not over the frame of button.
+    QRect fitted(const QRect& contents, const QStyleOptionButton& option, const QRect& button,
+                 const QWidget* widget) const;
+};
