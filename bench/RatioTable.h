@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-// The console report (medians only, when there are repetitions), followed by a table of each figure, its floor and their ratio (medians
-// over the repetitions), and of the linearity checks.
+// The console report (medians only, when there are repetitions), followed by a table of each
+// figure, its floor and their ratio (medians over the repetitions), and of the linearity checks.
 class RatioTable : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override;
