@@ -1,5 +1,7 @@
 #include "FileSystem.h"
 
+#include "BoundedRead.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -229,31 +231,18 @@ std::optional<SystemError> readRegularFile(const QString& path, qint64 maxBytes,
         return std::nullopt;
     }
 
-    // One byte more than the size given, to see the end at once; files under /proc give 0.
-    QByteArray& bytes = result.bytes;
-    bytes.resize(qMin<qint64>(st.st_size, maxBytes) + 1);
-    qint64 total = 0;
-    for (;;) {
-        if (total == bytes.size()) {
-            if (total > maxBytes) {
-                result.overLimit = true;
-                bytes.clear();
-                return std::nullopt;
+    return readBounded<SystemError>(
+        st.st_size, maxBytes, result.bytes, result.overLimit,
+        [&](char* data, qint64 capacity, qint64& got) -> std::optional<SystemError> {
+            for (;;) {
+                const ssize_t n = ::read(fd.get(), data, size_t(capacity));
+                if (n >= 0) {
+                    got = n;
+                    return std::nullopt;
+                }
+                if (errno != EINTR) return systemError(errno);
             }
-            bytes.resize(qMin<qint64>(qMax<qint64>(2 * total, 4096), maxBytes + 1));
-        }
-        const ssize_t got = ::read(fd.get(), bytes.data() + total, size_t(bytes.size() - total));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            bytes.clear();
-            return systemError(error);
-        }
-        if (got == 0) break;
-        total += got;
-    }
-    bytes.truncate(total);
-    return std::nullopt;
+        });
 }
 
 std::optional<SystemError> replaceFile(const QString& path, QByteArrayView bytes,

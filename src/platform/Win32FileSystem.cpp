@@ -1,5 +1,7 @@
 #include "FileSystem.h"
 
+#include "BoundedRead.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -212,30 +214,15 @@ std::optional<SystemError> readRegularFile(const QString& path, qint64 maxBytes,
         return std::nullopt;
     }
 
-    QByteArray& bytes = result.bytes;
-    bytes.resize(qMin<qint64>(result.info.size, maxBytes) + 1);
-    qint64 total = 0;
-    for (;;) {
-        if (total == bytes.size()) {
-            if (total > maxBytes) {
-                result.overLimit = true;
-                bytes.clear();
-                return std::nullopt;
-            }
-            bytes.resize(qMin<qint64>(qMax<qint64>(2 * total, 4096), maxBytes + 1));
-        }
-        DWORD got = 0;
-        const DWORD want = DWORD(qMin<qint64>(bytes.size() - total, 1 << 30));
-        if (!ReadFile(handle.get(), bytes.data() + total, want, &got, nullptr)) {
-            const DWORD error = GetLastError();
-            bytes.clear();
-            return systemError(error);
-        }
-        if (got == 0) break;
-        total += got;
-    }
-    bytes.truncate(total);
-    return std::nullopt;
+    return readBounded<SystemError>(
+        result.info.size, maxBytes, result.bytes, result.overLimit,
+        [&](char* data, qint64 capacity, qint64& got) -> std::optional<SystemError> {
+            DWORD n = 0;
+            if (!ReadFile(handle.get(), data, DWORD(qMin<qint64>(capacity, 1 << 30)), &n, nullptr))
+                return systemError(GetLastError());
+            got = n;
+            return std::nullopt;
+        });
 }
 
 std::optional<SystemError> replaceFile(const QString& path, QByteArrayView bytes,
