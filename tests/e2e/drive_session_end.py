@@ -17,7 +17,7 @@ import threading
 import time
 
 from drive_vantrelix import (PAGE1, SKIP, TIMEOUT, TOOLS, Failure, Session, box_rect, check,
-                             cp932_page, die_with_this_script)
+                             cp932_page, die_with_this_script, wait_for)
 
 
 class Manager:
@@ -79,15 +79,12 @@ def answer(s, key):
 
 
 def wait_for_question(s):
-    deadline = time.monotonic() + TIMEOUT
-    while time.monotonic() < deadline:
+    def question_or_end():
         question = s.question()
-        if question:
-            return question
-        if s.ended():
+        if not question and s.ended():
             raise Failure(f"vantrelix ended with {s.process.returncode} instead of asking")
-        time.sleep(0.05)
-    raise Failure("timed out waiting for the close question")
+        return question
+    return wait_for("the close question", question_or_end)
 
 
 def scenario(s, manager, ice_folder):
@@ -109,9 +106,7 @@ def scenario(s, manager, ice_folder):
     answer(s, "Escape")
     manager.expect("interact-done cancel")
     manager.expect("save-done failure")
-    deadline = time.monotonic() + TIMEOUT
-    while s.question() and time.monotonic() < deadline:
-        time.sleep(0.05)
+    wait_for("the question to go after Cancel", lambda: s.question() is None)
     check(not s.ended() and s.question() is None and s.file("pvx1.txt") == before,
           "Cancel in the close question cancels the shutdown; nothing stored, the program goes on")
 
@@ -124,12 +119,12 @@ def scenario(s, manager, ice_folder):
     manager.expect("save-done success")
     stored = PAGE1.copy()
     stored[2] += " edited"
-    deadline = time.monotonic() + TIMEOUT
-    while not s.ended() and time.monotonic() < deadline:
+    def ended_without_question():
         if s.question():
             raise Failure("a second question when the session ended the program")
-        time.sleep(0.05)
-    check(s.ended() and s.process.returncode == 0,
+        return s.ended()
+    wait_for("vantrelix to end on Die", ended_without_question)
+    check(s.process.returncode == 0,
           "the program ends with status 0 on Die, without a second question")
     check(s.file("pvx1.txt") == cp932_page(stored), "Store in the close question stored page 1")
 
@@ -144,10 +139,8 @@ def scenario(s, manager, ice_folder):
     check("interact-request" not in skipped and s.question() is None,
           "without leave to interact nothing is asked while the session saves")
     answer(s, "Return")
-    deadline = time.monotonic() + TIMEOUT
-    while not s.ended() and time.monotonic() < deadline:
-        time.sleep(0.05)
-    check(s.ended() and s.process.returncode == 0,
+    wait_for("vantrelix to end after the close question", s.ended)
+    check(s.process.returncode == 0,
           "then the close question of the window, and the program ends with status 0")
     stored[2] += " more"
     check(s.file("pvx1.txt") == cp932_page(stored), "and the page is stored")
