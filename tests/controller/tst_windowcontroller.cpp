@@ -1,5 +1,6 @@
 #include "Form1.h"
 #include "PageStore.h"
+#include "TemporaryWorkingFolder.h"
 #include "Toolkit.h"
 #include "WindowController.h"
 
@@ -15,7 +16,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -268,8 +268,7 @@ private slots:
     void waitCursorDuringLoadAndStore();
 
 private:
-    std::unique_ptr<QTemporaryDir> folder_;
-    QString previousFolder_;
+    std::unique_ptr<TemporaryWorkingFolder> folder_;
     std::unique_ptr<Window> window_;
 
     // Shows a new window, whose load event runs start-up.
@@ -281,16 +280,13 @@ private:
 };
 
 void TestWindowController::init() {
-    previousFolder_ = QDir::currentPath();
-    folder_ = std::make_unique<QTemporaryDir>();
+    folder_ = std::make_unique<TemporaryWorkingFolder>();
     QVERIFY(folder_->isValid());
-    QVERIFY(QDir::setCurrent(folder_->path()));
     QGuiApplication::clipboard()->setText(QStringLiteral("clipboard before"));
 }
 
 void TestWindowController::cleanup() {
     window_.reset();
-    QDir::setCurrent(previousFolder_);
     folder_.reset();
 }
 

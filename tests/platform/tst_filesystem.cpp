@@ -1,11 +1,13 @@
 // The platform's file calls where the page store cannot show them: a pipe or device put in a
 // page's place between the look and the open, and a replacement that is called off.
 #include "FileSystem.h"
+#include "TemporaryWorkingFolder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 #include <chrono>
 #include <future>
@@ -32,21 +34,16 @@ private slots:
     void replaceFollowsLinkChain();
 
 private:
-    QTemporaryDir* dir_ = nullptr;
-    QString previousDir_;
+    std::unique_ptr<TemporaryWorkingFolder> dir_;
 };
 
 void TestFileSystem::init() {
-    previousDir_ = QDir::currentPath();
-    dir_ = new QTemporaryDir;
+    dir_ = std::make_unique<TemporaryWorkingFolder>();
     QVERIFY(dir_->isValid());
-    QVERIFY(QDir::setCurrent(dir_->path()));
 }
 
 void TestFileSystem::cleanup() {
-    QDir::setCurrent(previousDir_);
-    delete dir_;
-    dir_ = nullptr;
+    dir_.reset();
 }
 
 void TestFileSystem::readNeverBlocks_data() {

@@ -4,13 +4,15 @@
 #include "PageFiles.h"
 #include "PageFormat.h"
 #include "PageStore.h"
+#include "TemporaryWorkingFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 #ifdef Q_OS_LINUX
 #include <sys/mount.h>
@@ -143,21 +145,16 @@ private slots:
     void outOfMemory();
 
 private:
-    QTemporaryDir* dir_ = nullptr;
-    QString previousDir_;
+    std::unique_ptr<TemporaryWorkingFolder> dir_;
 };
 
 void TestPageFileFaults::init() {
-    previousDir_ = QDir::currentPath();
-    dir_ = new QTemporaryDir;
+    dir_ = std::make_unique<TemporaryWorkingFolder>();
     QVERIFY(dir_->isValid());
-    QVERIFY(QDir::setCurrent(dir_->path()));
 }
 
 void TestPageFileFaults::cleanup() {
-    QDir::setCurrent(previousDir_);
-    delete dir_;
-    dir_ = nullptr;
+    dir_.reset();
 }
 
 void TestPageFileFaults::notRegularFiles_data() {

@@ -1,12 +1,14 @@
 #include "PageFiles.h"
 #include "PageFormat.h"
 #include "PageStore.h"
+#include "TemporaryWorkingFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
@@ -81,21 +83,16 @@ private slots:
     void noFileStaysOpen();
 
 private:
-    QTemporaryDir* dir_ = nullptr;
-    QString previousDir_;
+    std::unique_ptr<TemporaryWorkingFolder> dir_;
 };
 
 void TestPageStore::init() {
-    previousDir_ = QDir::currentPath();
-    dir_ = new QTemporaryDir;
+    dir_ = std::make_unique<TemporaryWorkingFolder>();
     QVERIFY(dir_->isValid());
-    QVERIFY(QDir::setCurrent(dir_->path()));
 }
 
 void TestPageStore::cleanup() {
-    QDir::setCurrent(previousDir_);
-    delete dir_;
-    dir_ = nullptr;
+    dir_.reset();
 }
 
 void TestPageStore::pageFileNames() {
