@@ -36,6 +36,38 @@ QString describeCodePoint(char32_t cp) {
     return QStringLiteral("\"%1\" (U+%2)").arg(QString::fromUcs4(&cp, 1), hex);
 }
 
+// Names the row, the memo's line and the character, and what to type in its place where code
+// page 932 holds a form that reads as the same.
+QString unwritable(int entry, QStringView value, const Cp932Codec::EncodeError& error) {
+    const QString character = describeCodePoint(error.codePoint);
+    const QString instead = error.instead ? describeCodePoint(error.instead) : QString();
+    if (entry != kMemoEntry) {
+        if (instead.isEmpty())
+            return Text::tr("row %1 holds %2, which code page 932 cannot hold")
+                .arg(entry)
+                .arg(character);
+        return Text::tr(
+                   "row %1 holds %2, which code page 932 cannot hold; %3 can be stored "
+                   "in its place")
+            .arg(entry)
+            .arg(character, instead);
+    }
+    const qsizetype line = value.first(error.offset).count(kLineBreak) + 1;
+    if (instead.isEmpty())
+        return Text::tr(
+                   "row %1 (the memo) holds %2 in its line %3, which code page 932 cannot hold")
+            .arg(entry)
+            .arg(character)
+            .arg(line);
+    return Text::tr(
+               "row %1 (the memo) holds %2 in its line %3, which code page 932 cannot hold; "
+               "%4 can be stored in its place")
+        .arg(entry)
+        .arg(character)
+        .arg(line)
+        .arg(instead);
+}
+
 // 1-based line of the byte at offset; CR LF, a lone CR and a lone LF each end a line.
 int lineOfByte(QByteArrayView bytes, qsizetype offset) {
     int line = 1;
@@ -90,20 +122,8 @@ Result<QByteArray> writePage(const PageRecord& record) {
             return failure(Text::tr("row %1 is a one-line box but holds a line break").arg(k));
         }
         const auto encoded = codec.encodeAppend(value, bytes);
-        if (const auto* error = std::get_if<Cp932Codec::EncodeError>(&encoded)) {
-            const QString character = describeCodePoint(error->codePoint);
-            if (k != kMemoEntry)
-                return failure(Text::tr("row %1 holds %2, which code page 932 cannot hold")
-                                   .arg(k)
-                                   .arg(character));
-            const qsizetype line = QStringView(value).first(error->offset).count(kLineBreak) + 1;
-            return failure(
-                Text::tr(
-                    "row %1 (the memo) holds %2 in its line %3, which code page 932 cannot hold")
-                    .arg(k)
-                    .arg(character)
-                    .arg(line));
-        }
+        if (const auto* error = std::get_if<Cp932Codec::EncodeError>(&encoded))
+            return failure(unwritable(k, value, *error));
         bytes.append("\r\n", 2);
     }
     return bytes;
