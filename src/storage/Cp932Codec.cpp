@@ -7,7 +7,6 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
-#include <cstdint>
 
 namespace {
 
@@ -86,21 +85,9 @@ void sameJisCharacterOrStop(const void*, UConverterFromUnicodeArgs* args, const 
     }
 }
 
-// U+E000..U+F8FF, and the high surrogates of planes 15 and 16.
 bool isPrivateUseUnit(char16_t unit) {
+    // U+E000..U+F8FF, and the high surrogates of planes 15 and 16.
     return (unit >= 0xE000 && unit <= 0xF8FF) || (unit >= 0xDB80 && unit <= 0xDBFF);
-}
-
-// The same test in 16-bit arithmetic without branches or an early exit, which the compiler
-// vectorises: 0.2 ms on a page of 1 M Japanese characters (1.4 MB), where std::find_if took
-// 3.6 ms and the conversion itself takes 5.2 ms.
-bool hasPrivateUse(const char16_t* begin, const char16_t* end) {
-    uint16_t found = 0;
-    for (const char16_t* unit = begin; unit != end; ++unit) {
-        const uint16_t u = *unit;
-        found |= (uint16_t(u - 0xE000) < 0x1900) | (uint16_t(u - 0xDB80) < 0x80);
-    }
-    return found;
 }
 
 char32_t codePointAt(QStringView text, qsizetype i) {
@@ -199,7 +186,6 @@ qsizetype Cp932Codec::firstPrivateUseFallback(QStringView text) {
     // (U+E000..U+E757) round-trip and are kept.
     const char16_t* const begin = text.utf16();
     const char16_t* const end = begin + text.size();
-    if (!hasPrivateUse(begin, end)) return text.size();
     for (const char16_t* unit = std::find_if(begin, end, isPrivateUseUnit); unit != end;
          unit = std::find_if(unit + 1, end, isPrivateUseUnit)) {
         const qsizetype offset = unit - begin;
