@@ -206,8 +206,8 @@ Result<PageRecord> load(int page, qint64 limit, PageStamp* stamp) {
     return record;
 }
 
-Status save(int page, const PageRecord& record, qint64 limit, const PageStamp* expected,
-            PageStamp* written) {
+Result<void> save(int page, const PageRecord& record, qint64 limit, const PageStamp* expected,
+                  PageStamp* written) {
     const auto failed = [page](const QString& why, PageError::Kind kind = PageError::Kind::Failed) {
         return pageError(page, PageError::Action::Store, why, kind);
     };
@@ -254,10 +254,10 @@ Status save(int page, const PageRecord& record, qint64 limit, const PageStamp* e
         return failed(replaceFailure(page, info, *error));
     if (replaced.refused) return failed(refusal, refusalKind);
     if (written) *written = stampOf(replaced.written, bytes.value());
-    return std::nullopt;
+    return {};
 }
 
-std::optional<PageError> ensure(int page) {
+Result<void> ensure(int page) {
     const auto failed = [page](const QString& why) {
         return pageError(page, PageError::Action::Create, why);
     };
@@ -265,7 +265,7 @@ std::optional<PageError> ensure(int page) {
     FileInfo info;
     if (auto error = Platform::lookUp(name, info)) return failed(causeText(*error));
     if (const QString problem = kindProblem(page, info); !problem.isEmpty()) return failed(problem);
-    if (info.kind == FileKind::Regular && info.size > 0) return std::nullopt;
+    if (info.kind == FileKind::Regular && info.size > 0) return {};
 
     QString refusal;
     const auto stillBlank = [&](const FileInfo& now) {
@@ -279,7 +279,7 @@ std::optional<PageError> ensure(int page) {
         return failed(replaceFailure(page, info, *error));
     // Filled by someone else in the meantime: theirs is kept, as any file that holds anything.
     if (replaced.refused && !refusal.isEmpty()) return failed(refusal);
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace
@@ -293,7 +293,7 @@ QList<PageError> PageStore::ensurePageFiles() const {
     QList<PageError> failures;
     for (int page = 1; page <= kPageCount; ++page) {
         try {
-            if (auto failure = ensure(page)) failures << *failure;
+            if (const auto made = ensure(page); !made.ok()) failures << made.error();
         } catch (const std::bad_alloc&) {
             failures << pageError(page, PageError::Action::Create, notEnoughMemory());
         }
@@ -311,8 +311,8 @@ Result<PageRecord> PageStore::loadPage(int page, PageStamp* stamp) const {
     }
 }
 
-Status PageStore::savePage(int page, const PageRecord& record, const PageStamp* expected,
-                           PageStamp* written) const {
+Result<void> PageStore::savePage(int page, const PageRecord& record, const PageStamp* expected,
+                                 PageStamp* written) const {
     if (!isPage(page)) return noSuchPage(page);
     try {
         return save(page, record, maxPageBytes_, expected, written);
