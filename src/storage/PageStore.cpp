@@ -185,14 +185,16 @@ Result<PageRecord> load(int page, qint64 limit, PageStamp* stamp) {
         return pageError(page, PageError::Action::Read, why);
     };
     const QString name = PageStore::pageFileName(page);
-    FileInfo info;
-    if (auto error = Platform::lookUp(name, info)) return failed(causeText(*error));
+    const auto looked = Platform::lookUp(name);
+    if (!looked) return failed(causeText(looked.error()));
+    const FileInfo& info = looked.value();
     if (info.kind == FileKind::Missing) return failed(missingText(page, info));
     if (const QString problem = kindProblem(page, info); !problem.isEmpty()) return failed(problem);
     if (info.size > limit) return failed(tooLarge(info.size, limit));
 
-    Platform::ReadResult read;
-    if (auto error = Platform::readRegularFile(name, limit, read)) return failed(causeText(*error));
+    auto opened = Platform::readRegularFile(name, limit);
+    if (!opened) return failed(causeText(opened.error()));
+    Platform::ReadResult& read = opened.value();
     // Checked again on the open file: another one may have been put in its place meanwhile.
     read.info.linkTarget = info.linkTarget;
     if (read.info.kind == FileKind::Missing) return failed(missingText(page, read.info));
@@ -219,20 +221,21 @@ Result<void> save(int page, const PageRecord& record, qint64 limit, const PageSt
                           .arg(megabytes(bytes.value().size()), megabytes(limit)));
 
     const QString name = PageStore::pageFileName(page);
-    FileInfo info;
-    if (auto error = Platform::lookUp(name, info)) return failed(causeText(*error));
+    const auto looked = Platform::lookUp(name);
+    if (!looked) return failed(causeText(looked.error()));
+    const FileInfo& info = looked.value();
     if (const QString problem = kindProblem(page, info); !problem.isEmpty()) return failed(problem);
     if (expected) {
         if (!sameOutside(*expected, info))
             return failed(changedText(*expected, info), PageError::Kind::ChangedOnDisk);
         // Same size and time within the clock's tick can still be new bytes.
         if (expected->exists) {
-            Platform::ReadResult current;
-            if (auto error = Platform::readRegularFile(name, limit, current))
-                return failed(causeText(*error));
-            if (current.overLimit || current.info.kind != FileKind::Regular ||
-                sha256(current.bytes) != expected->sha256)
-                return failed(changedText(*expected, current.info), PageError::Kind::ChangedOnDisk);
+            const auto current = Platform::readRegularFile(name, limit);
+            if (!current) return failed(causeText(current.error()));
+            const Platform::ReadResult& now = current.value();
+            if (now.overLimit || now.info.kind != FileKind::Regular ||
+                sha256(now.bytes) != expected->sha256)
+                return failed(changedText(*expected, now.info), PageError::Kind::ChangedOnDisk);
         }
     }
 
@@ -249,11 +252,10 @@ Result<void> save(int page, const PageRecord& record, qint64 limit, const PageSt
         }
         return refusal.isEmpty();
     };
-    Platform::ReplaceResult replaced;
-    if (auto error = Platform::replaceFile(name, bytes.value(), stillSame, replaced))
-        return failed(replaceFailure(page, info, *error));
-    if (replaced.refused) return failed(refusal, refusalKind);
-    if (written) *written = stampOf(replaced.written, bytes.value());
+    const auto replaced = Platform::replaceFile(name, bytes.value(), stillSame);
+    if (!replaced) return failed(replaceFailure(page, info, replaced.error()));
+    if (replaced.value().refused) return failed(refusal, refusalKind);
+    if (written) *written = stampOf(replaced.value().written, bytes.value());
     return {};
 }
 
@@ -262,8 +264,9 @@ Result<void> ensure(int page) {
         return pageError(page, PageError::Action::Create, why);
     };
     const QString name = PageStore::pageFileName(page);
-    FileInfo info;
-    if (auto error = Platform::lookUp(name, info)) return failed(causeText(*error));
+    const auto looked = Platform::lookUp(name);
+    if (!looked) return failed(causeText(looked.error()));
+    const FileInfo& info = looked.value();
     if (const QString problem = kindProblem(page, info); !problem.isEmpty()) return failed(problem);
     if (info.kind == FileKind::Regular && info.size > 0) return {};
 
@@ -274,11 +277,10 @@ Result<void> ensure(int page) {
         refusal = kindProblem(page, named);
         return refusal.isEmpty() && (now.kind == FileKind::Missing || now.size == 0);
     };
-    Platform::ReplaceResult replaced;
-    if (auto error = Platform::replaceFile(name, PageFormat::blankPage(), stillBlank, replaced))
-        return failed(replaceFailure(page, info, *error));
+    const auto replaced = Platform::replaceFile(name, PageFormat::blankPage(), stillBlank);
+    if (!replaced) return failed(replaceFailure(page, info, replaced.error()));
     // Filled by someone else in the meantime: theirs is kept, as any file that holds anything.
-    if (replaced.refused && !refusal.isEmpty()) return failed(refusal);
+    if (replaced.value().refused && !refusal.isEmpty()) return failed(refusal);
     return {};
 }
 
