@@ -25,42 +25,23 @@ QByteArray encoded(const QString& path) {
     return QFile::encodeName(path);
 }
 
+// The errors a message names by their cause; any other is Cause::Other, in the system's words.
+constexpr struct {
+    int code;
+    Cause cause;
+} kCauses[] = {
+    {ENOENT, Cause::NotFound},   {ENOSPC, Cause::NoSpace},
+    {EDQUOT, Cause::NoSpace},    {EROFS, Cause::ReadOnlyFileSystem},
+    {EACCES, Cause::Permission}, {EPERM, Cause::Permission},
+    {EBUSY, Cause::InUse},       {ETXTBSY, Cause::InUse},
+    {ELOOP, Cause::LinkLoop},    {ENOTDIR, Cause::NotAFolder},
+    {EFBIG, Cause::TooLarge},    {EEXIST, Cause::AlreadyExists},
+};
+
 SystemError systemError(int code) {
     Cause cause = Cause::Other;
-    switch (code) {
-        case ENOENT:
-            cause = Cause::NotFound;
-            break;
-        case ENOSPC:
-        case EDQUOT:
-            cause = Cause::NoSpace;
-            break;
-        case EROFS:
-            cause = Cause::ReadOnlyFileSystem;
-            break;
-        case EACCES:
-        case EPERM:
-            cause = Cause::Permission;
-            break;
-        case EBUSY:
-        case ETXTBSY:
-            cause = Cause::InUse;
-            break;
-        case ELOOP:
-            cause = Cause::LinkLoop;
-            break;
-        case ENOTDIR:
-            cause = Cause::NotAFolder;
-            break;
-        case EFBIG:
-            cause = Cause::TooLarge;
-            break;
-        case EEXIST:
-            cause = Cause::AlreadyExists;
-            break;
-        default:
-            break;
-    }
+    for (const auto& entry : kCauses)
+        if (entry.code == code) cause = entry.cause;
     return SystemError{cause, QString::fromLocal8Bit(std::strerror(code))};
 }
 

@@ -31,44 +31,31 @@ QString systemText(DWORD code) {
     return text;
 }
 
+// The errors a message names by their cause; any other is Cause::Other, in the system's words.
+constexpr struct {
+    DWORD code;
+    Cause cause;
+} kCauses[] = {
+    {ERROR_FILE_NOT_FOUND, Cause::NotFound},
+    {ERROR_PATH_NOT_FOUND, Cause::NotFound},
+    {ERROR_DISK_FULL, Cause::NoSpace},
+    {ERROR_HANDLE_DISK_FULL, Cause::NoSpace},
+    {ERROR_WRITE_PROTECT, Cause::ReadOnlyFileSystem},
+    {ERROR_ACCESS_DENIED, Cause::Permission},
+    {ERROR_SHARING_VIOLATION, Cause::InUse},
+    {ERROR_LOCK_VIOLATION, Cause::InUse},
+    {ERROR_USER_MAPPED_FILE, Cause::InUse},
+    {ERROR_CANT_RESOLVE_FILENAME, Cause::LinkLoop},
+    {ERROR_DIRECTORY, Cause::NotAFolder},
+    {ERROR_FILE_TOO_LARGE, Cause::TooLarge},
+    {ERROR_FILE_EXISTS, Cause::AlreadyExists},
+    {ERROR_ALREADY_EXISTS, Cause::AlreadyExists},
+};
+
 SystemError systemError(DWORD code) {
     Cause cause = Cause::Other;
-    switch (code) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-            cause = Cause::NotFound;
-            break;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            cause = Cause::NoSpace;
-            break;
-        case ERROR_WRITE_PROTECT:
-            cause = Cause::ReadOnlyFileSystem;
-            break;
-        case ERROR_ACCESS_DENIED:
-            cause = Cause::Permission;
-            break;
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-        case ERROR_USER_MAPPED_FILE:
-            cause = Cause::InUse;
-            break;
-        case ERROR_CANT_RESOLVE_FILENAME:
-            cause = Cause::LinkLoop;
-            break;
-        case ERROR_DIRECTORY:
-            cause = Cause::NotAFolder;
-            break;
-        case ERROR_FILE_TOO_LARGE:
-            cause = Cause::TooLarge;
-            break;
-        case ERROR_FILE_EXISTS:
-        case ERROR_ALREADY_EXISTS:
-            cause = Cause::AlreadyExists;
-            break;
-        default:
-            break;
-    }
+    for (const auto& entry : kCauses)
+        if (entry.code == code) cause = entry.cause;
     return SystemError{cause, systemText(code)};
 }
 
