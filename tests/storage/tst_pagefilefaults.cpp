@@ -136,6 +136,7 @@ private slots:
     void storeOverLimit();
     void storeKeepsOwnerAndMode_data();
     void storeKeepsOwnerAndMode();
+    void storeKeepsAttributes();
     void newFileTakesUmask();
     void diskFull();
     void readOnlyDisk();
@@ -355,6 +356,24 @@ void TestPageFileFaults::storeKeepsOwnerAndMode() {
     if (root || mode & 0400) QCOMPARE(PageStore().loadPage(1).value(), sampleRecord());
 #else
     QSKIP("needs POSIX owners and modes");
+#endif
+}
+
+// Windows has no owner and mode to keep, but the attributes a user sets.
+void TestPageFileFaults::storeKeepsAttributes() {
+#ifdef Q_OS_WIN
+    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    constexpr DWORD kSet = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    QVERIFY(SetFileAttributesW(L"pvx1.txt", kSet));
+    if ((GetFileAttributesW(L"pvx1.txt") & kSet) != kSet)
+        QSKIP("this file system keeps no such attributes");
+
+    QCOMPARE(messageOf(PageStore().savePage(1, sampleRecord())), QString());
+    QCOMPARE(GetFileAttributesW(L"pvx1.txt") & kSet, kSet);
+    QCOMPARE(readBytes(u"pvx1.txt"_qs), PageFormat::writePage(sampleRecord()).value());
+    QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
+#else
+    QSKIP("file attributes are Windows'");
 #endif
 }
 
