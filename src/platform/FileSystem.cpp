@@ -8,12 +8,13 @@ namespace Platform {
 
 namespace Native {
 
-Result<QString> claimTemporaryName(const QString& folder, const QString& name,
-                                   const std::function<Result<void>(const QString&)>& claim) {
+Result<NativePath> claimTemporaryName(const NativePath& folder, const NativePath& name,
+                                      const std::function<Result<void>(const NativePath&)>& claim) {
     Result<void> claimed;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString suffix = QString::number(QRandomGenerator::global()->generate(), 36);
-        const QString path = QStringLiteral("%1/.%2.%3").arg(folder, name, suffix);
+        const NativePath path =
+            folder + nativePath(QStringLiteral("/.")) + name + nativePath(u'.' + suffix);
         claimed = claim(path);
         if (claimed.ok()) return path;
         if (claimed.error().cause != Cause::AlreadyExists) break;

@@ -17,6 +17,14 @@
 // rename, and QFile's open waits on a named pipe.
 namespace Platform {
 
+// A path as the system's own calls take it: UTF-16 on Windows; bytes elsewhere, which need not
+// be valid UTF-8. A QString would replace what is not, and so name another file.
+#ifdef Q_OS_WIN
+using NativePath = QString;
+#else
+using NativePath = QByteArray;
+#endif
+
 enum class FileKind {
     Missing,  // nothing there, or a symbolic link to nothing
     Regular,
@@ -58,13 +66,17 @@ struct FileInfo {
     qint64 modifiedNs = 0;  // since the epoch
     quint64 inode = 0;      // the file index on Windows
     quint64 device = 0;     // the volume serial number on Windows
-    // Where the symbolic link at the path finally leads, even when nothing is there; empty
-    // when the path is no link.
+    // Where the symbolic link at the path finally leads, as the system follows it, even when
+    // nothing is there; empty when the path is no link. For messages only: it may not spell
+    // the name exactly.
     QString linkTarget;
 };
 
 // Looks at the file without opening it. Missing and LinkLoop are kinds, not errors.
 Result<FileInfo> lookUp(const QString& path);
+#ifndef Q_OS_WIN
+Result<FileInfo> lookUp(const NativePath& path);
+#endif
 
 struct ReadResult {
     FileInfo info;     // of the open file, or of the path when it could not be opened
@@ -82,10 +94,10 @@ struct ReplaceResult {
     FileInfo written;      // the new file, when it replaced the old one
 };
 
-// Writes bytes into a new file beside the one the path finally leads to (following links),
-// gives it the old file's owner and group where the system allows and its exact mode, and
-// renames it over the old file, unless beforeReplace, asked right before the rename with what
-// is at the path then, says no. On any failure the old file is left as it was.
+// Writes bytes into a new file beside the one the path finally leads to (following links as the
+// system does), gives it the old file's owner and group where the system allows and its exact
+// mode, and renames it over the old file, unless beforeReplace, asked right before the rename
+// with what is there then, says no. On any failure the old file is left as it was.
 Result<ReplaceResult> replaceFile(const QString& path, QByteArrayView bytes,
                                   const std::function<bool(const FileInfo&)>& beforeReplace);
 

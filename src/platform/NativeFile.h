@@ -2,6 +2,8 @@
 
 #include "FileSystem.h"
 
+#include <QFile>
+
 #include <functional>
 #include <memory>
 
@@ -10,14 +12,24 @@
 // claimTemporaryName is FileSystem.cpp's own.
 namespace Platform::Native {
 
+#ifdef Q_OS_WIN
+inline NativePath nativePath(const QString& path) {
+    return path;
+}
+#else
+inline NativePath nativePath(const QString& path) {
+    return QFile::encodeName(path);
+}
+#endif
+
 // The path the chain of symbolic links at path ends in, whether or not anything is there; the
 // path itself when it is no link.
-Result<QString> finalPath(const QString& path);
+Result<NativePath> finalPath(const QString& path);
 
 // Calls claim with random names ".name.suffix" in folder until it makes a file of one, and
 // gives that name. claim fails with Cause::AlreadyExists when a file of the name is there.
-Result<QString> claimTemporaryName(const QString& folder, const QString& name,
-                                   const std::function<Result<void>(const QString&)>& claim);
+Result<NativePath> claimTemporaryName(const NativePath& folder, const NativePath& name,
+                                      const std::function<Result<void>(const NativePath&)>& claim);
 
 // A file open for reading, closed when it goes.
 class OpenFile {
@@ -48,7 +60,7 @@ public:
     NewFile& operator=(const NewFile&) = delete;
 
     // Makes the file in target's folder, where no one else can open it by name.
-    Result<void> create(const QString& target);
+    Result<void> create(const NativePath& target);
     Result<qint64> writeSome(const char* data, qint64 size);
     // The old file's owner and group, where the system allows, and its exact mode.
     Result<void> keepOwnerAndMode();
@@ -57,9 +69,9 @@ public:
     // its temporary name first.
     Result<void> close();
     // now is what lookUp saw at target right before.
-    Result<void> renameOver(const QString& target, const FileInfo& now);
+    Result<void> renameOver(const NativePath& target, const FileInfo& now);
     // The file as it is after the rename.
-    Result<FileInfo> written(const QString& target) const;
+    Result<FileInfo> written(const NativePath& target) const;
 
 private:
     struct State;

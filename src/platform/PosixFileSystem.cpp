@@ -2,13 +2,13 @@
 
 #include "NativeFile.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -63,27 +63,79 @@ void fill(FileInfo& info, const struct stat& st) {
     info.device = st.st_dev;
 }
 
-std::optional<QString> readLink(const QByteArray& path) {
-    QByteArray target(PATH_MAX, Qt::Uninitialized);
-    const ssize_t length = ::readlink(path.constData(), target.data(), target.size());
-    if (length < 0 || length >= target.size()) return std::nullopt;
-    target.truncate(length);
-    return QFile::decodeName(target);
+// The folder part of a path, and its last name.
+QByteArray folderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0) return ".";
+    return slash == 0 ? QByteArray("/") : path.left(slash);
 }
 
-// The path the chain of symbolic links at path ends in, whether or not anything is there;
-// the path itself when it is no link. ELOOP after too many links.
-int resolveLinks(const QString& path, QString& resolved) {
-    resolved = path;
+QByteArray nameOf(const QByteArray& path) {
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+QByteArray joined(const QByteArray& folder, const QByteArray& name) {
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+std::optional<QByteArray> readLink(const QByteArray& path) {
+    QByteArray target(PATH_MAX, Qt::Uninitialized);
+    const ssize_t length = ::readlink(path.constData(), target.data(), target.size());
+    if (length >= target.size()) errno = ENAMETOOLONG;
+    if (length < 0 || length >= target.size()) return std::nullopt;
+    target.truncate(length);
+    return target;
+}
+
+struct Resolved {
+    QByteArray path;
+    int error = 0;
+};
+
+// Follows the chain of symbolic links at path as the kernel does: the text of each link is
+// read in the folder the link really is in, so that ".." after a linked folder leads up from
+// where that folder really is, not back along the text. The path comes out absolute once a
+// link was followed; after an error it is as far as it got, which a message can name.
+Resolved resolveLinks(const QByteArray& path) {
+    Resolved result{path};
     for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        QByteArray folder = folderOf(result.path);
+        QByteArray name = nameOf(result.path);
+        if (name.isEmpty() || name == "." || name == "..") {
+            folder = result.path;
+            name.clear();
+        }
+        char real[PATH_MAX];
+        if (!::realpath(folder.constData(), real)) {
+            result.error = errno;
+            return result;
+        }
+        folder = real;
+        if (name.isEmpty()) {
+            result.path = folder;
+            return result;
+        }
+        result.path = joined(folder, name);
         struct stat st {};
-        if (::lstat(encoded(resolved).constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
-        const auto target = readLink(encoded(resolved));
-        if (!target) return errno ? errno : ENAMETOOLONG;
-        const QString base = QFileInfo(resolved).path();
-        resolved = QDir::isAbsolutePath(*target) ? *target : QDir::cleanPath(base + u'/' + *target);
+        if (::lstat(result.path.constData(), &st) != 0) {
+            if (errno != ENOENT) result.error = errno;
+            return result;
+        }
+        if (!S_ISLNK(st.st_mode)) return result;
+        const auto target = readLink(result.path);
+        if (!target) {
+            result.error = errno;
+            return result;
+        }
+        result.path = target->startsWith('/') ? *target : joined(folder, *target);
     }
-    return ELOOP;
+    result.error = ELOOP;
+    return result;
+}
+
+bool isLink(const QByteArray& path) {
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 class Descriptor {
@@ -113,18 +165,18 @@ private:
 
 }  // namespace
 
-Result<FileInfo> lookUp(const QString& path) {
+Result<FileInfo> lookUp(const NativePath& path) {
     FileInfo info;
-    struct stat st {};
-    struct stat linkSt {};
-    if (::lstat(encoded(path).constData(), &linkSt) == 0 && S_ISLNK(linkSt.st_mode)) {
-        if (const int error = resolveLinks(path, info.linkTarget); error == ELOOP) {
+    if (isLink(path)) {
+        const Resolved resolved = resolveLinks(path);
+        if (resolved.error == ELOOP) {
             info.kind = FileKind::LinkLoop;
             return info;
         }
-        info.linkTarget = QFileInfo(info.linkTarget).absoluteFilePath();
+        info.linkTarget = QFile::decodeName(resolved.path);
     }
-    if (::stat(encoded(path).constData(), &st) == 0) {
+    struct stat st {};
+    if (::stat(path.constData(), &st) == 0) {
         fill(info, st);
         return info;
     }
@@ -136,12 +188,18 @@ Result<FileInfo> lookUp(const QString& path) {
     return systemError(errno);
 }
 
+Result<FileInfo> lookUp(const QString& path) {
+    return lookUp(encoded(path));
+}
+
 namespace Native {
 
-Result<QString> finalPath(const QString& path) {
-    QString target;
-    if (const int error = resolveLinks(path, target)) return systemError(error);
-    return target;
+Result<NativePath> finalPath(const QString& path) {
+    const QByteArray native = encoded(path);
+    if (!isLink(native)) return native;
+    const Resolved resolved = resolveLinks(native);
+    if (resolved.error) return systemError(resolved.error);
+    return resolved.path;
 }
 
 struct OpenFile::State {
@@ -178,8 +236,8 @@ Result<qint64> OpenFile::readSome(char* data, qint64 capacity) {
 
 struct NewFile::State {
     Descriptor fd;
-    QString folder;
-    QString name;
+    QByteArray folder;
+    QByteArray name;
     QByteArray tempName;     // empty while the file has no name
     bool replacing = false;  // an old file is there
     struct stat old {};
@@ -195,7 +253,7 @@ struct NewFile::State {
     Result<bool> createUnnamed(mode_t mode) {
 #ifdef O_TMPFILE
         if (::access("/proc/self/fd", X_OK) == 0) {
-            fd.reset(::open(encoded(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+            fd.reset(::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
             if (fd.get() >= 0) return true;
             if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
                 return systemError(errno);
@@ -208,12 +266,11 @@ struct NewFile::State {
 NewFile::NewFile() : state_(std::make_unique<State>()) {}
 NewFile::~NewFile() = default;
 
-Result<void> NewFile::create(const QString& target) {
+Result<void> NewFile::create(const NativePath& target) {
     State& file = *state_;
-    const QFileInfo targetInfo(target);
-    file.folder = targetInfo.path();
-    file.name = targetInfo.fileName();
-    file.replacing = ::stat(encoded(target).constData(), &file.old) == 0;
+    file.folder = folderOf(target);
+    file.name = nameOf(target);
+    file.replacing = ::stat(target.constData(), &file.old) == 0;
     if (!file.replacing && errno != ENOENT) return systemError(errno);
 
     // A new page gets the mode any new file gets (the umask applies); the old page's mode is
@@ -223,14 +280,13 @@ Result<void> NewFile::create(const QString& target) {
     if (!unnamed) return unnamed.error();
     if (unnamed.value()) return {};
     const auto claimed =
-        claimTemporaryName(file.folder, file.name, [&](const QString& path) -> Result<void> {
-            file.fd.reset(
-                ::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        claimTemporaryName(file.folder, file.name, [&](const NativePath& path) -> Result<void> {
+            file.fd.reset(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
             if (file.fd.get() < 0) return systemError(errno);
             return {};
         });
     if (!claimed) return claimed.error();
-    file.tempName = encoded(claimed.value());
+    file.tempName = claimed.value();
     return {};
 }
 
@@ -266,27 +322,26 @@ Result<void> NewFile::close() {
     if (file.tempName.isEmpty()) {
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.fd.get());
         const auto claimed =
-            claimTemporaryName(file.folder, file.name, [&](const QString& path) -> Result<void> {
-                if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, encoded(path).constData(),
+            claimTemporaryName(file.folder, file.name, [&](const NativePath& path) -> Result<void> {
+                if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(),
                              AT_SYMLINK_FOLLOW) != 0)
                     return systemError(errno);
                 return {};
             });
         if (!claimed) return claimed.error();
-        file.tempName = encoded(claimed.value());
+        file.tempName = claimed.value();
     }
     if (const int error = file.fd.close()) return systemError(error);
     return {};
 }
 
-Result<void> NewFile::renameOver(const QString& target, const FileInfo&) {
-    if (::rename(state_->tempName.constData(), encoded(target).constData()) != 0)
-        return systemError(errno);
+Result<void> NewFile::renameOver(const NativePath& target, const FileInfo&) {
+    if (::rename(state_->tempName.constData(), target.constData()) != 0) return systemError(errno);
     state_->renamed = true;
     return {};
 }
 
-Result<FileInfo> NewFile::written(const QString&) const {
+Result<FileInfo> NewFile::written(const NativePath&) const {
     return state_->written;
 }
 
@@ -305,7 +360,7 @@ WorkingFolder workingFolder() {
     folder.gone = errno == ENOENT;
     // Linux still names a deleted working folder, with " (deleted)" after it.
     if (const auto name = readLink("/proc/self/cwd")) {
-        folder.path = *name;
+        folder.path = QFile::decodeName(*name);
         if (folder.path.endsWith(u" (deleted)")) folder.path.chop(10);
     }
     return folder;

@@ -15,6 +15,8 @@
 #include <memory>
 
 #ifdef Q_OS_LINUX
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -40,6 +42,59 @@ const dev_t kUnusedBlockDevice = makedev(62, 123);
 
 QByteArray native(const QString& path) {
     return QFile::encodeName(path);
+}
+
+// Files and folders named by bytes, which need not be UTF-8: QFile and QDir would read them as
+// other names.
+void makeFolders(const QByteArray& path) {
+    for (qsizetype slash = 0; slash >= 0; slash = path.indexOf('/', slash + 1))
+        if (slash > 0) ::mkdir(path.left(slash).constData(), 0755);
+    QCOMPARE(::mkdir(path.constData(), 0755), 0);
+}
+
+void writeAt(const QByteArray& path, const QByteArray& bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    const ssize_t written = ::write(fd, bytes.constData(), size_t(bytes.size()));
+    ::close(fd);
+    QCOMPARE(written, ssize_t(bytes.size()));
+}
+
+QByteArray readAt(const QByteArray& path) {
+    QByteArray bytes;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "<cannot open>";
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+    ::close(fd);
+    return bytes;
+}
+
+// Every entry under the folder by the bytes of its path: a file's bytes, a link's text, or
+// "folder".
+QMap<QByteArray, QByteArray> tree(const QByteArray& folder = ".") {
+    QMap<QByteArray, QByteArray> found;
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) return found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const QByteArray path = folder == "." ? name : folder + '/' + name;
+        struct stat st {};
+        ::lstat(path.constData(), &st);
+        if (S_ISLNK(st.st_mode)) {
+            char target[4096];
+            const ssize_t length = ::readlink(path.constData(), target, sizeof target);
+            found[path] = "-> " + QByteArray(target, qMax<ssize_t>(length, 0));
+        } else if (S_ISDIR(st.st_mode)) {
+            found[path] = "folder";
+            found.insert(tree(path));
+        } else {
+            found[path] = readAt(path);
+        }
+    }
+    ::closedir(dir);
+    return found;
 }
 
 // A small tmpfs mounted in the temporary folder, unmounted again however the test ends.
@@ -130,6 +185,8 @@ private slots:
     void notRegularFiles_data();
     void notRegularFiles();
     void danglingLinkNamesTarget();
+    void linksFollowedAsTheSystemDoes_data();
+    void linksFollowedAsTheSystemDoes();
     void sizeLimit_data();
     void sizeLimit();
     void sizeThatLies();
@@ -256,6 +313,85 @@ void TestPageFileFaults::danglingLinkNamesTarget() {
              about(4, "cannot be stored: ") + reason);
     QCOMPARE(messages(PageStore().ensurePageFiles()),
              QStringList{about(4, "cannot be created: ") + reason});
+}
+
+void TestPageFileFaults::linksFollowedAsTheSystemDoes_data() {
+    QTest::addColumn<QByteArrayList>("layout");  // "folder path", "file path", "link path text"
+    QTest::addColumn<QByteArray>("page");        // the file the system opens for pvx1.txt
+
+    // ".." after a linked folder leads up from where that folder is; read as text it would
+    // lead to the unrelated target.txt here.
+    QTest::newRow(".. after a linked folder")
+        << QByteArrayList{"folder elsewhere/sub", "file elsewhere/target.txt", "file target.txt",
+                          "link lnkdir elsewhere/sub", "link pvx1.txt lnkdir/../target.txt"}
+        << QByteArray("elsewhere/target.txt");
+    // A link inside a linked folder, read in the folder it really is in; as text its target
+    // would be in a folder that does not exist.
+    QTest::newRow("chain through a linked folder")
+        << QByteArrayList{"folder far/a/b",
+                          "folder far/c",
+                          "file far/c/page.txt",
+                          "link linked far/a/b",
+                          "link far/a/b/page.txt ../../c/page.txt",
+                          "link pvx1.txt linked/page.txt"}
+        << QByteArray("far/c/page.txt");
+    // Decoded and encoded again, the name would have U+FFFD in place of the byte 0xFF.
+    QTest::newRow("target named in bytes that are not UTF-8")
+        << QByteArrayList{"file bad\xFFname.txt", "link pvx1.txt bad\xFFname.txt"}
+        << QByteArray("bad\xFFname.txt");
+}
+
+void TestPageFileFaults::linksFollowedAsTheSystemDoes() {
+#ifdef Q_OS_LINUX
+    QFETCH(QByteArrayList, layout);
+    QFETCH(QByteArray, page);
+    int files = 0;
+    for (const QByteArray& step : layout) {
+        const QByteArrayList words = step.split(' ');
+        if (words[0] == "folder") {
+            makeFolders(words[1]);
+        } else if (words[0] == "file") {
+            PageRecord record;
+            record.entry(1) = u"file %1"_qs.arg(++files);
+            writeAt(words[1], PageFormat::writePage(record).value());
+        } else {
+            QCOMPARE(::symlink(words[2].constData(), words[1].constData()), 0);
+        }
+    }
+    const auto before = tree();
+    QVERIFY(before.contains(page));
+
+    PageStore store;
+    PageStamp stamp;
+    const auto loaded = store.loadPage(1, &stamp);
+    QVERIFY(loaded.ok());
+    QCOMPARE(loaded.value(), PageFormat::readPage(before[page]).value());
+    // With the stamp the file is found unchanged; without it, as after Overwrite, the same
+    // file is written again. Nothing else changes, and the links stay.
+    PageStamp written;
+    QCOMPARE(messageOf(store.savePage(1, sampleRecord(), &stamp, &written)), QString());
+    QVERIFY(written.exists);
+    PageRecord again = sampleRecord();
+    again.entry(2) = u"again"_qs;
+    QCOMPARE(messageOf(store.savePage(1, again)), QString());
+    auto expected = before;
+    expected[page] = PageFormat::writePage(again).value();
+    const auto after = tree();
+    QCOMPARE(after.keys(), expected.keys());
+    QCOMPARE(after, expected);
+
+    // Messages name the file the system opens.
+    QCOMPARE(::unlink(page.constData()), 0);
+    const QByteArray real = native(QDir::currentPath()) + '/' + page;
+    const auto missing = store.loadPage(1);
+    QVERIFY(!missing.ok());
+    QCOMPARE(missing.error().message(),
+             about(1, "cannot be read: ") +
+                 u"pvx1.txt is a symbolic link to %1, which does not exist"_qs.arg(
+                     QFile::decodeName(real)));
+#else
+    QSKIP("needs POSIX symbolic links");
+#endif
 }
 
 void TestPageFileFaults::sizeLimit_data() {
