@@ -78,6 +78,12 @@ Give the folder that holds the page files.
         <source>The page folder %1 cannot be created or opened. Check that you may write in the folder above it.</source>
         <translation>ページフォルダー %1 を作成できないか、開けません。その親フォルダーに書き込めるか確認してください。</translation>
     </message>
+    <message>
+        <source>%1: the folder %2 cannot be opened: %3.
+</source>
+        <translation>%1: フォルダー %2 を開けません (%3)。
+</translation>
+    </message>
 </context>
 <context>
     <name>Cp932Codec</name>

@@ -108,4 +108,8 @@ struct WorkingFolder {
 
 WorkingFolder workingFolder();
 
+// Makes the folder the working folder, when this process may read it and go into it.
+// Cause::NotAFolder only when the path names a file; a file on the way is Cause::NotFound.
+Result<void> enterFolder(const NativePath& folder);
+
 }  // namespace Platform

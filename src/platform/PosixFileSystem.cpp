@@ -366,4 +366,17 @@ WorkingFolder workingFolder() {
     return folder;
 }
 
+Result<void> enterFolder(const NativePath& folder) {
+    // Opened first, so that a folder this process may go into but not read is refused as before.
+    const Descriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        const int error = errno;
+        struct stat st {};
+        if (error == ENOTDIR && ::stat(folder.constData(), &st) != 0) return systemError(ENOENT);
+        return systemError(error);
+    }
+    if (::fchdir(fd.get()) != 0) return systemError(errno);
+    return {};
+}
+
 }  // namespace Platform
