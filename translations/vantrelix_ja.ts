@@ -311,6 +311,14 @@ Give the folder that holds the page files.
         <source>the page would take %1 MB; a page holds at most %2 MB</source>
         <translation>ページの大きさが %1 MB になります。1 ページは最大 %2 MB です</translation>
     </message>
+    <message>
+        <source>%1 is a symbolic link to %2, which does not exist; start-up creates no file through a link: point the link at a page file, or remove the link and start the program again for a blank page here</source>
+        <translation>%1 は %2 へのシンボリックリンクですが、その先は存在しません。起動時にはリンクの先にファイルを作成しません。リンクの先をページファイルにするか、リンクを削除してからプログラムを起動し直すと、ここに空のページが作成されます</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link to %2, which is an empty file; start-up fills no file through a link: point the link at a page file, or remove the link and start the program again for a blank page here</source>
+        <translation>%1 は %2 へのシンボリックリンクですが、その先は空のファイルです。起動時にはリンクの先のファイルに書き込みません。リンクの先をページファイルにするか、リンクを削除してからプログラムを起動し直すと、ここに空のページが作成されます</translation>
+    </message>
 </context>
 <context>
     <name>Toolkit</name>

@@ -95,8 +95,10 @@ Result<ReadResult> readRegularFile(const QString& path, qint64 maxBytes) {
 }
 
 Result<ReplaceResult> replaceFile(const QString& path, QByteArrayView bytes,
-                                  const std::function<bool(const FileInfo&)>& beforeReplace) {
-    const auto target = Native::finalPath(path);
+                                  const std::function<bool(const FileInfo&)>& beforeReplace,
+                                  FollowLinks follow) {
+    const auto target = follow == FollowLinks::Yes ? Native::finalPath(path)
+                                                   : Result<NativePath>(Native::nativePath(path));
     if (!target) return target.error();
     Native::NewFile file;
     if (const auto done = file.create(target.value()); !done.ok()) return done.error();
@@ -109,7 +111,8 @@ Result<ReplaceResult> replaceFile(const QString& path, QByteArrayView bytes,
     const auto now = lookUp(target.value());
     if (!now) return now.error();
     ReplaceResult result;
-    if (beforeReplace && !beforeReplace(now.value())) {
+    const bool linkFound = follow == FollowLinks::No && !now.value().linkTarget.isEmpty();
+    if (linkFound || (beforeReplace && !beforeReplace(now.value()))) {
         result.refused = true;
         return result;
     }

@@ -94,12 +94,20 @@ struct ReplaceResult {
     FileInfo written;      // the new file, when it replaced the old one
 };
 
-// Writes bytes into a new file beside the one the path finally leads to (following links as the
-// system does), gives it the old file's owner and group where the system allows and its exact
-// mode, and renames it over the old file, unless beforeReplace, asked right before the rename
-// with what is there then, says no. On any failure the old file is left as it was.
+// Whether a replacement follows a symbolic link at the path.
+enum class FollowLinks {
+    Yes,  // the file the links lead to is replaced, as the system follows them; the links stay
+    No,   // only a file at the path itself, in its folder; a link found there is left alone
+          // and the replacement refused
+};
+
+// Writes bytes into a new file beside the one to be replaced, gives it the old file's owner
+// and group where the system allows and its exact mode, and renames it over the old file,
+// unless beforeReplace, asked right before the rename with what is there then, says no. On any
+// failure the old file is left as it was.
 Result<ReplaceResult> replaceFile(const QString& path, QByteArrayView bytes,
-                                  const std::function<bool(const FileInfo&)>& beforeReplace);
+                                  const std::function<bool(const FileInfo&)>& beforeReplace,
+                                  FollowLinks follow = FollowLinks::Yes);
 
 struct WorkingFolder {
     QString path;       // absolute; as it was, when it is gone and the system still knows

@@ -87,6 +87,19 @@ std::optional<QByteArray> readLink(const QByteArray& path) {
     return target;
 }
 
+// The folder with what of it exists resolved, for a message about a file in what does not.
+QByteArray asFarAsItExists(const QByteArray& folder) {
+    QByteArray rest;
+    QByteArray part = folder;
+    char real[PATH_MAX];
+    while (!::realpath(part.constData(), real)) {
+        if (errno != ENOENT || part == "/" || part == ".") return folder;
+        rest = rest.isEmpty() ? nameOf(part) : joined(nameOf(part), rest);
+        part = folderOf(part);
+    }
+    return rest.isEmpty() ? QByteArray(real) : joined(real, rest);
+}
+
 struct Resolved {
     QByteArray path;
     int error = 0;
@@ -108,6 +121,9 @@ Resolved resolveLinks(const QByteArray& path) {
         char real[PATH_MAX];
         if (!::realpath(folder.constData(), real)) {
             result.error = errno;
+            if (result.error == ENOENT)
+                result.path = name.isEmpty() ? asFarAsItExists(folder)
+                                             : joined(asFarAsItExists(folder), name);
             return result;
         }
         folder = real;

@@ -121,6 +121,21 @@ QString missing(int page, const FileInfo& info) {
     return folderGoneOr(PageStore::tr("the file does not exist"));
 }
 
+QString linkLeftAlone(int page, const FileInfo& info) {
+    const QString name = PageStore::pageFileName(page);
+    if (info.kind == FileKind::Missing)
+        return PageStore::tr(
+                   "%1 is a symbolic link to %2, which does not exist; start-up creates no file "
+                   "through a link: point the link at a page file, or remove the link and start "
+                   "the program again for a blank page here")
+            .arg(name, info.linkTarget);
+    return PageStore::tr(
+               "%1 is a symbolic link to %2, which is an empty file; start-up fills no file "
+               "through a link: point the link at a page file, or remove the link and start the "
+               "program again for a blank page here")
+        .arg(name, info.linkTarget);
+}
+
 // A link whose target lies in a folder that does not exist names it.
 QString notReplaced(int page, const FileInfo& info, const Platform::SystemError& error) {
     if (error.cause == Cause::NotFound && !info.linkTarget.isEmpty() &&

@@ -156,7 +156,10 @@ Result<void> ensure(int page) {
     const auto looked = lookUpPage(page);
     if (!looked) return failed(looked.error());
     const FileInfo& info = looked.value();
-    if (info.kind == FileKind::Regular && info.size > 0) return {};
+    const bool blank = info.kind == FileKind::Missing || info.size == 0;
+    // Start-up writes nothing outside the page folder: what a link leads to is only looked at.
+    if (!info.linkTarget.isEmpty() && blank) return failed(PageMessages::linkLeftAlone(page, info));
+    if (!blank) return {};
 
     QString refusal;
     const auto stillBlank = [&](const FileInfo& now) {
@@ -164,7 +167,8 @@ Result<void> ensure(int page) {
         return refusal.isEmpty() && (now.kind == FileKind::Missing || now.size == 0);
     };
     const auto replaced =
-        Platform::replaceFile(PageStore::pageFileName(page), PageFormat::blankPage(), stillBlank);
+        Platform::replaceFile(PageStore::pageFileName(page), PageFormat::blankPage(), stillBlank,
+                              Platform::FollowLinks::No);
     if (!replaced) return failed(PageMessages::notReplaced(page, info, replaced.error()));
     // Filled by someone else in the meantime: theirs is kept, as any file that holds anything.
     if (replaced.value().refused && !refusal.isEmpty()) return failed(refusal);

@@ -32,6 +32,7 @@ private slots:
     void readStopsAtLimit();
     void refusedReplaceLeavesNothing();
     void replaceFollowsLinkChain();
+    void replaceInPlaceLeavesLinks();
 
 private:
     std::unique_ptr<TemporaryWorkingFolder> dir_;
@@ -141,6 +142,44 @@ void TestFileSystem::replaceFollowsLinkChain() {
     QVERIFY(QFileInfo(u"page"_qs).isSymLink());
     QVERIFY(QFileInfo(u"a/link"_qs).isSymLink());
     QCOMPARE(replaced.value().written.size, 3);
+}
+
+void TestFileSystem::replaceInPlaceLeavesLinks() {
+#ifdef Q_OS_WIN
+    QSKIP("QFile::link makes a shell shortcut on Windows, not a symbolic link");
+#endif
+    QVERIFY(QDir().mkdir(u"outside"_qs));
+    QFile target(u"outside/target"_qs);
+    QVERIFY(target.open(QIODevice::WriteOnly));
+    target.close();
+    QVERIFY(QFile::link(u"outside/target"_qs, u"page"_qs));
+    QVERIFY(QFile::link(u"outside/nothing"_qs, u"dangling"_qs));
+    for (const QString& link : {u"page"_qs, u"dangling"_qs}) {
+        bool asked = false;
+        const auto replaced = Platform::replaceFile(
+            link, "new",
+            [&](const Platform::FileInfo&) {
+                asked = true;
+                return true;
+            },
+            Platform::FollowLinks::No);
+        QVERIFY(replaced.ok());
+        QVERIFY(replaced.value().refused);
+        QVERIFY(!asked);
+        QVERIFY(QFileInfo(link).isSymLink());
+    }
+    QCOMPARE(QFileInfo(u"outside/target"_qs).size(), 0);
+    const auto all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    QCOMPARE(QDir(u"outside"_qs).entryList(all), QStringList{u"target"_qs});
+    QCOMPARE(QDir().entryList(all, QDir::Name),
+             (QStringList{u"dangling"_qs, u"outside"_qs, u"page"_qs}));
+
+    // A file at the path itself is replaced as ever.
+    QVERIFY(QFile::remove(u"page"_qs));
+    const auto made = Platform::replaceFile(u"page"_qs, "new", {}, Platform::FollowLinks::No);
+    QVERIFY(made.ok());
+    QVERIFY(!made.value().refused);
+    QCOMPARE(QFileInfo(u"page"_qs).size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestFileSystem)

@@ -185,6 +185,7 @@ private slots:
     void notRegularFiles_data();
     void notRegularFiles();
     void danglingLinkNamesTarget();
+    void startUpWritesOnlyInPageFolder();
     void linksFollowedAsTheSystemDoes_data();
     void linksFollowedAsTheSystemDoes();
     void sizeLimit_data();
@@ -290,29 +291,113 @@ void TestPageFileFaults::danglingLinkNamesTarget() {
 #endif
     QVERIFY(QDir().mkdir(u"shared"_qs));
     QVERIFY(QFile::link(u"shared/page.txt"_qs, u"pvx2.txt"_qs));
+    const QString target = QDir::current().absoluteFilePath(u"shared/page.txt"_qs);
     const auto loaded = PageStore().loadPage(2);
     QVERIFY(!loaded.ok());
     QCOMPARE(loaded.error().message(),
              about(2, "cannot be read: ") +
-                 u"pvx2.txt is a symbolic link to %1/shared/page.txt, which does not exist"_qs.arg(
-                     QDir::currentPath()));
+                 u"pvx2.txt is a symbolic link to %1, which does not exist"_qs.arg(target));
 
-    // As before: start-up creates the target, and the link stays.
-    QCOMPARE(messages(PageStore().ensurePageFiles()), QStringList());
+    // Start-up only reports it; a store, which the user asks for, creates the target.
+    const QString leftAlone =
+        u"pvx%1.txt is a symbolic link to %2, which does not exist; start-up creates no file "
+        "through a link: point the link at a page file, or remove the link and start the "
+        "program again for a blank page here"_qs;
+    QCOMPARE(messages(PageStore().ensurePageFiles()),
+             QStringList{about(2, "cannot be created: ") + leftAlone.arg(2).arg(target)});
+    QCOMPARE(entries(u"shared"_qs), QStringList());
+    QCOMPARE(messageOf(PageStore().savePage(2, sampleRecord())), QString());
     QVERIFY(QFileInfo(u"pvx2.txt"_qs).isSymLink());
-    QCOMPARE(readBytes(u"shared/page.txt"_qs), crlf(18));
+    QCOMPARE(readBytes(u"shared/page.txt"_qs), PageFormat::writePage(sampleRecord()).value());
     QCOMPARE(entries(u"shared"_qs), QStringList{u"page.txt"_qs});
 
     // A target in a folder that does not exist cannot be created; the message says where.
     QVERIFY(QFile::remove(u"pvx4.txt"_qs));
     QVERIFY(QFile::link(u"nowhere/page.txt"_qs, u"pvx4.txt"_qs));
-    const QString target = QDir::current().absoluteFilePath(u"nowhere/page.txt"_qs);
-    const QString reason =
-        u"pvx4.txt is a symbolic link to %1, in a folder that does not exist"_qs.arg(target);
-    QCOMPARE(messageOf(PageStore().savePage(4, sampleRecord())),
-             about(4, "cannot be stored: ") + reason);
+    const QString nowhere = QDir::current().absoluteFilePath(u"nowhere/page.txt"_qs);
+    QCOMPARE(
+        messageOf(PageStore().savePage(4, sampleRecord())),
+        about(4, "cannot be stored: ") +
+            u"pvx4.txt is a symbolic link to %1, in a folder that does not exist"_qs.arg(nowhere));
     QCOMPARE(messages(PageStore().ensurePageFiles()),
-             QStringList{about(4, "cannot be created: ") + reason});
+             QStringList{about(4, "cannot be created: ") + leftAlone.arg(4).arg(nowhere)});
+}
+
+void TestPageFileFaults::startUpWritesOnlyInPageFolder() {
+#ifdef Q_OS_LINUX
+    // A page folder someone else prepared, with links out of it to a file of nobody's, mode
+    // 0600 and empty, and to names that do not exist; and a hard link to another such file.
+    const bool root = ::geteuid() == 0;
+    QVERIFY(QDir().mkdir(u"victim"_qs));
+    QVERIFY(QDir().mkdir(u"pages"_qs));
+    for (const char* name : {"victim/empty.conf", "victim/other.conf"}) {
+        writeAt(name, {});
+        if (root) QCOMPARE(::chown(name, 65534, 65534), 0);
+        QCOMPARE(::chmod(name, 0600), 0);
+    }
+    QCOMPARE(::symlink("../victim/empty.conf", "pages/pvx1.txt"), 0);
+    QCOMPARE(::symlink("../victim/missing.conf", "pages/pvx2.txt"), 0);
+    QCOMPARE(::symlink("../victim/gone/missing.conf", "pages/pvx3.txt"), 0);
+    QCOMPARE(::link("victim/other.conf", "pages/pvx4.txt"), 0);
+    const auto described = [](const QByteArray& folder) {
+        QStringList lines;
+        for (const QByteArray& path : tree(folder).keys()) {
+            struct stat st {};
+            ::lstat(path.constData(), &st);
+            lines << u"%1 inode %2 mode %3 owner %4:%5 size %6 time %7.%8"_qs
+                         .arg(QString::fromLatin1(path))
+                         .arg(st.st_ino)
+                         .arg(st.st_mode, 0, 8)
+                         .arg(st.st_uid)
+                         .arg(st.st_gid)
+                         .arg(st.st_size)
+                         .arg(st.st_mtim.tv_sec)
+                         .arg(st.st_mtim.tv_nsec);
+        }
+        return lines;
+    };
+    const QStringList victim = described("victim");
+    const QString victimPath = QDir::current().absoluteFilePath(u"victim"_qs);
+
+    QVERIFY(QDir::setCurrent(u"pages"_qs));
+    const QString tail =
+        u"start-up %1 no file through a link: point the link at a page file, or remove the link "
+        "and start the program again for a blank page here"_qs;
+    const QString link = u"pvx%1.txt is a symbolic link to %2/%3, which %4; "_qs;
+    QCOMPARE(messages(PageStore().ensurePageFiles()),
+             (QStringList{
+                 about(1, "cannot be created: ") +
+                     link.arg(1).arg(victimPath, u"empty.conf"_qs, u"is an empty file"_qs) +
+                     tail.arg(u"fills"_qs),
+                 about(2, "cannot be created: ") +
+                     link.arg(2).arg(victimPath, u"missing.conf"_qs, u"does not exist"_qs) +
+                     tail.arg(u"creates"_qs),
+                 about(3, "cannot be created: ") +
+                     link.arg(3).arg(victimPath, u"gone/missing.conf"_qs, u"does not exist"_qs) +
+                     tail.arg(u"creates"_qs),
+             }));
+    QVERIFY(QDir::setCurrent(u".."_qs));
+    QCOMPARE(described("victim"), victim);
+    // The empty file in the page folder itself has the template, under a name of its own now.
+    QCOMPARE(readAt("pages/pvx4.txt"), crlf(18));
+    QCOMPARE(readAt("pages/pvx5.txt"), crlf(18));
+    QCOMPARE(tree("pages").keys(),
+             (QByteArrayList{"pages/pvx1.txt", "pages/pvx2.txt", "pages/pvx3.txt", "pages/pvx4.txt",
+                             "pages/pvx5.txt"}));
+
+    // A store, which the user asks for, writes through the link and keeps owner and mode.
+    QVERIFY(QDir::setCurrent(u"pages"_qs));
+    QCOMPARE(messageOf(PageStore().savePage(1, sampleRecord())), QString());
+    QVERIFY(QDir::setCurrent(u".."_qs));
+    QCOMPARE(readAt("victim/empty.conf"), PageFormat::writePage(sampleRecord()).value());
+    struct stat st {};
+    QCOMPARE(::stat("victim/empty.conf", &st), 0);
+    QCOMPARE(st.st_mode & 07777, 0600u);
+    if (root) QCOMPARE(st.st_uid, uid_t(65534));
+    QVERIFY(QFileInfo(u"pages/pvx1.txt"_qs).isSymLink());
+#else
+    QSKIP("needs POSIX symbolic links, owners and modes");
+#endif
 }
 
 void TestPageFileFaults::linksFollowedAsTheSystemDoes_data() {
