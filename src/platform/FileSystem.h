@@ -102,7 +102,8 @@ enum class FollowLinks {
 };
 
 // Writes bytes into a new file beside the one to be replaced, gives it the old file's owner
-// and group where the system allows and its exact mode, and renames it over the old file,
+// and group where the system allows, its exact mode and its ACL and extended attributes (or a
+// mode that raises no one's permission), and renames it over the old file,
 // unless beforeReplace, asked right before the rename with what is there then, says no. On any
 // failure the old file is left as it was.
 Result<ReplaceResult> replaceFile(const QString& path, QByteArrayView bytes,

@@ -62,7 +62,8 @@ public:
     // Makes the file in target's folder, where no one else can open it by name.
     Result<void> create(const NativePath& target);
     Result<qint64> writeSome(const char* data, qint64 size);
-    // The old file's owner and group, where the system allows, and its exact mode.
+    // The old file's owner and group, where the system allows, its exact mode, and on POSIX its
+    // ACL and extended attributes (without them, a mode that raises no one's permission).
     Result<void> keepOwnerAndMode();
     Result<void> flush();
     // Closes the file now, for the error a close can report; a file made without a name gets

@@ -3,6 +3,7 @@
 #include "NativeFile.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <cerrno>
 #include <climits>
@@ -12,6 +13,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -154,6 +156,67 @@ bool isLink(const QByteArray& path) {
     return ::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+// The access ACL, as Linux gives it to the system's xattr calls.
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+
+// A list of attribute names or a value: its size asked first, then it, again should it grow.
+template <typename Call>
+std::optional<QByteArray> attributeBytes(Call call) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const ssize_t size = call(nullptr, 0);
+        if (size < 0) return std::nullopt;
+        QByteArray bytes(size, Qt::Uninitialized);
+        const ssize_t got = call(bytes.data(), size_t(size));
+        if (got >= 0) return bytes.left(got);
+        if (errno != ERANGE) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The mode with the owning group's permission in fact as its group bits: with an ACL the
+// mode's group bits are the ACL's mask, which may give the group more than its own entry
+// does. No group bits when the ACL cannot be read.
+mode_t withOwnGroupBits(mode_t mode, const QByteArray& acl) {
+    // A little-endian version of 4 bytes, then entries of tag (2 bytes), permission (2), id (4).
+    constexpr quint16 kGroupEntry = 0x04;
+    constexpr quint16 kMaskEntry = 0x10;
+    mode_t group = 0;
+    mode_t mask = 07;
+    for (qsizetype at = 4; at + 8 <= acl.size(); at += 8) {
+        const quint16 tag = qFromLittleEndian<quint16>(acl.constData() + at);
+        const mode_t permission = qFromLittleEndian<quint16>(acl.constData() + at + 2) & 07;
+        if (tag == kGroupEntry) group = permission;
+        if (tag == kMaskEntry) mask = permission;
+    }
+    return (mode & ~mode_t(070)) | (group & mask) << 3;
+}
+
+// Gives the new file the old one's extended attributes, each where the system lets this
+// process set it: the access ACL, the user's own, security labels. The ACL is the new file's
+// only if the old one has it (not one a default ACL of the folder gave). False when the old
+// file has an ACL the new one could not be given; acl is then the old one's.
+bool copyAttributes(int fd, const QByteArray& from, QByteArray& acl) {
+    const auto names = attributeBytes(
+        [&](char* data, size_t size) { return ::llistxattr(from.constData(), data, size); });
+    bool hasAcl = false;
+    bool aclKept = true;
+    for (const QByteArray& name : names ? names->split('\0') : QByteArrayList()) {
+        if (name.isEmpty()) continue;
+        const auto value = attributeBytes([&](char* data, size_t size) {
+            return ::lgetxattr(from.constData(), name.constData(), data, size);
+        });
+        const bool set = value && ::fsetxattr(fd, name.constData(), value->constData(),
+                                              size_t(value->size()), 0) == 0;
+        if (name == kAccessAcl) {
+            hasAcl = true;
+            aclKept = set;
+            acl = value.value_or(QByteArray());
+        }
+    }
+    if (!hasAcl) ::fremovexattr(fd, kAccessAcl);
+    return aclKept;
+}
+
 class Descriptor {
 public:
     explicit Descriptor(int fd = -1) : fd_(fd) {}
@@ -252,6 +315,7 @@ Result<qint64> OpenFile::readSome(char* data, qint64 capacity) {
 
 struct NewFile::State {
     Descriptor fd;
+    QByteArray target;
     QByteArray folder;
     QByteArray name;
     QByteArray tempName;     // empty while the file has no name
@@ -284,6 +348,7 @@ NewFile::~NewFile() = default;
 
 Result<void> NewFile::create(const NativePath& target) {
     State& file = *state_;
+    file.target = target;
     file.folder = folderOf(target);
     file.name = nameOf(target);
     file.replacing = ::stat(target.constData(), &file.old) == 0;
@@ -317,11 +382,15 @@ Result<qint64> NewFile::writeSome(const char* data, qint64 size) {
 Result<void> NewFile::keepOwnerAndMode() {
     const State& file = *state_;
     if (!file.replacing) return {};
-    // A change of owner clears the set-user-ID and set-group-ID bits, as a write does: the mode
-    // comes last.
+    // A change of owner clears the set-user-ID and set-group-ID bits, as a write does, and file
+    // capabilities: the attributes come after it, the mode last. With the ACL the mode keeps
+    // its mask; without, it must not give the owning group the mask's permission.
     if (::fchown(file.fd.get(), file.old.st_uid, file.old.st_gid) != 0 && errno != EPERM)
         return systemError(errno);
-    if (::fchmod(file.fd.get(), file.old.st_mode & 07777) != 0) return systemError(errno);
+    QByteArray acl;
+    mode_t mode = file.old.st_mode & 07777;
+    if (!copyAttributes(file.fd.get(), file.target, acl)) mode = withOwnGroupBits(mode, acl);
+    if (::fchmod(file.fd.get(), mode) != 0) return systemError(errno);
     return {};
 }
 

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -17,12 +19,17 @@
 #ifdef Q_OS_LINUX
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -131,6 +138,38 @@ private:
 };
 #endif
 
+#ifdef Q_OS_LINUX
+// Runs a tool of Debian's acl or attr package; its standard output, or nothing and why not.
+std::optional<QByteArray> run(const QString& program, const QStringList& arguments,
+                              QString* why = nullptr) {
+    QProcess process;
+    process.start(program, arguments);
+    if (process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+        process.exitCode() == 0)
+        return process.readAllStandardOutput();
+    if (why)
+        *why = u"%1 %2: %3"_qs.arg(program, arguments.join(u' '),
+                                   process.error() == QProcess::FailedToStart
+                                       ? u"not installed (Debian's acl and attr packages)"_qs
+                                       : QString::fromLocal8Bit(process.readAllStandardError()));
+    return std::nullopt;
+}
+
+// From now on fsetxattr fails in this process as on a file system whose new files take no
+// extended attributes. A filter for the one system call; the process cannot lift it again.
+bool refuseAttributes() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsetxattr, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{sizeof filter / sizeof *filter, filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+#endif
+
 // Makes a node of the kind at path; the reason when the system refuses, else empty.
 QString makeNode(const QString& kind, const QString& path) {
     if (kind == u"folder") return QDir().mkdir(path) ? QString() : u"cannot make a folder"_qs;
@@ -195,6 +234,9 @@ private slots:
     void storeKeepsOwnerAndMode_data();
     void storeKeepsOwnerAndMode();
     void storeKeepsAttributes();
+    void storeKeepsAclAndXattrs_data();
+    void storeKeepsAclAndXattrs();
+    void storeAddsNoAcl();
     void newFileTakesUmask();
     void diskFull();
     void readOnlyDisk();
@@ -595,6 +637,107 @@ void TestPageFileFaults::storeKeepsAttributes() {
     QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
 #else
     QSKIP("file attributes are Windows'");
+#endif
+}
+
+void TestPageFileFaults::storeKeepsAclAndXattrs_data() {
+    QTest::addColumn<bool>("refused");  // the new file takes no extended attributes
+    QTest::newRow("copied to the new file") << false;
+    QTest::newRow("refused: the mode raises no one's permission") << true;
+}
+
+void TestPageFileFaults::storeKeepsAclAndXattrs() {
+#ifdef Q_OS_LINUX
+    QFETCH(bool, refused);
+    // tmpfs took no user.* attributes before Linux 6.6: then a folder of the build tree.
+    std::unique_ptr<QTemporaryDir> elsewhere;
+    const auto prepare = [] {
+        writeBytes(u"pvx1.txt"_qs, crlf(18));
+        QString why;
+        if (::chmod("pvx1.txt", 0640) != 0 ||
+            !run(u"setfacl"_qs, {u"-m"_qs, u"u:nobody:rw-,g::r--,m::rw-"_qs, u"pvx1.txt"_qs},
+                 &why) ||
+            !run(u"setfattr"_qs,
+                 {u"-n"_qs, u"user.origin"_qs, u"-v"_qs, u"kept"_qs, u"pvx1.txt"_qs}, &why))
+            return why.isEmpty() ? u"chmod failed"_qs : why;
+        return QString();
+    };
+    QString refusal = prepare();
+    if (!refusal.isEmpty()) {
+        elsewhere = std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath() +
+                                                    u"/xattrs-XXXXXX"_qs);
+        QVERIFY(elsewhere->isValid() && QDir::setCurrent(elsewhere->path()));
+        const QString again = prepare();
+        if (!again.isEmpty())
+            QSKIP(
+                qPrintable(u"neither the temporary folder nor the build tree takes ACLs and "
+                           "user attributes here: "_qs +
+                           again));
+    }
+    const auto acl = [] {
+        return run(u"getfacl"_qs, {u"--omit-header"_qs, u"pvx1.txt"_qs}).value_or("<failed>");
+    };
+    const QByteArray before = acl();
+    // The owning group reads only; the mode's group bits are the mask, rw-.
+    QVERIFY2(before.contains("user:nobody:rw-\ngroup::r--\nmask::rw-\nother::---"),
+             before.constData());
+    struct stat st {};
+    QCOMPARE(::stat("pvx1.txt", &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0660u);
+
+    if (refused) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (!refuseAttributes()) ::_exit(2);
+            ::_exit(PageStore().savePage(1, sampleRecord()).ok() ? 0 : 1);
+        }
+        int status = -1;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 2) QSKIP("seccomp filters are refused here");
+        QCOMPARE(WEXITSTATUS(status), 0);
+    } else {
+        QCOMPARE(messageOf(PageStore().savePage(1, sampleRecord())), QString());
+    }
+    QCOMPARE(readBytes(u"pvx1.txt"_qs), PageFormat::writePage(sampleRecord()).value());
+    QCOMPARE(::stat("pvx1.txt", &st), 0);
+    const auto origin =
+        run(u"getfattr"_qs, {u"--only-values"_qs, u"-n"_qs, u"user.origin"_qs, u"pvx1.txt"_qs});
+    if (refused) {
+        // The named user loses access, and no one gains any.
+        QCOMPARE(acl(), QByteArray("user::rw-\ngroup::r--\nother::---\n\n"));
+        QCOMPARE(st.st_mode & 0777, 0640u);
+        QVERIFY(!origin);
+    } else {
+        QCOMPARE(acl(), before);
+        QCOMPARE(st.st_mode & 0777, 0660u);
+        QCOMPARE(origin.value_or("<missing>"), QByteArray("kept"));
+    }
+    QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
+    if (elsewhere) QVERIFY(QDir::setCurrent(dir_->path()));
+#else
+    QSKIP("needs POSIX ACLs and extended attributes");
+#endif
+}
+
+// A new file takes the folder's default ACL; the page had none, and keeps none.
+void TestPageFileFaults::storeAddsNoAcl() {
+#ifdef Q_OS_LINUX
+    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    QCOMPARE(::chmod("pvx1.txt", 0600), 0);
+    QString why;
+    if (!run(u"setfacl"_qs, {u"-d"_qs, u"-m"_qs, u"u:nobody:rw-"_qs, u"."_qs}, &why))
+        QSKIP(qPrintable(why));
+    const auto acl = [] {
+        return run(u"getfacl"_qs, {u"--omit-header"_qs, u"pvx1.txt"_qs}).value_or("<failed>");
+    };
+    QCOMPARE(acl(), QByteArray("user::rw-\ngroup::---\nother::---\n\n"));
+    QCOMPARE(messageOf(PageStore().savePage(1, sampleRecord())), QString());
+    QCOMPARE(acl(), QByteArray("user::rw-\ngroup::---\nother::---\n\n"));
+    QCOMPARE(QFileInfo(u"pvx1.txt"_qs).permissions(),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+#else
+    QSKIP("needs POSIX ACLs");
 #endif
 }
 
