@@ -2,17 +2,30 @@
 
 #include "NativeFile.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 namespace Platform {
 
 namespace Native {
 
+namespace {
+
+// The suffix of a temporary name: a random 32-bit number in base 36.
+QString suffixOf(quint32 number) {
+    return QString::number(number, 36);
+}
+
+}  // namespace
+
 Result<NativePath> claimTemporaryName(const NativePath& folder, const NativePath& name,
                                       const std::function<Result<void>(const NativePath&)>& claim) {
     Result<void> claimed;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString suffix = QString::number(QRandomGenerator::global()->generate(), 36);
+        const QString suffix = suffixOf(QRandomGenerator::global()->generate());
         const NativePath path =
             folder + nativePath(QStringLiteral("/.")) + name + nativePath(u'.' + suffix);
         claimed = claim(path);
@@ -20,6 +33,15 @@ Result<NativePath> claimTemporaryName(const NativePath& folder, const NativePath
         if (claimed.error().cause != Cause::AlreadyExists) break;
     }
     return claimed.error();
+}
+
+bool isTemporaryName(const QString& candidate, const QString& name) {
+    const QString start = u'.' + name + u'.';
+    if (!candidate.startsWith(start)) return false;
+    const QString suffix = candidate.mid(start.size());
+    bool number = false;
+    const uint value = suffix.toUInt(&number, 36);
+    return number && suffixOf(value) == suffix;
 }
 
 }  // namespace Native
@@ -122,6 +144,21 @@ Result<ReplaceResult> replaceFile(const QString& path, QByteArrayView bytes,
     if (!written) return written.error();
     result.written = std::move(written).value();
     return result;
+}
+
+void removeLeftovers(const QString& name) {
+    // A store takes seconds; unchanged for minutes, a new file is no longer being written.
+    constexpr qint64 kSecondsUnchanged = 10 * 60;
+    const QDateTime unchangedSince = QDateTime::currentDateTimeUtc().addSecs(-kSecondsUnchanged);
+    const QStringList pattern{u'.' + name + QStringLiteral(".*")};
+    const QFileInfoList found =
+        QDir().entryInfoList(pattern, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo& entry : found) {
+        if (!Native::isTemporaryName(entry.fileName(), name) || entry.isSymLink() ||
+            !entry.isFile() || entry.lastModified() > unchangedSince)
+            continue;
+        QFile::remove(entry.fileName());
+    }
 }
 
 }  // namespace Platform

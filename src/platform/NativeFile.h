@@ -28,8 +28,12 @@ Result<NativePath> finalPath(const QString& path);
 
 // Calls claim with random names ".name.suffix" in folder until it makes a file of one, and
 // gives that name. claim fails with Cause::AlreadyExists when a file of the name is there.
+// removeLeftovers knows the names by isTemporaryName.
 Result<NativePath> claimTemporaryName(const NativePath& folder, const NativePath& name,
                                       const std::function<Result<void>(const NativePath&)>& claim);
+
+// Whether candidate is a name claimTemporaryName gives beside name.
+bool isTemporaryName(const QString& candidate, const QString& name);
 
 // A file open for reading, closed when it goes.
 class OpenFile {

@@ -186,6 +186,7 @@ QList<PageError> PageStore::ensurePageFiles() const {
     QList<PageError> failures;
     for (int page = 1; page <= kPageCount; ++page) {
         try {
+            Platform::removeLeftovers(pageFileName(page));
             if (const auto made = ensure(page); !made.ok()) failures << made.error();
         } catch (const std::bad_alloc&) {
             failures << pageError(page, PageError::Action::Create, PageMessages::notEnoughMemory());

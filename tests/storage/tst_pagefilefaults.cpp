@@ -1,6 +1,7 @@
 // What the page store does when a page name is no regular file, a file is too big, or the
 // disk, the folder or the memory fails it. Every fault is real: nodes, links, mounts and limits
 // are made in a temporary folder, never pointed at the system's own.
+#include "FileSystem.h"
 #include "PageFiles.h"
 #include "PageFormat.h"
 #include "PageStore.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,6 +35,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #endif
 #ifdef Q_OS_WIN
@@ -139,6 +142,53 @@ private:
 #endif
 
 #ifdef Q_OS_LINUX
+// A FUSE folder (bindfs) showing another one: a file system on which no file is made without
+// a name. Unmounted however the test ends.
+class FuseFolder {
+public:
+    FuseFolder(const QString& shown, const QString& path)
+        : path_(QDir::current().absoluteFilePath(path)) {
+        if (!QDir().mkpath(shown) || !QDir().mkpath(path)) {
+            reason_ = u"cannot make the folders"_qs;
+            return;
+        }
+        QProcess bindfs;
+        bindfs.start(u"bindfs"_qs, {shown, path});
+        if (!bindfs.waitForFinished(30000) || bindfs.exitStatus() != QProcess::NormalExit ||
+            bindfs.exitCode() != 0) {
+            reason_ = bindfs.error() == QProcess::FailedToStart
+                          ? u"bindfs is not installed (Debian's bindfs)"_qs
+                          : u"FUSE mounts are refused here: "_qs +
+                                QString::fromLocal8Bit(bindfs.readAllStandardError());
+            return;
+        }
+        mounted_ = true;
+    }
+    ~FuseFolder() {
+        if (mounted_ && ::umount2(native(path_), MNT_DETACH) != 0)
+            QProcess::execute(u"fusermount3"_qs, {u"-u"_qs, u"-z"_qs, path_});
+    }
+    FuseFolder(const FuseFolder&) = delete;
+    FuseFolder& operator=(const FuseFolder&) = delete;
+
+    // Empty when mounted.
+    QString refusal() const { return reason_; }
+
+private:
+    QString path_;
+    QString reason_;
+    bool mounted_ = false;
+};
+
+// Sets the time of the last change an hour back.
+bool age(const QString& path) {
+    struct stat st {};
+    if (::stat(native(path), &st) != 0) return false;
+    // Both times given: through bindfs a time left out (UTIME_OMIT) set both to now.
+    const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec - 3600, st.st_mtim.tv_nsec}};
+    return ::utimensat(AT_FDCWD, native(path), times, 0) == 0;
+}
+
 // Runs a tool of Debian's acl or attr package; its standard output, or nothing and why not.
 std::optional<QByteArray> run(const QString& program, const QStringList& arguments,
                               QString* why = nullptr) {
@@ -238,6 +288,8 @@ private slots:
     void storeKeepsAclAndXattrs();
     void storeAddsNoAcl();
     void newFileTakesUmask();
+    void killedStoreLeavesNothing_data();
+    void killedStoreLeavesNothing();
     void diskFull();
     void readOnlyDisk();
     void folderRefusesWriting();
@@ -752,6 +804,77 @@ void TestPageFileFaults::newFileTakesUmask() {
                                                           QFile::ReadGroup);
 #else
     QSKIP("needs a umask");
+#endif
+}
+
+void TestPageFileFaults::killedStoreLeavesNothing_data() {
+    QTest::addColumn<bool>("fuse");          // a FUSE folder, where no file is without a name
+    QTest::addColumn<bool>("whileWriting");  // else right before the rename
+    QTest::addColumn<bool>("leftover");      // the new file is there after the kill
+
+    // Without a name the new file goes with the process.
+    QTest::newRow("local folder, killed while writing") << false << true << false;
+    QTest::newRow("local folder, killed before the rename") << false << false << true;
+    QTest::newRow("FUSE folder, killed while writing") << true << true << true;
+    QTest::newRow("FUSE folder, killed before the rename") << true << false << true;
+}
+
+void TestPageFileFaults::killedStoreLeavesNothing() {
+#ifdef Q_OS_LINUX
+    QFETCH(bool, fuse);
+    QFETCH(bool, whileWriting);
+    QFETCH(bool, leftover);
+    std::unique_ptr<FuseFolder> folder;
+    if (fuse) {
+        folder = std::make_unique<FuseFolder>(u"shown"_qs, u"fuse"_qs);
+        if (!folder->refusal().isEmpty()) QSKIP(qPrintable(folder->refusal()));
+        QVERIFY(QDir::setCurrent(u"fuse"_qs));
+    }
+    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    PageRecord big;
+    big.entry(kMemoEntry) = QString(300'000, u'm');
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        if (whileWriting) {
+            // SIGXFSZ ends the process at the write that passes 100 kB.
+            ::signal(SIGXFSZ, SIG_DFL);
+            rlimit size{};
+            ::getrlimit(RLIMIT_FSIZE, &size);
+            size.rlim_cur = 100'000;
+            ::setrlimit(RLIMIT_FSIZE, &size);
+            PageStore().savePage(1, big);
+        } else {
+            Platform::replaceFile(u"pvx1.txt"_qs, PageFormat::writePage(big).value(),
+                                  [](const Platform::FileInfo&) {
+                                      ::raise(SIGKILL);
+                                      return true;
+                                  });
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), whileWriting ? SIGXFSZ : SIGKILL);
+    const QStringList left = entries().filter(QRegularExpression(u"^\\.pvx1\\.txt\\."_qs));
+    QCOMPARE(left.size(), leftover ? 1 : 0);
+    QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
+
+    // Start-up keeps what may be a second window's store under way, and removes it once it
+    // has not changed for minutes.
+    QCOMPARE(messages(PageStore().ensurePageFiles()), QStringList());
+    QCOMPARE(entries().filter(QRegularExpression(u"^\\.pvx1\\.txt\\."_qs)), left);
+    for (const QString& name : left) QVERIFY(age(name));
+    QCOMPARE(messages(PageStore().ensurePageFiles()), QStringList());
+    QCOMPARE(entries(), (QStringList{u"pvx1.txt"_qs, u"pvx2.txt"_qs, u"pvx3.txt"_qs, u"pvx4.txt"_qs,
+                                     u"pvx5.txt"_qs}));
+    QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
+    QVERIFY(QDir::setCurrent(dir_->path()));
+#else
+    QSKIP("needs fork, signals and FUSE");
 #endif
 }
 
