@@ -319,6 +319,10 @@ Give the folder that holds the page files.
         <source>%1 is a symbolic link to %2, which is an empty file; start-up fills no file through a link: point the link at a page file, or remove the link and start the program again for a blank page here</source>
         <translation>%1 は %2 へのシンボリックリンクですが、その先は空のファイルです。起動時にはリンクの先のファイルに書き込みません。リンクの先をページファイルにするか、リンクを削除してからプログラムを起動し直すと、ここに空のページが作成されます</translation>
     </message>
+    <message>
+        <source>the file system can hold no more files, though there is space on the disk; delete files you no longer need on it and try again</source>
+        <translation>ディスクに空きはありますが、ファイルシステムにこれ以上ファイルを作成できません。そのディスクの不要なファイルを削除してから、もう一度お試しください</translation>
+    </message>
 </context>
 <context>
     <name>Toolkit</name>

@@ -40,6 +40,7 @@ enum class FileKind {
 enum class Cause {
     NotFound,
     NoSpace,
+    NoMoreFiles,  // room on the disk, but the file system can hold no more files (inodes)
     ReadOnlyFileSystem,
     Permission,
     InUse,  // another program holds or locks the file

@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -45,6 +46,16 @@ SystemError systemError(int code) {
     for (const auto& entry : kCauses)
         if (entry.code == code) cause = entry.cause;
     return SystemError{cause, QString::fromLocal8Bit(std::strerror(code))};
+}
+
+// A new file is refused for want of space also when the disk has room but the file system
+// has no free inode for it.
+SystemError creationError(int code, const QByteArray& folder) {
+    struct statvfs vfs {};
+    if (code == ENOSPC && ::statvfs(folder.constData(), &vfs) == 0 && vfs.f_files > 0 &&
+        vfs.f_favail == 0 && vfs.f_bavail > 0)
+        return SystemError{Cause::NoMoreFiles, QString::fromLocal8Bit(std::strerror(code))};
+    return systemError(code);
 }
 
 FileKind kindOf(mode_t mode) {
@@ -336,7 +347,7 @@ struct NewFile::State {
             fd.reset(::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
             if (fd.get() >= 0) return true;
             if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-                return systemError(errno);
+                return creationError(errno, folder);
         }
 #endif
         return false;
@@ -363,7 +374,7 @@ Result<void> NewFile::create(const NativePath& target) {
     const auto claimed =
         claimTemporaryName(file.folder, file.name, [&](const NativePath& path) -> Result<void> {
             file.fd.reset(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-            if (file.fd.get() < 0) return systemError(errno);
+            if (file.fd.get() < 0) return creationError(errno, file.folder);
             return {};
         });
     if (!claimed) return claimed.error();
@@ -410,7 +421,7 @@ Result<void> NewFile::close() {
             claimTemporaryName(file.folder, file.name, [&](const NativePath& path) -> Result<void> {
                 if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(),
                              AT_SYMLINK_FOLLOW) != 0)
-                    return systemError(errno);
+                    return creationError(errno, file.folder);
                 return {};
             });
         if (!claimed) return claimed.error();

@@ -45,6 +45,10 @@ struct CauseText {
 constexpr CauseText kCauseTexts[] = {
     {Cause::NoSpace,
      QT_TRANSLATE_NOOP("PageStore", "there is no space left on the disk; make room and try again")},
+    {Cause::NoMoreFiles,
+     QT_TRANSLATE_NOOP("PageStore",
+                       "the file system can hold no more files, though there is space on the "
+                       "disk; delete files you no longer need on it and try again")},
     {Cause::ReadOnlyFileSystem,
      QT_TRANSLATE_NOOP("PageStore", "the disk or file system is read-only")},
     {Cause::Permission,
@@ -64,11 +68,7 @@ constexpr CauseText kCauseTexts[] = {
 
 // The folder gone is the likeliest reason for anything not found; the error alone cannot say.
 QString folderGoneOr(const QString& reason) {
-    if (Platform::workingFolder().gone)
-        return PageStore::tr(
-            "the folder no longer exists (it was deleted or moved while the program ran); "
-            "start the program again in a folder that exists");
-    return reason;
+    return Platform::workingFolder().gone ? folderGone() : reason;
 }
 
 // Whole megabytes when exact, else rounded up to a tenth, so that a file just over the limit
@@ -84,6 +84,12 @@ QString noSuchPage(int page) {
     return PageStore::tr("There is no page %1; pages go from 1 to %2.")
         .arg(page)
         .arg(PageStore::kPageCount);
+}
+
+QString folderGone() {
+    return PageStore::tr(
+        "the folder no longer exists (it was deleted or moved while the program ran); start the "
+        "program again in a folder that exists");
 }
 
 QString notEnoughMemory() {

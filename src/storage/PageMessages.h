@@ -11,6 +11,7 @@ namespace PageMessages {
 
 QString noSuchPage(int page);
 QString notEnoughMemory();
+QString folderGone();
 
 // What a system error means for the user; the system's own words only where no cause fits.
 QString systemFailure(const Platform::SystemError& error);

@@ -122,6 +122,9 @@ Result<void> save(int page, const PageRecord& record, qint64 limit, const PageSt
     // What is stored must load again.
     if (bytes.value().size() > limit)
         return failed(PageMessages::pageTooLarge(bytes.value().size(), limit));
+    // Said first: in a folder that is gone the file would count as deleted by another program,
+    // and overwriting it could only fail.
+    if (Platform::workingFolder().gone) return failed(PageMessages::folderGone());
     const auto looked = lookUpPage(page);
     if (!looked) return failed(looked.error());
     const FileInfo& info = looked.value();

@@ -291,6 +291,7 @@ private slots:
     void killedStoreLeavesNothing_data();
     void killedStoreLeavesNothing();
     void diskFull();
+    void noMoreFiles();
     void readOnlyDisk();
     void folderRefusesWriting();
     void folderGone();
@@ -897,6 +898,36 @@ void TestPageFileFaults::diskFull() {
 #endif
 }
 
+// Room on the disk, as df shows it, but no inode left for a new file.
+void TestPageFileFaults::noMoreFiles() {
+#ifdef Q_OS_LINUX
+    SmallDisk disk(u"disk"_qs, "size=1m,nr_inodes=16");
+    if (!disk.refusal().isEmpty()) QSKIP(qPrintable(disk.refusal()));
+    QVERIFY(QDir::setCurrent(u"disk"_qs));
+    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    int fillers = 0;
+    for (; fillers < 100; ++fillers) {
+        const QByteArray name = "filler" + QByteArray::number(fillers);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) break;
+        ::close(fd);
+    }
+    QVERIFY(errno == ENOSPC && fillers < 100);
+    const QString reason =
+        u"the file system can hold no more files, though there is space on the disk; delete "
+        "files you no longer need on it and try again"_qs;
+    QCOMPARE(messageOf(PageStore().savePage(1, sampleRecord())),
+             about(1, "cannot be stored: ") + reason);
+    const auto failures = PageStore().ensurePageFiles();
+    QCOMPARE(failures.size(), 4);
+    QCOMPARE(failures.first().message(), about(2, "cannot be created: ") + reason);
+    QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
+    QVERIFY(QDir::setCurrent(dir_->path()));
+#else
+    QSKIP("needs a tmpfs mount");
+#endif
+}
+
 void TestPageFileFaults::readOnlyDisk() {
 #ifdef Q_OS_LINUX
     SmallDisk disk(u"disk"_qs, "size=1m");
@@ -945,6 +976,8 @@ void TestPageFileFaults::folderGone() {
     const QString folder = QDir::currentPath();
     PageStore store;
     QCOMPARE(messages(store.ensurePageFiles()), QStringList());
+    PageStamp stamp;
+    QVERIFY(store.loadPage(2, &stamp).ok());
     QVERIFY(QDir(folder).removeRecursively());
 
     const QString reason =
@@ -955,6 +988,10 @@ void TestPageFileFaults::folderGone() {
     QCOMPARE(loaded.error().message(), about(1, "cannot be read: ", folder) + reason);
     QCOMPARE(messageOf(store.savePage(1, sampleRecord())),
              about(1, "cannot be stored: ", folder) + reason);
+    // Not "another program deleted the file", which offers to overwrite it.
+    const Result<void> stored = store.savePage(2, sampleRecord(), &stamp);
+    QCOMPARE(messageOf(stored), about(2, "cannot be stored: ", folder) + reason);
+    QCOMPARE(stored.error().kind, PageError::Kind::Failed);
     const auto failures = store.ensurePageFiles();
     QCOMPARE(failures.size(), 5);
     QCOMPARE(failures.first().message(), about(1, "cannot be created: ", folder) + reason);
