@@ -110,7 +110,10 @@ QMap<QByteArray, QByteArray> tree(const QByteArray& folder = ".") {
 // A small tmpfs mounted in the temporary folder, unmounted again however the test ends.
 class SmallDisk {
 public:
-    SmallDisk(const QString& path, const char* options) : path_(path) {
+    // The path is kept absolute: a test that fails inside the mount leaves it the working
+    // folder.
+    SmallDisk(const QString& path, const char* options)
+        : path_(QDir::current().absoluteFilePath(path)) {
         if (!QDir().mkpath(path)) {
             reason_ = u"cannot make the mount point"_qs;
             return;
