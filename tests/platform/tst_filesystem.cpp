@@ -248,7 +248,11 @@ void TestFileSystem::leftoversRemoved() {
     } else {
         QVERIFY(makeFile(name));
     }
-    if (old) QVERIFY(age(name));
+    if (old && !age(name)) {
+        // mingw's std::filesystem sets the times of files only.
+        if (kind == u"folder") QSKIP("the time of a folder cannot be set here");
+        QFAIL("cannot set the time");
+    }
     const QStringList before = hiddenEntries();
 
     Platform::removeLeftovers(u"page"_qs);
