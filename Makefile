@@ -22,7 +22,7 @@ test:
 	$(CTEST) --preset release
 	$(CMAKE) --preset asan
 	$(CMAKE) --build --preset asan --target storage_tests
-	$(CTEST) --preset asan-storage
+	$(CTEST) --preset asan
 	@if command -v clang++ >/dev/null 2>&1; then \
 		$(CMAKE) --preset fuzz && \
 		$(CMAKE) --build --preset fuzz --target page_reader_fuzzer && \
