@@ -89,7 +89,7 @@ struct Fixture {
     Fixture() {
         if (!dir.isValid() || !QDir::setCurrent(dir.path()))
             throw std::runtime_error("no temporary folder");
-        if (PageStore().savePage(kPage, SamplePage::ofSize(kPageBytes)))
+        if (!PageStore().savePage(kPage, SamplePage::ofSize(kPageBytes)).ok())
             throw std::runtime_error("cannot write the sample page");
         auto record = PageStore().loadPage(kPage);
         if (!record) throw std::runtime_error("cannot read the sample page");

@@ -140,11 +140,19 @@ Give the folder that holds the page files.
     </message>
     <message>
         <source>row %1 holds %2, which code page 932 cannot hold</source>
-        <translation>%1 行目に、コードページ 932 で保存できない文字 %2 が含まれています</translation>
+        <translation>%1 行目に、コードページ 932 で表せない文字 %2 が含まれています</translation>
+    </message>
+    <message>
+        <source>row %1 holds %2, which code page 932 cannot hold; %3 can be stored in its place</source>
+        <translation>%1 行目に、コードページ 932 で表せない文字 %2 が含まれています。代わりに %3 なら記憶できます</translation>
     </message>
     <message>
         <source>row %1 (the memo) holds %2 in its line %3, which code page 932 cannot hold</source>
-        <translation>%1 行目 (メモ) の %3 行目に、コードページ 932 で保存できない文字 %2 が含まれています</translation>
+        <translation>%1 行目 (メモ) の %3 行目に、コードページ 932 で表せない文字 %2 が含まれています</translation>
+    </message>
+    <message>
+        <source>row %1 (the memo) holds %2 in its line %3, which code page 932 cannot hold; %4 can be stored in its place</source>
+        <translation>%1 行目 (メモ) の %3 行目に、コードページ 932 で表せない文字 %2 が含まれています。代わりに %4 なら記憶できます</translation>
     </message>
     <message>
         <source>line %1 holds bytes that are not code page 932 (%2)</source>

@@ -121,19 +121,19 @@ bool WindowController::saveCurrentPage() {
     // changed, so that nothing unseen is overwritten without a question.
     const PageStamp expected = shown_ && shown_->page == *page ? shown_->stamp : PageStamp{};
     PageStamp written;
-    Status failure = busy([&] { return store_.savePage(*page, record, &expected, &written); });
-    if (failure && failure->kind == PageError::Kind::ChangedOnDisk) {
+    Result<void> stored = busy([&] { return store_.savePage(*page, record, &expected, &written); });
+    if (!stored.ok() && stored.error().kind == PageError::Kind::ChangedOnDisk) {
         const bool overwrite = toolkit_.askOverwrite(
             tr("Page %1 (%2) in the folder %3 was not stored: %4.\n\nOverwrite the file with "
                "the boxes? What it holds now is then lost. Cancel writes nothing and keeps the "
                "boxes as they are; choosing page %1 again shows the file as it is now.")
                 .arg(*page)
-                .arg(PageStore::pageFileName(*page), failure->folder, failure->reason));
+                .arg(PageStore::pageFileName(*page), stored.error().folder, stored.error().reason));
         if (!overwrite) return false;
-        failure = busy([&] { return store_.savePage(*page, record, nullptr, &written); });
+        stored = busy([&] { return store_.savePage(*page, record, nullptr, &written); });
     }
-    if (failure) {
-        report(failure->message() + QStringLiteral("\n\n") + tr("The file was not changed."));
+    if (!stored.ok()) {
+        report(stored.error().message() + QStringLiteral("\n\n") + tr("The file was not changed."));
         return false;
     }
     shown_ = ShownPage{*page, record, written};

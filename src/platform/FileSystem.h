@@ -1,16 +1,20 @@
 #pragma once
 
+#include "Expected.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 // The file calls the page store needs beyond Qt's: the kind of a file looked at without
 // opening it, a bounded read that cannot block, a replacement that keeps owner and mode, and
-// the system's errors sorted into the causes a message names. PosixFileSystem.cpp and
-// Win32FileSystem.cpp implement it.
+// the system's errors sorted into the causes a message names. FileSystem.cpp writes the read
+// and the replacement once, on the primitives of NativeFile.h; PosixFileSystem.cpp and
+// Win32FileSystem.cpp implement those and the rest.
+// Not QSaveFile: it keeps neither owner and group nor set-ID bits, cannot ask right before the
+// rename, and QFile's open waits on a named pipe.
 namespace Platform {
 
 enum class FileKind {
@@ -34,6 +38,7 @@ enum class Cause {
     LinkLoop,
     NotAFolder,  // a part of the path is a file
     TooLarge,    // over the file size limit of the process or the file system
+    AlreadyExists,
     Other,
 };
 
@@ -41,6 +46,10 @@ struct SystemError {
     Cause cause = Cause::Other;
     QString systemText;  // the system's own words
 };
+
+// A value (or nothing, for Result<void>), or the system's error.
+template <typename T>
+using Result = Expected<T, SystemError>;
 
 // What a path names, following symbolic links.
 struct FileInfo {
@@ -55,7 +64,7 @@ struct FileInfo {
 };
 
 // Looks at the file without opening it. Missing and LinkLoop are kinds, not errors.
-std::optional<SystemError> lookUp(const QString& path, FileInfo& info);
+Result<FileInfo> lookUp(const QString& path);
 
 struct ReadResult {
     FileInfo info;     // of the open file, or of the path when it could not be opened
@@ -66,8 +75,7 @@ struct ReadResult {
 // Opens the file for reading without waiting (a pipe or device put in its place after lookUp
 // cannot block) and reads it only when the open file is a regular file of at most maxBytes;
 // reading stops after maxBytes also when the size it gave was wrong or the file grows.
-std::optional<SystemError> readRegularFile(const QString& path, qint64 maxBytes,
-                                           ReadResult& result);
+Result<ReadResult> readRegularFile(const QString& path, qint64 maxBytes);
 
 struct ReplaceResult {
     bool refused = false;  // beforeReplace said no; nothing was changed
@@ -78,9 +86,8 @@ struct ReplaceResult {
 // gives it the old file's owner and group where the system allows and its exact mode, and
 // renames it over the old file, unless beforeReplace, asked right before the rename with what
 // is at the path then, says no. On any failure the old file is left as it was.
-std::optional<SystemError> replaceFile(const QString& path, QByteArrayView bytes,
-                                       const std::function<bool(const FileInfo&)>& beforeReplace,
-                                       ReplaceResult& result);
+Result<ReplaceResult> replaceFile(const QString& path, QByteArrayView bytes,
+                                  const std::function<bool(const FileInfo&)>& beforeReplace);
 
 struct WorkingFolder {
     QString path;       // absolute; as it was, when it is gone and the system still knows

@@ -1,11 +1,10 @@
 #include "FileSystem.h"
 
-#include "BoundedRead.h"
+#include "NativeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
@@ -26,39 +25,23 @@ QByteArray encoded(const QString& path) {
     return QFile::encodeName(path);
 }
 
+// The errors a message names by their cause; any other is Cause::Other, in the system's words.
+constexpr struct {
+    int code;
+    Cause cause;
+} kCauses[] = {
+    {ENOENT, Cause::NotFound},   {ENOSPC, Cause::NoSpace},
+    {EDQUOT, Cause::NoSpace},    {EROFS, Cause::ReadOnlyFileSystem},
+    {EACCES, Cause::Permission}, {EPERM, Cause::Permission},
+    {EBUSY, Cause::InUse},       {ETXTBSY, Cause::InUse},
+    {ELOOP, Cause::LinkLoop},    {ENOTDIR, Cause::NotAFolder},
+    {EFBIG, Cause::TooLarge},    {EEXIST, Cause::AlreadyExists},
+};
+
 SystemError systemError(int code) {
     Cause cause = Cause::Other;
-    switch (code) {
-        case ENOENT:
-            cause = Cause::NotFound;
-            break;
-        case ENOSPC:
-        case EDQUOT:
-            cause = Cause::NoSpace;
-            break;
-        case EROFS:
-            cause = Cause::ReadOnlyFileSystem;
-            break;
-        case EACCES:
-        case EPERM:
-            cause = Cause::Permission;
-            break;
-        case EBUSY:
-        case ETXTBSY:
-            cause = Cause::InUse;
-            break;
-        case ELOOP:
-            cause = Cause::LinkLoop;
-            break;
-        case ENOTDIR:
-            cause = Cause::NotAFolder;
-            break;
-        case EFBIG:
-            cause = Cause::TooLarge;
-            break;
-        default:
-            break;
-    }
+    for (const auto& entry : kCauses)
+        if (entry.code == code) cause = entry.cause;
     return SystemError{cause, QString::fromLocal8Bit(std::strerror(code))};
 }
 
@@ -113,6 +96,10 @@ public:
     Descriptor& operator=(const Descriptor&) = delete;
 
     int get() const { return fd_; }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
     // Closes now, for the error a close can report (a full disk on a network file system).
     int close() {
         const int fd = fd_;
@@ -124,188 +111,186 @@ private:
     int fd_;
 };
 
-int writeAll(int fd, QByteArrayView bytes) {
-    const char* data = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        data += written;
-        left -= written;
-    }
-    return 0;
-}
-
-// A new file in folder that no one else can open by name, with its descriptor.
-struct NewFile {
-    int fd = -1;
-    QByteArray tempName;  // set when the system gave no unnamed file
-};
-
-int createFile(const QString& folder, const QString& name, mode_t mode, NewFile& file) {
-#ifdef O_TMPFILE
-    // An unnamed file vanishes by itself should the program be killed before the rename; it
-    // gets its name through /proc.
-    if (::access("/proc/self/fd", X_OK) == 0) {
-        file.fd = ::open(encoded(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-        if (file.fd >= 0) return 0;
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
-    }
-#endif
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString suffix = QString::number(QRandomGenerator::global()->generate(), 36);
-        file.tempName = encoded(QStringLiteral("%1/.%2.%3").arg(folder, name, suffix));
-        file.fd = ::open(file.tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (file.fd >= 0) return 0;
-        if (errno != EEXIST) return errno;
-    }
-    return EEXIST;
-}
-
-// Gives an unnamed file the name temp beside target, ready for the rename.
-int nameFile(const NewFile& file, const QString& folder, const QString& name, QByteArray& temp) {
-    if (!file.tempName.isEmpty()) {
-        temp = file.tempName;
-        return 0;
-    }
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.fd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString suffix = QString::number(QRandomGenerator::global()->generate(), 36);
-        temp = encoded(QStringLiteral("%1/.%2.%3").arg(folder, name, suffix));
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temp.constData(), AT_SYMLINK_FOLLOW) ==
-            0)
-            return 0;
-        if (errno != EEXIST) return errno;
-    }
-    return EEXIST;
-}
-
 }  // namespace
 
-std::optional<SystemError> lookUp(const QString& path, FileInfo& info) {
-    info = FileInfo{};
+Result<FileInfo> lookUp(const QString& path) {
+    FileInfo info;
     struct stat st {};
     struct stat linkSt {};
     if (::lstat(encoded(path).constData(), &linkSt) == 0 && S_ISLNK(linkSt.st_mode)) {
         if (const int error = resolveLinks(path, info.linkTarget); error == ELOOP) {
             info.kind = FileKind::LinkLoop;
-            return std::nullopt;
+            return info;
         }
         info.linkTarget = QFileInfo(info.linkTarget).absoluteFilePath();
     }
     if (::stat(encoded(path).constData(), &st) == 0) {
         fill(info, st);
-        return std::nullopt;
+        return info;
     }
-    if (errno == ENOENT) return std::nullopt;
+    if (errno == ENOENT) return info;
     if (errno == ELOOP) {
         info.kind = FileKind::LinkLoop;
-        return std::nullopt;
+        return info;
     }
     return systemError(errno);
 }
 
-std::optional<SystemError> readRegularFile(const QString& path, qint64 maxBytes,
-                                           ReadResult& result) {
-    result = ReadResult{};
-    // O_NONBLOCK: opening a named pipe no one writes to would wait; O_NOCTTY: a terminal put
-    // in the file's place must not become the program's.
-    Descriptor fd(::open(encoded(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        const int error = errno;
-        // A socket, or a device without a driver, cannot be opened at all; say what it is.
-        if (!lookUp(path, result.info) && result.info.kind != FileKind::Regular &&
-            (result.info.kind != FileKind::Missing || error == ENOENT))
-            return std::nullopt;
-        return systemError(error);
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return systemError(errno);
-    fill(result.info, st);
-    if (result.info.kind != FileKind::Regular) return std::nullopt;
-    if (st.st_size > maxBytes) {
-        result.overLimit = true;
-        return std::nullopt;
-    }
+namespace Native {
 
-    return readBounded<SystemError>(
-        st.st_size, maxBytes, result.bytes, result.overLimit,
-        [&](char* data, qint64 capacity, qint64& got) -> std::optional<SystemError> {
-            for (;;) {
-                const ssize_t n = ::read(fd.get(), data, size_t(capacity));
-                if (n >= 0) {
-                    got = n;
-                    return std::nullopt;
-                }
-                if (errno != EINTR) return systemError(errno);
-            }
-        });
-}
-
-std::optional<SystemError> replaceFile(const QString& path, QByteArrayView bytes,
-                                       const std::function<bool(const FileInfo&)>& beforeReplace,
-                                       ReplaceResult& result) {
-    result = ReplaceResult{};
+Result<QString> finalPath(const QString& path) {
     QString target;
     if (const int error = resolveLinks(path, target)) return systemError(error);
-    const QFileInfo targetInfo(target);
-    const QString folder = targetInfo.path();
-    const QString name = targetInfo.fileName();
+    return target;
+}
 
+struct OpenFile::State {
+    Descriptor fd;
+};
+
+OpenFile::OpenFile() : state_(std::make_unique<State>()) {}
+OpenFile::~OpenFile() = default;
+
+Result<void> OpenFile::open(const QString& path) {
+    // O_NONBLOCK: opening a named pipe no one writes to would wait; O_NOCTTY: a terminal put
+    // in the file's place must not become the program's.
+    state_->fd.reset(
+        ::open(encoded(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (state_->fd.get() < 0) return systemError(errno);
+    return {};
+}
+
+Result<FileInfo> OpenFile::info() const {
+    struct stat st {};
+    if (::fstat(state_->fd.get(), &st) != 0) return systemError(errno);
+    FileInfo info;
+    fill(info, st);
+    return info;
+}
+
+Result<qint64> OpenFile::readSome(char* data, qint64 capacity) {
+    for (;;) {
+        const ssize_t n = ::read(state_->fd.get(), data, size_t(capacity));
+        if (n >= 0) return qint64(n);
+        if (errno != EINTR) return systemError(errno);
+    }
+}
+
+struct NewFile::State {
+    Descriptor fd;
+    QString folder;
+    QString name;
+    QByteArray tempName;     // empty while the file has no name
+    bool replacing = false;  // an old file is there
     struct stat old {};
-    const bool exists = ::stat(encoded(target).constData(), &old) == 0;
-    if (!exists && errno != ENOENT) return systemError(errno);
+    FileInfo written;
+    bool renamed = false;
+
+    ~State() {
+        if (!renamed && !tempName.isEmpty()) ::unlink(tempName.constData());
+    }
+
+    // An unnamed file vanishes by itself should the program be killed before the rename; it
+    // gets its name through /proc. False where the system or the file system makes none.
+    Result<bool> createUnnamed(mode_t mode) {
+#ifdef O_TMPFILE
+        if (::access("/proc/self/fd", X_OK) == 0) {
+            fd.reset(::open(encoded(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+            if (fd.get() >= 0) return true;
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+                return systemError(errno);
+        }
+#endif
+        return false;
+    }
+};
+
+NewFile::NewFile() : state_(std::make_unique<State>()) {}
+NewFile::~NewFile() = default;
+
+Result<void> NewFile::create(const QString& target) {
+    State& file = *state_;
+    const QFileInfo targetInfo(target);
+    file.folder = targetInfo.path();
+    file.name = targetInfo.fileName();
+    file.replacing = ::stat(encoded(target).constData(), &file.old) == 0;
+    if (!file.replacing && errno != ENOENT) return systemError(errno);
 
     // A new page gets the mode any new file gets (the umask applies); the old page's mode is
-    // set exactly below, so until then no one else may open the new file.
-    NewFile created;
-    if (const int error = createFile(folder, name, exists ? 0600 : 0666, created))
-        return systemError(error);
-    Descriptor fd(created.fd);
-    const auto failed = [&](int error) {
-        if (!created.tempName.isEmpty()) ::unlink(created.tempName.constData());
-        return systemError(error);
-    };
-
-    if (const int error = writeAll(fd.get(), bytes)) return failed(error);
-    if (exists) {
-        // Owner first: a change of owner clears the set-user-ID and set-group-ID bits.
-        if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0 && errno != EPERM) return failed(errno);
-        if (::fchmod(fd.get(), old.st_mode & 07777) != 0) return failed(errno);
-    }
-    if (::fsync(fd.get()) != 0) return failed(errno);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return failed(errno);
-
-    QByteArray temp;
-    if (const int error = nameFile(created, folder, name, temp)) return failed(error);
-    const auto removeTemp = [&] { ::unlink(temp.constData()); };
-    if (const int error = fd.close()) {
-        removeTemp();
-        return systemError(error);
-    }
-
-    FileInfo now;
-    if (auto error = lookUp(target, now)) {
-        removeTemp();
-        return error;
-    }
-    if (beforeReplace && !beforeReplace(now)) {
-        removeTemp();
-        result.refused = true;
-        return std::nullopt;
-    }
-    if (::rename(temp.constData(), encoded(target).constData()) != 0) {
-        const int error = errno;
-        removeTemp();
-        return systemError(error);
-    }
-    fill(result.written, st);
-    return std::nullopt;
+    // set exactly later, so until then no one else may open the new file.
+    const mode_t mode = file.replacing ? 0600 : 0666;
+    const auto unnamed = file.createUnnamed(mode);
+    if (!unnamed) return unnamed.error();
+    if (unnamed.value()) return {};
+    const auto claimed =
+        claimTemporaryName(file.folder, file.name, [&](const QString& path) -> Result<void> {
+            file.fd.reset(
+                ::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+            if (file.fd.get() < 0) return systemError(errno);
+            return {};
+        });
+    if (!claimed) return claimed.error();
+    file.tempName = encoded(claimed.value());
+    return {};
 }
+
+Result<qint64> NewFile::writeSome(const char* data, qint64 size) {
+    for (;;) {
+        const ssize_t written = ::write(state_->fd.get(), data, size_t(size));
+        if (written >= 0) return qint64(written);
+        if (errno != EINTR) return systemError(errno);
+    }
+}
+
+Result<void> NewFile::keepOwnerAndMode() {
+    const State& file = *state_;
+    if (!file.replacing) return {};
+    // A change of owner clears the set-user-ID and set-group-ID bits, as a write does: the mode
+    // comes last.
+    if (::fchown(file.fd.get(), file.old.st_uid, file.old.st_gid) != 0 && errno != EPERM)
+        return systemError(errno);
+    if (::fchmod(file.fd.get(), file.old.st_mode & 07777) != 0) return systemError(errno);
+    return {};
+}
+
+Result<void> NewFile::flush() {
+    if (::fsync(state_->fd.get()) != 0) return systemError(errno);
+    return {};
+}
+
+Result<void> NewFile::close() {
+    State& file = *state_;
+    struct stat st {};
+    if (::fstat(file.fd.get(), &st) != 0) return systemError(errno);
+    fill(file.written, st);
+    if (file.tempName.isEmpty()) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.fd.get());
+        const auto claimed =
+            claimTemporaryName(file.folder, file.name, [&](const QString& path) -> Result<void> {
+                if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, encoded(path).constData(),
+                             AT_SYMLINK_FOLLOW) != 0)
+                    return systemError(errno);
+                return {};
+            });
+        if (!claimed) return claimed.error();
+        file.tempName = encoded(claimed.value());
+    }
+    if (const int error = file.fd.close()) return systemError(error);
+    return {};
+}
+
+Result<void> NewFile::renameOver(const QString& target, const FileInfo&) {
+    if (::rename(state_->tempName.constData(), encoded(target).constData()) != 0)
+        return systemError(errno);
+    state_->renamed = true;
+    return {};
+}
+
+Result<FileInfo> NewFile::written(const QString&) const {
+    return state_->written;
+}
+
+}  // namespace Native
 
 WorkingFolder workingFolder() {
     WorkingFolder folder;

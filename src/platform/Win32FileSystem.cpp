@@ -1,10 +1,9 @@
 #include "FileSystem.h"
 
-#include "BoundedRead.h"
+#include "NativeFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <windows.h>
 
@@ -32,40 +31,31 @@ QString systemText(DWORD code) {
     return text;
 }
 
+// The errors a message names by their cause; any other is Cause::Other, in the system's words.
+constexpr struct {
+    DWORD code;
+    Cause cause;
+} kCauses[] = {
+    {ERROR_FILE_NOT_FOUND, Cause::NotFound},
+    {ERROR_PATH_NOT_FOUND, Cause::NotFound},
+    {ERROR_DISK_FULL, Cause::NoSpace},
+    {ERROR_HANDLE_DISK_FULL, Cause::NoSpace},
+    {ERROR_WRITE_PROTECT, Cause::ReadOnlyFileSystem},
+    {ERROR_ACCESS_DENIED, Cause::Permission},
+    {ERROR_SHARING_VIOLATION, Cause::InUse},
+    {ERROR_LOCK_VIOLATION, Cause::InUse},
+    {ERROR_USER_MAPPED_FILE, Cause::InUse},
+    {ERROR_CANT_RESOLVE_FILENAME, Cause::LinkLoop},
+    {ERROR_DIRECTORY, Cause::NotAFolder},
+    {ERROR_FILE_TOO_LARGE, Cause::TooLarge},
+    {ERROR_FILE_EXISTS, Cause::AlreadyExists},
+    {ERROR_ALREADY_EXISTS, Cause::AlreadyExists},
+};
+
 SystemError systemError(DWORD code) {
     Cause cause = Cause::Other;
-    switch (code) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-            cause = Cause::NotFound;
-            break;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            cause = Cause::NoSpace;
-            break;
-        case ERROR_WRITE_PROTECT:
-            cause = Cause::ReadOnlyFileSystem;
-            break;
-        case ERROR_ACCESS_DENIED:
-            cause = Cause::Permission;
-            break;
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-        case ERROR_USER_MAPPED_FILE:
-            cause = Cause::InUse;
-            break;
-        case ERROR_CANT_RESOLVE_FILENAME:
-            cause = Cause::LinkLoop;
-            break;
-        case ERROR_DIRECTORY:
-            cause = Cause::NotAFolder;
-            break;
-        case ERROR_FILE_TOO_LARGE:
-            cause = Cause::TooLarge;
-            break;
-        default:
-            break;
-    }
+    for (const auto& entry : kCauses)
+        if (entry.code == code) cause = entry.cause;
     return SystemError{cause, systemText(code)};
 }
 
@@ -141,19 +131,6 @@ DWORD resolveLinks(const QString& path, QString& resolved) {
     return ERROR_CANT_RESOLVE_FILENAME;
 }
 
-DWORD writeAll(HANDLE handle, QByteArrayView bytes) {
-    const char* data = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const DWORD chunk = DWORD(qMin<qsizetype>(left, 1 << 30));
-        DWORD written = 0;
-        if (!WriteFile(handle, data, chunk, &written, nullptr)) return GetLastError();
-        data += written;
-        left -= written;
-    }
-    return ERROR_SUCCESS;
-}
-
 // A file another program holds open without letting others delete it cannot be replaced, and
 // Windows says only "access denied"; asking for the right to delete it tells the two apart.
 DWORD whyNotReplaced(const QString& target, DWORD error) {
@@ -166,13 +143,13 @@ DWORD whyNotReplaced(const QString& target, DWORD error) {
 
 }  // namespace
 
-std::optional<SystemError> lookUp(const QString& path, FileInfo& info) {
-    info = FileInfo{};
+Result<FileInfo> lookUp(const QString& path) {
+    FileInfo info;
     // Only true symbolic links: junctions, shortcuts and cloud placeholders are not followed here.
     if (QFileInfo(path).isSymbolicLink()) {
         if (resolveLinks(path, info.linkTarget) != ERROR_SUCCESS) {
             info.kind = FileKind::LinkLoop;
-            return std::nullopt;
+            return info;
         }
         info.linkTarget = QFileInfo(info.linkTarget).absoluteFilePath();
     }
@@ -181,108 +158,129 @@ std::optional<SystemError> lookUp(const QString& path, FileInfo& info) {
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!handle.valid()) {
         const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return info;
         if (error == ERROR_CANT_RESOLVE_FILENAME) {
             info.kind = FileKind::LinkLoop;
-            return std::nullopt;
+            return info;
         }
         return systemError(error);
     }
     fill(info, handle.get());
-    return std::nullopt;
+    return info;
 }
 
-std::optional<SystemError> readRegularFile(const QString& path, qint64 maxBytes,
-                                           ReadResult& result) {
-    result = ReadResult{};
-    Handle handle(CreateFileW(native(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!handle.valid()) {
-        const DWORD error = GetLastError();
-        // A folder cannot be opened this way; say what it is.
-        if (!lookUp(path, result.info) && result.info.kind != FileKind::Regular &&
-            (result.info.kind != FileKind::Missing || error == ERROR_FILE_NOT_FOUND ||
-             error == ERROR_PATH_NOT_FOUND))
-            return std::nullopt;
-        return systemError(error);
-    }
-    // A pipe or a device put in the file's place is never read: a read could wait for ever.
-    fill(result.info, handle.get());
-    if (result.info.kind != FileKind::Regular) return std::nullopt;
-    if (result.info.size > maxBytes) {
-        result.overLimit = true;
-        return std::nullopt;
-    }
+namespace Native {
 
-    return readBounded<SystemError>(
-        result.info.size, maxBytes, result.bytes, result.overLimit,
-        [&](char* data, qint64 capacity, qint64& got) -> std::optional<SystemError> {
-            DWORD n = 0;
-            if (!ReadFile(handle.get(), data, DWORD(qMin<qint64>(capacity, 1 << 30)), &n, nullptr))
-                return systemError(GetLastError());
-            got = n;
-            return std::nullopt;
-        });
-}
-
-std::optional<SystemError> replaceFile(const QString& path, QByteArrayView bytes,
-                                       const std::function<bool(const FileInfo&)>& beforeReplace,
-                                       ReplaceResult& result) {
-    result = ReplaceResult{};
+Result<QString> finalPath(const QString& path) {
     QString target;
     if (const DWORD error = resolveLinks(path, target)) return systemError(error);
-    target = QFileInfo(target).absoluteFilePath();
-    const QFileInfo targetInfo(target);
-    const QString folder = targetInfo.absolutePath();
-    const QString name = targetInfo.fileName();
+    return QFileInfo(target).absoluteFilePath();
+}
 
-    QString temp;
+struct OpenFile::State {
     Handle handle;
-    for (int attempt = 0; attempt < 100 && !handle.valid(); ++attempt) {
-        const QString suffix = QString::number(QRandomGenerator::global()->generate(), 36);
-        temp = QStringLiteral("%1/.%2.%3").arg(folder, name, suffix);
-        handle.reset(CreateFileW(native(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!handle.valid() && GetLastError() != ERROR_FILE_EXISTS) break;
-    }
-    if (!handle.valid()) return systemError(GetLastError());
-    const auto failed = [&](DWORD error) {
+};
+
+OpenFile::OpenFile() : state_(std::make_unique<State>()) {}
+OpenFile::~OpenFile() = default;
+
+Result<void> OpenFile::open(const QString& path) {
+    state_->handle.reset(CreateFileW(native(path).c_str(), GENERIC_READ, kShareAll, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!state_->handle.valid()) return systemError(GetLastError());
+    return {};
+}
+
+Result<FileInfo> OpenFile::info() const {
+    FileInfo info;
+    fill(info, state_->handle.get());
+    return info;
+}
+
+Result<qint64> OpenFile::readSome(char* data, qint64 capacity) {
+    DWORD n = 0;
+    if (!ReadFile(state_->handle.get(), data, DWORD(qMin<qint64>(capacity, 1 << 30)), &n, nullptr))
+        return systemError(GetLastError());
+    return qint64(n);
+}
+
+struct NewFile::State {
+    Handle handle;
+    QString tempName;  // set once the file is made
+    bool renamed = false;
+
+    ~State() {
+        // A file open here cannot be deleted.
         if (handle.valid()) handle.close();
-        DeleteFileW(native(temp).c_str());
-        return systemError(error);
-    };
-
-    if (const DWORD error = writeAll(handle.get(), bytes)) return failed(error);
-    if (!FlushFileBuffers(handle.get())) return failed(GetLastError());
-    if (const DWORD error = handle.close()) return failed(error);
-
-    FileInfo now;
-    if (auto error = lookUp(target, now)) {
-        DeleteFileW(native(temp).c_str());
-        return error;
+        if (!renamed && !tempName.isEmpty()) DeleteFileW(native(tempName).c_str());
     }
-    if (beforeReplace && !beforeReplace(now)) {
-        DeleteFileW(native(temp).c_str());
-        result.refused = true;
-        return std::nullopt;
-    }
-    // The attributes a user sets stay; ownership and access lists are the folder's, as for
-    // any new file. A missing file is only created, never put over one made meanwhile.
+};
+
+NewFile::NewFile() : state_(std::make_unique<State>()) {}
+NewFile::~NewFile() = default;
+
+Result<void> NewFile::create(const QString& target) {
+    const QFileInfo targetInfo(target);
+    const auto claimed = claimTemporaryName(
+        targetInfo.absolutePath(), targetInfo.fileName(), [&](const QString& path) -> Result<void> {
+            state_->handle.reset(CreateFileW(native(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!state_->handle.valid()) return systemError(GetLastError());
+            return {};
+        });
+    if (!claimed) return claimed.error();
+    state_->tempName = claimed.value();
+    return {};
+}
+
+Result<qint64> NewFile::writeSome(const char* data, qint64 size) {
+    DWORD written = 0;
+    if (!WriteFile(state_->handle.get(), data, DWORD(qMin<qint64>(size, 1 << 30)), &written,
+                   nullptr))
+        return systemError(GetLastError());
+    return qint64(written);
+}
+
+// Ownership and access lists are the folder's, as for any new file.
+Result<void> NewFile::keepOwnerAndMode() {
+    return {};
+}
+
+Result<void> NewFile::flush() {
+    if (!FlushFileBuffers(state_->handle.get())) return systemError(GetLastError());
+    return {};
+}
+
+Result<void> NewFile::close() {
+    if (const DWORD error = state_->handle.close()) return systemError(error);
+    return {};
+}
+
+Result<void> NewFile::renameOver(const QString& target, const FileInfo& now) {
+    const std::wstring temp = native(state_->tempName);
+    // The attributes a user sets stay. A missing file is only created, never put over one made
+    // meanwhile.
     if (now.kind != FileKind::Missing) {
         const DWORD attributes = GetFileAttributesW(native(target).c_str());
         constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                 FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
         if (attributes != INVALID_FILE_ATTRIBUTES && attributes & kKept)
-            SetFileAttributesW(native(temp).c_str(), attributes & kKept);
+            SetFileAttributesW(temp.c_str(), attributes & kKept);
     }
     const DWORD flags =
         MOVEFILE_WRITE_THROUGH | (now.kind == FileKind::Missing ? 0 : MOVEFILE_REPLACE_EXISTING);
-    if (!MoveFileExW(native(temp).c_str(), native(target).c_str(), flags))
-        return failed(whyNotReplaced(target, GetLastError()));
-    // Looked at after the rename: NTFS may set the time of the last write only at the close.
-    if (auto error = lookUp(target, result.written)) return error;
-    return std::nullopt;
+    if (!MoveFileExW(temp.c_str(), native(target).c_str(), flags))
+        return systemError(whyNotReplaced(target, GetLastError()));
+    state_->renamed = true;
+    return {};
 }
+
+// Looked at after the rename: NTFS may set the time of the last write only at the close.
+Result<FileInfo> NewFile::written(const QString& target) const {
+    return lookUp(target);
+}
+
+}  // namespace Native
 
 WorkingFolder workingFolder() {
     WorkingFolder folder;

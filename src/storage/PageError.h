@@ -1,11 +1,9 @@
 #pragma once
 
+#include "Expected.h"
+
 #include <QCoreApplication>
 #include <QString>
-
-#include <optional>
-#include <utility>
-#include <variant>
 
 // Why a page could not be created, read or written, in plain words for the user.
 struct PageError {
@@ -34,24 +32,6 @@ public:
     friend bool operator==(const PageError&, const PageError&) = default;
 };
 
-// A value, or the reason why there is none.
+// A page, page file or nothing (Result<void>), or why there is none.
 template <typename T>
-class Result {
-public:
-    Result(T value) : state_(std::move(value)) {}
-    Result(PageError error) : state_(std::move(error)) {}
-
-    bool ok() const { return std::holds_alternative<T>(state_); }
-    explicit operator bool() const { return ok(); }
-
-    const T& value() const& { return std::get<T>(state_); }
-    T&& value() && { return std::get<T>(std::move(state_)); }
-    const PageError& error() const { return std::get<PageError>(state_); }
-    PageError& error() { return std::get<PageError>(state_); }
-
-private:
-    std::variant<T, PageError> state_;
-};
-
-// No value to give: empty on success, the error otherwise.
-using Status = std::optional<PageError>;
+using Result = Expected<T, PageError>;

@@ -40,8 +40,8 @@ public:
     // (checked once more right before the new file is renamed over it); a file that was
     // missing and still is, is created. written, when given, receives the stamp of the new
     // file.
-    Status savePage(int page, const PageRecord& record, const PageStamp* expected = nullptr,
-                    PageStamp* written = nullptr) const;
+    Result<void> savePage(int page, const PageRecord& record, const PageStamp* expected = nullptr,
+                          PageStamp* written = nullptr) const;
 
 private:
     qint64 maxPageBytes_ = kMaxPageBytes;

@@ -64,11 +64,8 @@ void TestFileSystem::readNeverBlocks() {
         // Major 61 is for local, experimental use: no driver answers to it.
         QSKIP("mknod is refused here");
     }
-    auto reading = std::async(std::launch::async, [] {
-        Platform::ReadResult result;
-        const auto error = Platform::readRegularFile(u"page"_qs, 1 << 20, result);
-        return std::pair{error.has_value(), result};
-    });
+    auto reading = std::async(std::launch::async,
+                              [] { return Platform::readRegularFile(u"page"_qs, 1 << 20); });
     if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
         // An open for writing lets a reader blocked in open() go, so the test can end.
         const int writer = ::open("page", O_WRONLY | O_NONBLOCK);
@@ -76,10 +73,10 @@ void TestFileSystem::readNeverBlocks() {
         if (writer >= 0) ::close(writer);
         QFAIL("the open blocked");
     }
-    const auto [failed, result] = reading.get();
-    QVERIFY(!failed);
-    QCOMPARE(int(result.info.kind), kind);
-    QVERIFY(result.bytes.isEmpty());
+    const auto read = reading.get();
+    QVERIFY(read.ok());
+    QCOMPARE(int(read.value().info.kind), kind);
+    QVERIFY(read.value().bytes.isEmpty());
 #else
     QSKIP("needs POSIX special files");
 #endif
@@ -90,13 +87,14 @@ void TestFileSystem::readStopsAtLimit() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(QByteArray(1000, 'x')), 1000);
     file.close();
-    Platform::ReadResult result;
-    QVERIFY(!Platform::readRegularFile(u"page"_qs, 1000, result));
-    QCOMPARE(result.bytes.size(), 1000);
-    QVERIFY(!result.overLimit);
-    QVERIFY(!Platform::readRegularFile(u"page"_qs, 999, result));
-    QVERIFY(result.overLimit);
-    QVERIFY(result.bytes.isEmpty());
+    const auto whole = Platform::readRegularFile(u"page"_qs, 1000);
+    QVERIFY(whole.ok());
+    QCOMPARE(whole.value().bytes.size(), 1000);
+    QVERIFY(!whole.value().overLimit);
+    const auto over = Platform::readRegularFile(u"page"_qs, 999);
+    QVERIFY(over.ok());
+    QVERIFY(over.value().overLimit);
+    QVERIFY(over.value().bytes.isEmpty());
 }
 
 void TestFileSystem::refusedReplaceLeavesNothing() {
@@ -105,16 +103,13 @@ void TestFileSystem::refusedReplaceLeavesNothing() {
     QCOMPARE(file.write("old"), 3);
     file.close();
     Platform::FileInfo seen;
-    Platform::ReplaceResult result;
-    const auto error = Platform::replaceFile(
-        u"page"_qs, "new",
-        [&](const Platform::FileInfo& now) {
+    const auto replaced =
+        Platform::replaceFile(u"page"_qs, "new", [&](const Platform::FileInfo& now) {
             seen = now;
             return false;
-        },
-        result);
-    QVERIFY(!error);
-    QVERIFY(result.refused);
+        });
+    QVERIFY(replaced.ok());
+    QVERIFY(replaced.value().refused);
     QCOMPARE(int(seen.kind), int(FileKind::Regular));
     QCOMPARE(seen.size, 3);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -132,20 +127,20 @@ void TestFileSystem::replaceFollowsLinkChain() {
     // page -> a/link -> b/target (relative to a/), which does not exist yet.
     QVERIFY(QFile::link(u"b/target"_qs, u"a/link"_qs));
     QVERIFY(QFile::link(u"a/link"_qs, u"page"_qs));
-    Platform::FileInfo info;
-    QVERIFY(!Platform::lookUp(u"page"_qs, info));
-    QCOMPARE(int(info.kind), int(FileKind::Missing));
-    QCOMPARE(info.linkTarget, QDir::current().absoluteFilePath(u"a/b/target"_qs));
+    const auto info = Platform::lookUp(u"page"_qs);
+    QVERIFY(info.ok());
+    QCOMPARE(int(info.value().kind), int(FileKind::Missing));
+    QCOMPARE(info.value().linkTarget, QDir::current().absoluteFilePath(u"a/b/target"_qs));
 
-    Platform::ReplaceResult result;
-    QVERIFY(!Platform::replaceFile(u"page"_qs, "new", {}, result));
-    QVERIFY(!result.refused);
+    const auto replaced = Platform::replaceFile(u"page"_qs, "new", {});
+    QVERIFY(replaced.ok());
+    QVERIFY(!replaced.value().refused);
     QFile target(u"a/b/target"_qs);
     QVERIFY(target.open(QIODevice::ReadOnly));
     QCOMPARE(target.readAll(), QByteArray("new"));
     QVERIFY(QFileInfo(u"page"_qs).isSymLink());
     QVERIFY(QFileInfo(u"a/link"_qs).isSymLink());
-    QCOMPARE(result.written.size, 3);
+    QCOMPARE(replaced.value().written.size, 3);
 }
 
 QTEST_GUILESS_MAIN(TestFileSystem)

@@ -27,21 +27,22 @@ void TestFontFamilyNames::everyNameOfTheFamily_data() {
 void TestFontFamilyNames::everyNameOfTheFamily() {
     QFETCH(QString, asked);
     QFETCH(QStringList, expected);
-    QStringList names = FontFamilyNames::of(asked);
+    QStringList names = Platform::FontFamilyNames::of(asked);
     names.sort();
     expected.sort();
     QCOMPARE(names, expected);
 }
 
 void TestFontFamilyNames::notInstalled() {
-    QCOMPARE(FontFamilyNames::of(QStringLiteral("No Such Family Vantrelix")), QStringList());
-    QCOMPARE(FontFamilyNames::of(QString()), QStringList());
+    QCOMPARE(Platform::FontFamilyNames::of(QStringLiteral("No Such Family Vantrelix")),
+             QStringList());
+    QCOMPARE(Platform::FontFamilyNames::of(QString()), QStringList());
 }
 
 // One pass for several names gives each its own family, in the order asked, and nothing for a
 // name no font goes by.
 void TestFontFamilyNames::severalAtOnce() {
-    QList<QStringList> found = FontFamilyNames::ofEach(
+    QList<QStringList> found = Platform::FontFamilyNames::ofEach(
         {QStringLiteral("IPAゴシック"), QStringLiteral("No Such Family Vantrelix"),
          QStringLiteral("ipapgothic"), QString(), QStringLiteral("IPAPGothic")});
     QCOMPARE(found.size(), 5);

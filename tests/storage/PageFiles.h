@@ -25,8 +25,8 @@ inline QStringList messages(const QList<PageError>& failures) {
     return list;
 }
 
-inline QString messageOf(const Status& status) {
-    return status ? status->message() : QString();
+inline QString messageOf(const Result<void>& result) {
+    return result.ok() ? QString() : result.error().message();
 }
 
 inline QByteArray crlf(int count) {

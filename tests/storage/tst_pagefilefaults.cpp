@@ -136,6 +136,7 @@ private slots:
     void storeOverLimit();
     void storeKeepsOwnerAndMode_data();
     void storeKeepsOwnerAndMode();
+    void storeKeepsAttributes();
     void newFileTakesUmask();
     void diskFull();
     void readOnlyDisk();
@@ -358,12 +359,30 @@ void TestPageFileFaults::storeKeepsOwnerAndMode() {
 #endif
 }
 
+// Windows has no owner and mode to keep, but the attributes a user sets.
+void TestPageFileFaults::storeKeepsAttributes() {
+#ifdef Q_OS_WIN
+    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    constexpr DWORD kSet = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    QVERIFY(SetFileAttributesW(L"pvx1.txt", kSet));
+    if ((GetFileAttributesW(L"pvx1.txt") & kSet) != kSet)
+        QSKIP("this file system keeps no such attributes");
+
+    QCOMPARE(messageOf(PageStore().savePage(1, sampleRecord())), QString());
+    QCOMPARE(GetFileAttributesW(L"pvx1.txt") & kSet, kSet);
+    QCOMPARE(readBytes(u"pvx1.txt"_qs), PageFormat::writePage(sampleRecord()).value());
+    QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
+#else
+    QSKIP("file attributes are Windows'");
+#endif
+}
+
 void TestPageFileFaults::newFileTakesUmask() {
 #ifdef Q_OS_LINUX
     const mode_t saved = ::umask(027);
-    const Status status = PageStore().savePage(1, sampleRecord());
+    const Result<void> stored = PageStore().savePage(1, sampleRecord());
     ::umask(saved);
-    QCOMPARE(messageOf(status), QString());
+    QCOMPARE(messageOf(stored), QString());
     QCOMPARE(QFileInfo(u"pvx1.txt"_qs).permissions(), QFile::ReadOwner | QFile::WriteOwner |
                                                           QFile::ReadUser | QFile::WriteUser |
                                                           QFile::ReadGroup);
@@ -417,13 +436,13 @@ void TestPageFileFaults::folderRefusesWriting() {
     // Root may write in any folder but an immutable one; others are kept out by the mode.
     const bool immutable = ::geteuid() == 0 && setImmutable(u"."_qs, true);
     if (!immutable) QCOMPARE(::chmod(".", 0555), 0);
-    const Status status = PageStore().savePage(1, sampleRecord());
+    const Result<void> stored = PageStore().savePage(1, sampleRecord());
     if (immutable)
         setImmutable(u"."_qs, false);
     else
         ::chmod(".", 0700);
     if (!immutable && ::geteuid() == 0) QSKIP("root, and no immutable folders here");
-    QCOMPARE(messageOf(status),
+    QCOMPARE(messageOf(stored),
              about(1, "cannot be stored: ") +
                  u"permission denied; the file or its folder does not allow it"_qs);
     QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
@@ -491,7 +510,7 @@ void TestPageFileFaults::fileInUse() {
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     QVERIFY(held != INVALID_HANDLE_VALUE);
     const auto loaded = PageStore().loadPage(1);
-    const Status stored = PageStore().savePage(1, sampleRecord());
+    const Result<void> stored = PageStore().savePage(1, sampleRecord());
     CloseHandle(held);
     const QString reason =
         u"the file is in use or locked by another program; close it there and try again"_qs;

@@ -101,7 +101,7 @@ void TestPageStore::pageFileNames() {
     QVERIFY(PageStore::pageFileName(0).isEmpty());
     QVERIFY(PageStore::pageFileName(6).isEmpty());
     QVERIFY(!PageStore().loadPage(6).ok());
-    QVERIFY(PageStore().savePage(0, PageRecord{}).has_value());
+    QVERIFY(!PageStore().savePage(0, PageRecord{}).ok());
     QCOMPARE(entries(), QStringList());
 }
 
@@ -241,9 +241,9 @@ void TestPageStore::failedSaveLeavesFile() {
     QFETCH(QString, message);
     const QByteArray old = crlf(14) + "old memo\r\n";
     writeBytes(u"pvx1.txt"_qs, old);
-    const Status status = PageStore().savePage(1, record);
-    QVERIFY(status.has_value());
-    QCOMPARE(status->message(), about(1, "cannot be stored: ") + message);
+    const Result<void> stored = PageStore().savePage(1, record);
+    QVERIFY(!stored.ok());
+    QCOMPARE(stored.error().message(), about(1, "cannot be stored: ") + message);
     QCOMPARE(readBytes(u"pvx1.txt"_qs), old);
     QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
 }
@@ -264,11 +264,11 @@ void TestPageStore::saveFailsPartWay() {
     PageRecord record;
     record.entry(kMemoEntry) = QString(memoBytes, u'm');
 
-    Status status;
+    Result<void> stored;
     QByteArray old = crlf(18);
     if (limit < 0) {
         QVERIFY(QDir().mkdir(u"pvx1.txt"_qs));
-        status = PageStore().savePage(1, record);
+        stored = PageStore().savePage(1, record);
         QVERIFY(QFileInfo(u"pvx1.txt"_qs).isDir());
         QVERIFY(QDir(u"pvx1.txt"_qs).isEmpty());
     } else {
@@ -277,16 +277,16 @@ void TestPageStore::saveFailsPartWay() {
         {
             FileSizeLimit sizeLimit(static_cast<rlim_t>(limit));
             QVERIFY(sizeLimit.active());
-            status = PageStore().savePage(1, record);
+            stored = PageStore().savePage(1, record);
         }
         QCOMPARE(readBytes(u"pvx1.txt"_qs), old);
 #else
         QSKIP("needs a file size limit");
 #endif
     }
-    QVERIFY(status.has_value());
-    QVERIFY2(status->message().startsWith(about(1, "cannot be stored: ")),
-             qPrintable(status->message()));
+    QVERIFY(!stored.ok());
+    QVERIFY2(stored.error().message().startsWith(about(1, "cannot be stored: ")),
+             qPrintable(stored.error().message()));
     QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
 }
 
@@ -390,9 +390,9 @@ void TestPageStore::stampTellsOutsideChanges() {
     PageRecord mine;
     mine.entry(3) = u"mine"_qs;
     PageStamp written;
-    const Status status = store.savePage(2, mine, &loaded, &written);
+    const Result<void> stored = store.savePage(2, mine, &loaded, &written);
     if (reason.isEmpty()) {
-        QCOMPARE(messageOf(status), QString());
+        QCOMPARE(messageOf(stored), QString());
         PageStamp reloaded;
         QCOMPARE(store.loadPage(2, &reloaded).value(), mine);
         QCOMPARE(written, reloaded);
@@ -400,9 +400,9 @@ void TestPageStore::stampTellsOutsideChanges() {
         QCOMPARE(messageOf(store.savePage(2, sampleRecord(), &written)), QString());
         return;
     }
-    QVERIFY(status.has_value());
-    QCOMPARE(status->kind, PageError::Kind::ChangedOnDisk);
-    QCOMPARE(status->message(), about(2, "cannot be stored: ") + reason);
+    QVERIFY(!stored.ok());
+    QCOMPARE(stored.error().kind, PageError::Kind::ChangedOnDisk);
+    QCOMPARE(stored.error().message(), about(2, "cannot be stored: ") + reason);
     QCOMPARE(written, PageStamp{});
     if (change == u"deleted")
         QVERIFY(!QFile::exists(u"pvx2.txt"_qs));
@@ -432,7 +432,7 @@ void TestPageStore::noFileStaysOpen() {
     QCOMPARE(messages(store.ensurePageFiles()), QStringList());
     QCOMPARE(messageOf(store.savePage(1, sampleRecord())), QString());
     QVERIFY(store.loadPage(1).ok());
-    QVERIFY(store.savePage(2, PageRecord{{u"\U0001F600"_qs}}).has_value());
+    QVERIFY(!store.savePage(2, PageRecord{{u"\U0001F600"_qs}}).ok());
     QVERIFY(!store.loadPage(6).ok());
     const QStringList open = openFiles().filter(dir_->path());
     QVERIFY2(open.isEmpty(), qPrintable(open.join(u", ")));

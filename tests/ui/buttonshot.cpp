@@ -36,7 +36,7 @@ int main(int argc, char* argv[]) {
 
     const QFont font = form.command(1)->font();
     const QFontMetrics metrics(font);
-    QStringList names = FontFamilyNames::of(QFontInfo(font).family());
+    QStringList names = Platform::FontFamilyNames::of(QFontInfo(font).family());
     names.sort();
     std::printf("locale %s\nfamily %s\nresolved %s\nnames %s\nproportional %d\n",
                 qPrintable(QLocale::system().name()), qPrintable(font.family()),

@@ -146,15 +146,15 @@ void TestForm1::control() {
         // "ＭＳ Ｐゴシック" where installed, else a Japanese gothic standing in for it, asked for
         // by the name Qt lists it under, so that Qt has nothing left to substitute.
         const QStringList chain = ButtonFont::names() + ButtonFont::substitutes();
-        const QStringList names = FontFamilyNames::of(font.family());
+        const QStringList names = Platform::FontFamilyNames::of(font.family());
         QVERIFY2(std::any_of(names.begin(), names.end(),
                              [&](const QString& name) { return chain.contains(name); }),
                  qPrintable(font.family()));
         const QString resolved = QFontInfo(font).family();
         QCOMPARE(resolved.toCaseFolded(), font.family().toCaseFolded());
         QVERIFY(QFontDatabase::writingSystems(resolved).contains(QFontDatabase::Japanese));
-        const bool ownFamily = !FontFamilyNames::of(ButtonFont::family()).isEmpty();
-        if (!ownFamily && !FontFamilyNames::of(QStringLiteral("IPAPGothic")).isEmpty())
+        const bool ownFamily = !Platform::FontFamilyNames::of(ButtonFont::family()).isEmpty();
+        if (!ownFamily && !Platform::FontFamilyNames::of(QStringLiteral("IPAPGothic")).isEmpty())
             QVERIFY2(names.contains(QStringLiteral("IPAPGothic")), qPrintable(resolved));
     } else {
         QVERIFY(!w->testAttribute(Qt::WA_SetFont));

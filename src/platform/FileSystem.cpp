@@ -1,0 +1,123 @@
+#include "FileSystem.h"
+
+#include "NativeFile.h"
+
+#include <QRandomGenerator>
+
+namespace Platform {
+
+namespace Native {
+
+Result<QString> claimTemporaryName(const QString& folder, const QString& name,
+                                   const std::function<Result<void>(const QString&)>& claim) {
+    Result<void> claimed;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString suffix = QString::number(QRandomGenerator::global()->generate(), 36);
+        const QString path = QStringLiteral("%1/.%2.%3").arg(folder, name, suffix);
+        claimed = claim(path);
+        if (claimed.ok()) return path;
+        if (claimed.error().cause != Cause::AlreadyExists) break;
+    }
+    return claimed.error();
+}
+
+}  // namespace Native
+
+namespace {
+
+// Reads the open file to its end into result.bytes, but never more than maxBytes + 1 bytes, so
+// that a size that lied (files under /proc say 0) or a file that grows cannot run away.
+// result.info.size is the size the system gave.
+Result<void> readBounded(Native::OpenFile& file, qint64 maxBytes, ReadResult& result) {
+    QByteArray& bytes = result.bytes;
+    // One byte more than the size given, to see the end at once.
+    bytes.resize(qMin(result.info.size, maxBytes) + 1);
+    qint64 total = 0;
+    for (;;) {
+        if (total == bytes.size()) {
+            if (total > maxBytes) {
+                result.overLimit = true;
+                bytes.clear();
+                return {};
+            }
+            bytes.resize(qMin<qint64>(qMax<qint64>(2 * total, 4096), maxBytes + 1));
+        }
+        const auto got = file.readSome(bytes.data() + total, bytes.size() - total);
+        if (!got) return got.error();
+        if (got.value() == 0) break;
+        total += got.value();
+    }
+    bytes.truncate(total);
+    return {};
+}
+
+Result<void> writeAll(Native::NewFile& file, QByteArrayView bytes) {
+    const char* data = bytes.data();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const auto written = file.writeSome(data, left);
+        if (!written) return written.error();
+        data += written.value();
+        left -= written.value();
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<ReadResult> readRegularFile(const QString& path, qint64 maxBytes) {
+    Native::OpenFile file;
+    if (const auto opened = file.open(path); !opened.ok()) {
+        // What cannot be opened at all (a socket, a device without a driver, a folder on
+        // Windows) is named for what it is.
+        auto seen = lookUp(path);
+        if (seen && seen.value().kind != FileKind::Regular &&
+            (seen.value().kind != FileKind::Missing || opened.error().cause == Cause::NotFound)) {
+            ReadResult result;
+            result.info = std::move(seen).value();
+            return result;
+        }
+        return opened.error();
+    }
+    auto info = file.info();
+    if (!info) return info.error();
+    ReadResult result;
+    result.info = std::move(info).value();
+    // A pipe or a device put in the file's place is never read: a read could wait for ever.
+    if (result.info.kind != FileKind::Regular) return result;
+    if (result.info.size > maxBytes) {
+        result.overLimit = true;
+        return result;
+    }
+    if (const auto read = readBounded(file, maxBytes, result); !read.ok()) return read.error();
+    return result;
+}
+
+Result<ReplaceResult> replaceFile(const QString& path, QByteArrayView bytes,
+                                  const std::function<bool(const FileInfo&)>& beforeReplace) {
+    const auto target = Native::finalPath(path);
+    if (!target) return target.error();
+    Native::NewFile file;
+    if (const auto done = file.create(target.value()); !done.ok()) return done.error();
+    if (const auto done = writeAll(file, bytes); !done.ok()) return done.error();
+    if (const auto done = file.keepOwnerAndMode(); !done.ok()) return done.error();
+    if (const auto done = file.flush(); !done.ok()) return done.error();
+    if (const auto done = file.close(); !done.ok()) return done.error();
+
+    // Asked right before the rename, so that only that moment is left for another program.
+    const auto now = lookUp(target.value());
+    if (!now) return now.error();
+    ReplaceResult result;
+    if (beforeReplace && !beforeReplace(now.value())) {
+        result.refused = true;
+        return result;
+    }
+    if (const auto done = file.renameOver(target.value(), now.value()); !done.ok())
+        return done.error();
+    auto written = file.written(target.value());
+    if (!written) return written.error();
+    result.written = std::move(written).value();
+    return result;
+}
+
+}  // namespace Platform

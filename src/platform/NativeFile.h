@@ -1,0 +1,69 @@
+#pragma once
+
+#include "FileSystem.h"
+
+#include <functional>
+#include <memory>
+
+// The primitives each system gives FileSystem.cpp, which writes the sequences of a read and a
+// replacement once. PosixFileSystem.cpp and Win32FileSystem.cpp implement them; only
+// claimTemporaryName is FileSystem.cpp's own.
+namespace Platform::Native {
+
+// The path the chain of symbolic links at path ends in, whether or not anything is there; the
+// path itself when it is no link.
+Result<QString> finalPath(const QString& path);
+
+// Calls claim with random names ".name.suffix" in folder until it makes a file of one, and
+// gives that name. claim fails with Cause::AlreadyExists when a file of the name is there.
+Result<QString> claimTemporaryName(const QString& folder, const QString& name,
+                                   const std::function<Result<void>(const QString&)>& claim);
+
+// A file open for reading, closed when it goes.
+class OpenFile {
+public:
+    OpenFile();
+    ~OpenFile();
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    // Opens without waiting, so that a pipe or device put in the file's place cannot block.
+    Result<void> open(const QString& path);
+    Result<FileInfo> info() const;
+    // At most capacity bytes; 0 at the end.
+    Result<qint64> readSome(char* data, qint64 capacity);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// A new file beside the one it is to replace. It is removed when it goes, unless it was renamed
+// over the old one.
+class NewFile {
+public:
+    NewFile();
+    ~NewFile();
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    // Makes the file in target's folder, where no one else can open it by name.
+    Result<void> create(const QString& target);
+    Result<qint64> writeSome(const char* data, qint64 size);
+    // The old file's owner and group, where the system allows, and its exact mode.
+    Result<void> keepOwnerAndMode();
+    Result<void> flush();
+    // Closes the file now, for the error a close can report; a file made without a name gets
+    // its temporary name first.
+    Result<void> close();
+    // now is what lookUp saw at target right before.
+    Result<void> renameOver(const QString& target, const FileInfo& now);
+    // The file as it is after the rename.
+    Result<FileInfo> written(const QString& target) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace Platform::Native
