@@ -1,12 +1,12 @@
 // showPage and collectPage on the real window against the plain Qt widget calls they are built
 // on, with a 1 MiB page. Both sets of widgets are shown (offscreen); painting is left out of both.
 #include "BenchPairs.h"
-#include "Form1.h"
 #include "LayoutTable.h"
 #include "PageStore.h"
+#include "PageWindow.h"
 #include "SamplePage.h"
-#include "Toolkit.h"
 #include "WindowController.h"
+#include "WindowServices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,9 +23,9 @@ constexpr int kPage = 3;
 constexpr qsizetype kPageBytes = 1 << 20;
 
 // A message box would block the run; a failure is reported by the benchmark instead.
-class QuietToolkit : public Toolkit {
+class QuietServices : public WindowServices {
 public:
-    using Toolkit::Toolkit;
+    using WindowServices::WindowServices;
     void showMessage(const QString& text) override { messages << text; }
     QStringList messages;
 };
@@ -100,8 +100,8 @@ struct Fixture {
     QTemporaryDir dir;
     // The page as loadPage gives it (the sample's empty memo lines are dropped on reading).
     PageRecord loaded;
-    Form1 form;
-    QuietToolkit toolkit{form};
+    PageWindow form;
+    QuietServices toolkit{form};
     WindowController controller{toolkit};
     PlainBoxes plain;
 };
@@ -145,20 +145,21 @@ void addShowPage() {
 // showPage without its loadPage, which the pair above shares with its floor: the boxes are
 // filled the way showPage fills them, from a page read once.
 void addShowPageBoxes() {
-    BenchPairs::add(
-        "showPage boxes only/1 MiB",
-        "QPlainTextEdit::setPlainText of the memo + 14 QLineEdit::setText, no read", 1.2,
-        [](benchmark::State&) -> BenchPairs::Case {
-            Fixture& f = Fixture::get();
-            return {[&f] {
-                        for (int entry = 1; entry <= kPageFieldCount; ++entry)
-                            f.toolkit.setBoxText(Toolkit::boxInRow(entry), f.loaded.entry(entry));
-                    },
-                    [&f] { f.plain.set(f.loaded); },
-                    [&f]() -> std::string {
-                        return mismatch("the window", f.controller.collectPage(), f.loaded);
-                    }};
-        });
+    BenchPairs::add("showPage boxes only/1 MiB",
+                    "QPlainTextEdit::setPlainText of the memo + 14 QLineEdit::setText, no read",
+                    1.2, [](benchmark::State&) -> BenchPairs::Case {
+                        Fixture& f = Fixture::get();
+                        return {[&f] {
+                                    for (int entry = 1; entry <= kPageFieldCount; ++entry)
+                                        f.toolkit.setBoxText(WindowServices::boxInRow(entry),
+                                                             f.loaded.entry(entry));
+                                },
+                                [&f] { f.plain.set(f.loaded); },
+                                [&f]() -> std::string {
+                                    return mismatch("the window", f.controller.collectPage(),
+                                                    f.loaded);
+                                }};
+                    });
 }
 
 void addCollectPage() {

@@ -2,12 +2,12 @@
 // limit: `page_limit SHAPE MEGABYTES`, run once per case under /usr/bin/time -v for the peak
 // memory (bench/measure-page-limit.sh runs the table). SHAPE is "lines" (a memo of one million
 // short lines per 14 MB), "memo" (a memo of long mixed lines) or "line" (all in one line box).
-#include "Form1.h"
 #include "PageFormat.h"
 #include "PageStore.h"
+#include "PageWindow.h"
 #include "SamplePage.h"
-#include "Toolkit.h"
 #include "WindowController.h"
+#include "WindowServices.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,9 +31,9 @@ struct Times {
     double start = 0;
 };
 
-class QuietToolkit : public Toolkit {
+class QuietServices : public WindowServices {
 public:
-    using Toolkit::Toolkit;
+    using WindowServices::WindowServices;
     void showMessage(const QString& text) override {
         std::fprintf(stderr, "message: %s\n", qPrintable(text.left(300)));
     }
@@ -105,8 +105,8 @@ int main(int argc, char** argv) {
     Times times;
     bool ok = record.ok();
     {
-        Form1 form;
-        QuietToolkit toolkit(form);
+        PageWindow form;
+        QuietServices toolkit(form);
         WindowController controller(toolkit, store);
         controller.wireEvents();
         form.show();  // start-up shows the blank page 1
@@ -132,8 +132,8 @@ int main(int argc, char** argv) {
     ok = ok && QFile::remove(PageStore::pageFileName(1)) &&
          QFile::rename(PageStore::pageFileName(kPage), PageStore::pageFileName(1));
     {
-        Form1 form;
-        QuietToolkit toolkit(form);
+        PageWindow form;
+        QuietServices toolkit(form);
         WindowController controller(toolkit, store);
         controller.wireEvents();
         timer.restart();

@@ -1,10 +1,10 @@
 #include "CommandLine.h"
 #include "FirstPaintExit.h"
-#include "Form1.h"
+#include "PageWindow.h"
 #include "SignalWatcher.h"
-#include "Toolkit.h"
 #include "Translations.h"
 #include "WindowController.h"
+#include "WindowServices.h"
 
 #include <QApplication>
 #include <QDir>
@@ -59,8 +59,8 @@ int main(int argc, char* argv[]) {
 
     // Before start-up, so that a request to end during it waits for the event loop.
     Platform::SignalWatcher endRequests;
-    Form1 form;
-    Toolkit toolkit(form);
+    PageWindow form;
+    WindowServices toolkit(form);
     WindowController controller(toolkit);
     controller.wireEvents();
     const FirstPaintExit benchmarkExit(&form);

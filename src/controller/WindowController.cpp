@@ -1,6 +1,6 @@
 #include "WindowController.h"
 
-#include "Toolkit.h"
+#include "WindowServices.h"
 
 #include <QDir>
 
@@ -19,7 +19,7 @@ auto WindowController::busy(Work&& work) -> decltype(work()) {
     return std::move(*result);
 }
 
-WindowController::WindowController(Toolkit& toolkit, PageStore store)
+WindowController::WindowController(WindowServices& toolkit, PageStore store)
     : toolkit_(toolkit), store_(store) {}
 
 void WindowController::wireEvents() {
@@ -104,7 +104,7 @@ bool WindowController::showPage(int page) {
 PageRecord WindowController::collectPage() const {
     PageRecord record;
     for (int entry = 1; entry <= kPageFieldCount; ++entry)
-        record.entry(entry) = toolkit_.boxText(Toolkit::boxInRow(entry));
+        record.entry(entry) = toolkit_.boxText(WindowServices::boxInRow(entry));
     return record;
 }
 
@@ -178,11 +178,11 @@ bool WindowController::askBeforeClosing() {
             .arg(PageStore::pageFileName(shown_->page),
                  QDir::toNativeSeparators(QDir::currentPath())));
     switch (choice) {
-        case Toolkit::CloseChoice::Store:
+        case WindowServices::CloseChoice::Store:
             return saveCurrentPage();
-        case Toolkit::CloseChoice::Discard:
+        case WindowServices::CloseChoice::Discard:
             return true;
-        case Toolkit::CloseChoice::Cancel:
+        case WindowServices::CloseChoice::Cancel:
             return false;
     }
     return false;
@@ -201,5 +201,5 @@ void WindowController::report(const QString& message) {
 
 void WindowController::setBoxes(const PageRecord& record) {
     for (int entry = 1; entry <= kPageFieldCount; ++entry)
-        toolkit_.setBoxText(Toolkit::boxInRow(entry), record.entry(entry));
+        toolkit_.setBoxText(WindowServices::boxInRow(entry), record.entry(entry));
 }

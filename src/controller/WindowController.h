@@ -9,7 +9,7 @@
 
 #include <optional>
 
-class Toolkit;
+class WindowServices;
 
 // The window's event logic: start-up, page selection, storing, and the two commands of each box
 // (Copy and emptying by double-click). Every failure ends in one message; the program goes on.
@@ -17,7 +17,7 @@ class WindowController {
     Q_DECLARE_TR_FUNCTIONS(WindowController)
 
 public:
-    explicit WindowController(Toolkit& toolkit, PageStore store = {});
+    explicit WindowController(WindowServices& toolkit, PageStore store = {});
 
     // Connects the window's load, click, double-click and close events to the operations below.
     void wireEvents();
@@ -60,7 +60,7 @@ private:
     void report(const QString& message);
     void setBoxes(const PageRecord& record);
 
-    Toolkit& toolkit_;
+    WindowServices& toolkit_;
     PageStore store_;
     std::optional<ShownPage> shown_;
     // Set once start-up has shown page 1 or emptied the boxes; from then on, until a page is

@@ -1,8 +1,8 @@
-#include "Form1.h"
 #include "PageStore.h"
+#include "PageWindow.h"
 #include "TemporaryWorkingFolder.h"
-#include "Toolkit.h"
 #include "WindowController.h"
+#include "WindowServices.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -29,12 +29,12 @@ bool waitCursorShown() {
 }
 
 // Messages and close questions are recorded instead of shown, so that no modal box blocks a test.
-class RecordingToolkit : public Toolkit {
+class RecordingServices : public WindowServices {
 public:
-    using Toolkit::Toolkit;
+    using WindowServices::WindowServices;
 
     void whileBusy(const std::function<void()>& work) override {
-        Toolkit::whileBusy([&] {
+        WindowServices::whileBusy([&] {
             busyCursor << waitCursorShown();
             if (beforeWork) beforeWork();
             work();
@@ -114,8 +114,8 @@ struct Window {
         return on;
     }
 
-    Form1 form;
-    RecordingToolkit toolkit{form};
+    PageWindow form;
+    RecordingServices toolkit{form};
     WindowController controller{toolkit};
 };
 
@@ -216,7 +216,7 @@ Q_DECLARE_METATYPE(UndoBy)
 
 enum class OutsideChange { OtherWindow, Rewritten, Deleted };
 Q_DECLARE_METATYPE(OutsideChange)
-Q_DECLARE_METATYPE(Toolkit::CloseChoice)
+Q_DECLARE_METATYPE(WindowServices::CloseChoice)
 
 class TestWindowController : public QObject {
     Q_OBJECT
@@ -860,13 +860,13 @@ void TestWindowController::storeOverAChangedFileAsks() {
 
 void TestWindowController::closing_data() {
     QTest::addColumn<bool>("edit");
-    QTest::addColumn<Toolkit::CloseChoice>("answer");
+    QTest::addColumn<WindowServices::CloseChoice>("answer");
     QTest::addColumn<bool>("storeFails");
     QTest::addColumn<int>("changedSince");  // -1: not changed, else the overwrite answer
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("closes");
     QTest::addColumn<bool>("stored");
-    using C = Toolkit::CloseChoice;
+    using C = WindowServices::CloseChoice;
     QTest::newRow("no edits") << false << C::Cancel << false << -1 << false << true << false;
     QTest::newRow("store") << true << C::Store << false << -1 << true << true << true;
     QTest::newRow("discard") << true << C::Discard << false << -1 << true << true << false;
@@ -880,7 +880,7 @@ void TestWindowController::closing_data() {
 
 void TestWindowController::closing() {
     QFETCH(bool, edit);
-    QFETCH(Toolkit::CloseChoice, answer);
+    QFETCH(WindowServices::CloseChoice, answer);
     QFETCH(bool, storeFails);
     QFETCH(int, changedSince);
     QFETCH(bool, asked);
@@ -925,7 +925,7 @@ void TestWindowController::closingTheRealWindowCanBeCancelled() {
     w.toolkit.setBoxText(2, QStringLiteral("stored"));
     w.click(QStringLiteral("Command16"));
     w.toolkit.setBoxText(3, QStringLiteral("not stored"));
-    w.toolkit.answer = Toolkit::CloseChoice::Cancel;
+    w.toolkit.answer = WindowServices::CloseChoice::Cancel;
     w.form.close();
     QCOMPARE(w.toolkit.questions.size(), 1);
     QVERIFY(w.form.isVisible());
@@ -944,7 +944,7 @@ void TestWindowController::closeWhileTheQuestionIsUpAsksNothingMore() {
     w.toolkit.whileAsking = [&] {
         nested << w.controller.closeRequested() << w.controller.sessionEnding();
     };
-    w.toolkit.answer = Toolkit::CloseChoice::Discard;
+    w.toolkit.answer = WindowServices::CloseChoice::Discard;
     QVERIFY(w.form.close());
     QCOMPARE(nested, (QList<bool>{false, false}));
     QCOMPARE(w.toolkit.questions.size(), 1);
@@ -953,10 +953,10 @@ void TestWindowController::closeWhileTheQuestionIsUpAsksNothingMore() {
 
 void TestWindowController::sessionEnd_data() {
     QTest::addColumn<bool>("edit");
-    QTest::addColumn<Toolkit::CloseChoice>("answer");
+    QTest::addColumn<WindowServices::CloseChoice>("answer");
     QTest::addColumn<bool>("ends");
     QTest::addColumn<bool>("stored");
-    using C = Toolkit::CloseChoice;
+    using C = WindowServices::CloseChoice;
     QTest::newRow("no edits") << false << C::Cancel << true << false;
     QTest::newRow("store") << true << C::Store << true << true;
     QTest::newRow("discard") << true << C::Discard << true << false;
@@ -965,7 +965,7 @@ void TestWindowController::sessionEnd_data() {
 
 void TestWindowController::sessionEnd() {
     QFETCH(bool, edit);
-    QFETCH(Toolkit::CloseChoice, answer);
+    QFETCH(WindowServices::CloseChoice, answer);
     QFETCH(bool, ends);
     QFETCH(bool, stored);
     Window& w = startWindow();
@@ -983,7 +983,7 @@ void TestWindowController::sessionEnd() {
 
     // The session then closes the window: what the user let go of is not asked about again;
     // after a cancel the edits are still unstored, so a close asks.
-    w.toolkit.answer = Toolkit::CloseChoice::Cancel;
+    w.toolkit.answer = WindowServices::CloseChoice::Cancel;
     QCOMPARE(w.form.close(), ends);
     QCOMPARE(w.toolkit.questions.size(), edit ? (ends ? 1 : 2) : 0);
     if (!ends) return;
@@ -995,8 +995,8 @@ void TestWindowController::sessionEnd() {
 }
 
 void TestWindowController::realMessageBoxIsShownAndProgramGoesOn() {
-    Form1 form;
-    Toolkit toolkit(form);
+    PageWindow form;
+    WindowServices toolkit(form);
     WindowController controller(toolkit);
     controller.wireEvents();
     form.show();
@@ -1025,8 +1025,8 @@ void TestWindowController::realMessageBoxIsShownAndProgramGoesOn() {
 }
 
 void TestWindowController::realCloseQuestion() {
-    Form1 form;
-    Toolkit toolkit(form);
+    PageWindow form;
+    WindowServices toolkit(form);
     WindowController controller(toolkit);
     controller.wireEvents();
     form.show();
@@ -1060,8 +1060,8 @@ void TestWindowController::realCloseQuestion() {
 }
 
 void TestWindowController::realOverwriteQuestion() {
-    Form1 form;
-    Toolkit toolkit(form);
+    PageWindow form;
+    WindowServices toolkit(form);
     WindowController controller(toolkit);
     controller.wireEvents();
     form.show();

@@ -3,7 +3,7 @@
 // locale, the button font's family as Qt names it, and every name of that family, sorted.
 // usage: buttonshot PICTURE.png
 #include "FontFamilyNames.h"
-#include "Form1.h"
+#include "PageWindow.h"
 #include "Translations.h"
 
 #include <QApplication>
@@ -20,10 +20,10 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const Translations translations(QLocale::system());
-    Form1 form;
+    PageWindow form;
     QList<QImage> shots;
     QSize size;
-    for (int n = 1; n <= Form1::kCommandCount; ++n) {
+    for (int n = 1; n <= PageWindow::kCommandCount; ++n) {
         shots << form.command(n)->grab().toImage();
         size = size.expandedTo(shots.last().size());
     }

@@ -1,7 +1,7 @@
-#include "Form1.h"
-#include "Toolkit.h"
+#include "PageWindow.h"
 #include "Translations.h"
 #include "WindowController.h"
+#include "WindowServices.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -92,8 +92,8 @@ void TestTranslations::language() {
     QCOMPARE(translations.language(), language);
     QCOMPARE(QCoreApplication::translate("QCommandLineParser", "Usage: %1"), usage);
 
-    Form1 form;
-    Toolkit toolkit(form);
+    PageWindow form;
+    WindowServices toolkit(form);
     QCOMPARE(form.findChild<QWidget*>("Text12")->accessibleName(), line11);
     QCOMPARE(form.command(16)->accessibleName(), store);
     // The captions stay as they are in every language.
@@ -106,16 +106,17 @@ void TestTranslations::language() {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     Dialog dialog;
     readNextDialog(&dialog);
-    QCOMPARE(toolkit.askStoreBeforeClose(QStringLiteral("question")), Toolkit::CloseChoice::Cancel);
+    QCOMPARE(toolkit.askStoreBeforeClose(QStringLiteral("question")),
+             WindowServices::CloseChoice::Cancel);
     QCOMPARE(dialog.buttons, closeButtons);
 }
 
 void TestTranslations::removedWithTheObject() {
     {
         const Translations translations{QLocale(QStringLiteral("ja_JP"))};
-        QCOMPARE(Toolkit::tr("Store"), QStringLiteral("記憶"));
+        QCOMPARE(WindowServices::tr("Store"), QStringLiteral("記憶"));
     }
-    QCOMPARE(Toolkit::tr("Store"), QStringLiteral("Store"));
+    QCOMPARE(WindowServices::tr("Store"), QStringLiteral("Store"));
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
@@ -128,8 +129,8 @@ void TestTranslations::messageNamesThePageFolder() {
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(folder.path()));
     const Translations translations{QLocale(QStringLiteral("ja_JP"))};
-    Form1 form;
-    Toolkit toolkit(form);
+    PageWindow form;
+    WindowServices toolkit(form);
     WindowController controller(toolkit);
     controller.wireEvents();
     Dialog dialog;

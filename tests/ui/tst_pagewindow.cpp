@@ -1,6 +1,6 @@
 #include "ButtonFont.h"
 #include "FontFamilyNames.h"
-#include "Form1.h"
+#include "PageWindow.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -17,7 +17,7 @@
 #include <climits>
 
 // The window as laid out in advance: every control against the layout's own figures.
-class TestForm1 : public QObject {
+class TestPageWindow : public QObject {
     Q_OBJECT
 private slots:
     void control_data();
@@ -92,7 +92,7 @@ const char* const kTabChain[] = {
     "Text14",    "Text15",    "Command16", "Option1",   "Option2",   "Option3",  "Option4",
     "Option5",   "Command1"};
 
-QWidget* child(const Form1& form, const QString& name) {
+QWidget* child(const PageWindow& form, const QString& name) {
     return form.findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
 }
 
@@ -104,7 +104,7 @@ QString captionOf(QWidget* w) {
 }
 }  // namespace
 
-void TestForm1::control_data() {
+void TestPageWindow::control_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QRect>("geometry");
@@ -115,12 +115,12 @@ void TestForm1::control_data() {
                               << r.accessibleName;
 }
 
-void TestForm1::control() {
+void TestPageWindow::control() {
     QFETCH(QString, kind);
     QFETCH(QString, caption);
     QFETCH(QRect, geometry);
     QFETCH(QString, accessibleName);
-    Form1 form;
+    PageWindow form;
     QWidget* w = child(form, QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(w);
 
@@ -168,8 +168,8 @@ void TestForm1::control() {
     if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) QVERIFY(!memo->isReadOnly());
 }
 
-void TestForm1::window() {
-    Form1 form;
+void TestPageWindow::window() {
+    PageWindow form;
     QCOMPARE(form.windowTitle(), QStringLiteral("Vantrelix"));
     QVERIFY(form.isWindow());
     QCOMPARE(form.size(), QSize(188, 438));
@@ -188,8 +188,8 @@ void TestForm1::window() {
     for (auto* option : options) QVERIFY2(!option->isChecked(), qPrintable(option->objectName()));
 }
 
-void TestForm1::controlsDoNotOverlap() {
-    Form1 form;
+void TestPageWindow::controlsDoNotOverlap() {
+    PageWindow form;
     const auto children = form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     for (qsizetype i = 0; i < children.size(); ++i) {
         QVERIFY(form.rect().contains(children[i]->geometry()));
@@ -199,15 +199,15 @@ void TestForm1::controlsDoNotOverlap() {
     }
 }
 
-void TestForm1::tabOrder_data() {
+void TestPageWindow::tabOrder_data() {
     QTest::addColumn<int>("pageOn");
     QTest::newRow("no page on") << 0;
     QTest::newRow("page 3 on") << 3;
 }
 
-void TestForm1::tabOrder() {
+void TestPageWindow::tabOrder() {
     QFETCH(int, pageOn);
-    Form1 form;
+    PageWindow form;
     if (pageOn) form.option(pageOn)->setChecked(true);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -228,8 +228,8 @@ void TestForm1::tabOrder() {
     }
 }
 
-void TestForm1::memoBox() {
-    Form1 form;
+void TestPageWindow::memoBox() {
+    PageWindow form;
     auto* memo = qobject_cast<QPlainTextEdit*>(child(form, "Text11"));
     QVERIFY(memo);
     QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
@@ -251,8 +251,8 @@ void TestForm1::memoBox() {
     QCOMPARE(memo->document()->blockCount(), 2);
 }
 
-void TestForm1::lineBoxTakesNoEnter() {
-    Form1 form;
+void TestPageWindow::lineBoxTakesNoEnter() {
+    PageWindow form;
     auto* line = qobject_cast<QLineEdit*>(child(form, "Text3"));
     QVERIFY(line);
     line->setText("ab");
@@ -263,10 +263,10 @@ void TestForm1::lineBoxTakesNoEnter() {
 
 // Run once more with QT_SCALE_FACTOR=2: the layout stays in logical pixels and the window
 // grows on the device.
-void TestForm1::pageCaptionsFit() {
+void TestPageWindow::pageCaptionsFit() {
     // The selectors are narrow; the platform style's gap after the circle would cut the digit.
-    Form1 form;
-    for (int page = 1; page <= Form1::kOptionCount; ++page) {
+    PageWindow form;
+    for (int page = 1; page <= PageWindow::kOptionCount; ++page) {
         QRadioButton* option = form.option(page);
         QStyleOptionButton styleOption;
         styleOption.initFrom(option);
@@ -281,14 +281,14 @@ void TestForm1::pageCaptionsFit() {
     }
 }
 
-void TestForm1::commandCaptionsFit() {
+void TestPageWindow::commandCaptionsFit() {
 #ifdef Q_OS_WIN
     // The native style is the one whose content margins leave too little room; a missing
     // plugin would fall back to the classic style and let this pass unseen.
     QCOMPARE(QApplication::style()->name(), QStringLiteral("windowsvista"));
 #endif
-    Form1 form;
-    for (int n = 1; n <= Form1::kCommandCount; ++n) {
+    PageWindow form;
+    for (int n = 1; n <= PageWindow::kCommandCount; ++n) {
         QPushButton* button = form.command(n);
         QStyleOptionButton styleOption;
         styleOption.initFrom(button);
@@ -306,11 +306,11 @@ void TestForm1::commandCaptionsFit() {
     }
 }
 
-void TestForm1::highDpiScaling() {
+void TestPageWindow::highDpiScaling() {
     const qreal factor = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
                              ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
                              : 1.0;
-    Form1 form;
+    PageWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.devicePixelRatio(), factor);
@@ -319,5 +319,5 @@ void TestForm1::highDpiScaling() {
     QCOMPARE(shot.size(), QSize(qRound(188 * factor), qRound(438 * factor)));
 }
 
-QTEST_MAIN(TestForm1)
-#include "tst_form1.moc"
+QTEST_MAIN(TestPageWindow)
+#include "tst_pagewindow.moc"

@@ -1,7 +1,7 @@
-#include "Form1.h"
 #include "LineBox.h"
 #include "MemoBox.h"
-#include "Toolkit.h"
+#include "PageWindow.h"
+#include "WindowServices.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,7 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
-class TestToolkit : public QObject {
+class TestWindowServices : public QObject {
     Q_OBJECT
 private slots:
     void boxInRow_data();
@@ -102,27 +102,27 @@ void answerNextBox(const QString& answer, SeenBox* seen) {
 }
 }  // namespace
 
-void TestToolkit::boxInRow_data() {
+void TestWindowServices::boxInRow_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("box");
     const int boxes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 11};
     for (int row = 1; row <= 15; ++row) QTest::addRow("row %d", row) << row << boxes[row - 1];
 }
 
-void TestToolkit::boxInRow() {
+void TestWindowServices::boxInRow() {
     QFETCH(int, row);
     QFETCH(int, box);
-    QCOMPARE(Toolkit::boxInRow(row), box);
+    QCOMPARE(WindowServices::boxInRow(row), box);
     // And that box really stands in that row on the window.
-    Form1 form;
+    PageWindow form;
     auto* w = form.findChild<QWidget*>(QStringLiteral("Text%1").arg(box));
     QVERIFY(w);
     QCOMPARE(w->y(), 24 * row);
 }
 
-void TestToolkit::loadRunsOnceBeforeShow() {
-    Form1 form;
-    Toolkit toolkit(form);
+void TestWindowServices::loadRunsOnceBeforeShow() {
+    PageWindow form;
+    WindowServices toolkit(form);
     int loads = 0;
     bool visibleDuringLoad = true;
     toolkit.onLoad([&] {
@@ -146,9 +146,9 @@ void TestToolkit::loadRunsOnceBeforeShow() {
     QCOMPARE(loads, 1);
 }
 
-void TestToolkit::turnOptionOnRaisesClick() {
-    Form1 form;
-    Toolkit toolkit(form);
+void TestWindowServices::turnOptionOnRaisesClick() {
+    PageWindow form;
+    WindowServices toolkit(form);
     QList<int> clicked;
     QList<int> onDuringClick;
     for (int page = 1; page <= 5; ++page)
@@ -167,9 +167,9 @@ void TestToolkit::turnOptionOnRaisesClick() {
     QVERIFY(!toolkit.isOptionOn(3));
 }
 
-void TestToolkit::quietAndAllOff() {
-    Form1 form;
-    Toolkit toolkit(form);
+void TestWindowServices::quietAndAllOff() {
+    PageWindow form;
+    WindowServices toolkit(form);
     int clicks = 0;
     for (int page = 1; page <= 5; ++page)
         toolkit.onClick(QStringLiteral("Option%1").arg(page), [&] { ++clicks; });
@@ -188,16 +188,16 @@ void TestToolkit::quietAndAllOff() {
     QVERIFY(toolkit.isOptionOn(2));
 }
 
-void TestToolkit::userClicks_data() {
+void TestWindowServices::userClicks_data() {
     QTest::addColumn<QString>("name");
     for (int n = 1; n <= 16; ++n) QTest::newRow(qPrintable(QString("Command%1").arg(n))) << "";
     for (int p = 1; p <= 5; ++p) QTest::newRow(qPrintable(QString("Option%1").arg(p))) << "";
 }
 
-void TestToolkit::userClicks() {
+void TestWindowServices::userClicks() {
     const QString name = QString::fromLatin1(QTest::currentDataTag());
-    Form1 form;
-    Toolkit toolkit(form);
+    PageWindow form;
+    WindowServices toolkit(form);
     QStringList clicked;
     for (int n = 1; n <= 16; ++n) {
         const QString other = QStringLiteral("Command%1").arg(n);
@@ -215,9 +215,9 @@ void TestToolkit::userClicks() {
     QCOMPARE(clicked, QStringList{name});
 }
 
-void TestToolkit::clickOnOptionAlreadyOn() {
-    Form1 form;
-    Toolkit toolkit(form);
+void TestWindowServices::clickOnOptionAlreadyOn() {
+    PageWindow form;
+    WindowServices toolkit(form);
     int clicks = 0;
     toolkit.onClick("Option4", [&] { ++clicks; });
     form.show();
@@ -229,7 +229,7 @@ void TestToolkit::clickOnOptionAlreadyOn() {
     QVERIFY(toolkit.isOptionOn(4));
 }
 
-void TestToolkit::ctrlSIsStore_data() {
+void TestWindowServices::ctrlSIsStore_data() {
     QTest::addColumn<QString>("focus");
     for (int n = 1; n <= 15; ++n) QTest::newRow(qPrintable(QString("Text%1").arg(n))) << "";
     QTest::newRow("Command3") << "";
@@ -238,10 +238,10 @@ void TestToolkit::ctrlSIsStore_data() {
 }
 
 // From any control, as the store button itself does, and nothing else.
-void TestToolkit::ctrlSIsStore() {
+void TestWindowServices::ctrlSIsStore() {
     const QString focus = QString::fromLatin1(QTest::currentDataTag());
-    Form1 form;
-    Toolkit toolkit(form);
+    PageWindow form;
+    WindowServices toolkit(form);
     QStringList clicked;
     for (int n = 1; n <= 16; ++n) {
         const QString name = QStringLiteral("Command%1").arg(n);
@@ -257,17 +257,17 @@ void TestToolkit::ctrlSIsStore() {
     QCOMPARE(clicked, QStringList{QStringLiteral("Command16")});
 }
 
-void TestToolkit::doubleClickEmptiesBox_data() {
+void TestWindowServices::doubleClickEmptiesBox_data() {
     QTest::addColumn<int>("box");
     QTest::newRow("line box Text1") << 1;
     QTest::newRow("line box Text12") << 12;
     QTest::newRow("memo Text11") << 11;
 }
 
-void TestToolkit::doubleClickEmptiesBox() {
+void TestWindowServices::doubleClickEmptiesBox() {
     QFETCH(int, box);
-    Form1 form;
-    Toolkit toolkit(form);
+    PageWindow form;
+    WindowServices toolkit(form);
     int doubleClicks = 0;
     toolkit.onDoubleClick(QStringLiteral("Text%1").arg(box), [&] {
         ++doubleClicks;
@@ -288,7 +288,7 @@ void TestToolkit::doubleClickEmptiesBox() {
         QVERIFY(!form.lineBox(box)->hasSelectedText());
 }
 
-void TestToolkit::lineBreaksBecomeSpaces_data() {
+void TestWindowServices::lineBreaksBecomeSpaces_data() {
     QTest::addColumn<bool>("drop");
     QTest::addColumn<QString>("inserted");
     QTest::addColumn<QString>("expected");
@@ -309,12 +309,12 @@ void TestToolkit::lineBreaksBecomeSpaces_data() {
     }
 }
 
-void TestToolkit::lineBreaksBecomeSpaces() {
+void TestWindowServices::lineBreaksBecomeSpaces() {
     QFETCH(bool, drop);
     QFETCH(QString, inserted);
     QFETCH(QString, expected);
-    Form1 form;
-    Toolkit toolkit(form);
+    PageWindow form;
+    WindowServices toolkit(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     LineBox* line = form.lineBox(5);
@@ -341,15 +341,15 @@ void TestToolkit::lineBreaksBecomeSpaces() {
     QCOMPARE(line->cursorPosition(), expected.size() - 1);
 }
 
-void TestToolkit::lineBoxHasNoLengthLimit() {
-    Form1 form;
-    Toolkit toolkit(form);
+void TestWindowServices::lineBoxHasNoLengthLimit() {
+    PageWindow form;
+    WindowServices toolkit(form);
     const QString longLine(100000, u'あ');
     toolkit.setBoxText(7, longLine);
     QCOMPARE(toolkit.boxText(7), longLine);
 }
 
-void TestToolkit::memoLineBreaks_data() {
+void TestWindowServices::memoLineBreaks_data() {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("taken");
     QTest::addColumn<int>("lines");
@@ -378,20 +378,20 @@ void TestToolkit::memoLineBreaks_data() {
     QTest::newRow("lines of every length") << many << many << int(lines.size());
 }
 
-void TestToolkit::memoLineBreaks() {
+void TestWindowServices::memoLineBreaks() {
     QFETCH(QString, given);
     QFETCH(QString, taken);
     QFETCH(int, lines);
-    Form1 form;
-    Toolkit toolkit(form);
+    PageWindow form;
+    WindowServices toolkit(form);
     toolkit.setBoxText(11, given);
     QCOMPARE(form.memo()->document()->blockCount(), lines);
     QCOMPARE(toolkit.boxText(11), taken);
 }
 
-void TestToolkit::clipboard() {
-    Form1 form;
-    Toolkit toolkit(form);
+void TestWindowServices::clipboard() {
+    PageWindow form;
+    WindowServices toolkit(form);
     QClipboard* clipboard = QGuiApplication::clipboard();
     toolkit.putClipboardText("first\r\nsecond\r\n");
     QCOMPARE(clipboard->text(), QStringLiteral("first\nsecond\n"));
@@ -403,7 +403,7 @@ void TestToolkit::clipboard() {
     QCOMPARE(clipboard->text(), QString());
 }
 
-void TestToolkit::closeRequest_data() {
+void TestWindowServices::closeRequest_data() {
     QTest::addColumn<int>("answer");  // -1: no handler
     QTest::addColumn<bool>("closes");
     QTest::newRow("no handler") << -1 << true;
@@ -411,11 +411,11 @@ void TestToolkit::closeRequest_data() {
     QTest::newRow("handler refuses") << 0 << false;
 }
 
-void TestToolkit::closeRequest() {
+void TestWindowServices::closeRequest() {
     QFETCH(int, answer);
     QFETCH(bool, closes);
-    Form1 form;
-    Toolkit toolkit(form);
+    PageWindow form;
+    WindowServices toolkit(form);
     int asked = 0;
     if (answer >= 0) toolkit.onCloseRequest([&] { return ++asked, answer == 1; });
     form.show();
@@ -425,19 +425,20 @@ void TestToolkit::closeRequest() {
     QCOMPARE(asked, answer >= 0 ? 1 : 0);
 }
 
-void TestToolkit::askStoreBeforeClose_data() {
+void TestWindowServices::askStoreBeforeClose_data() {
     QTest::addColumn<int>("button");
     QTest::addColumn<int>("choice");
-    QTest::newRow("store") << int(QMessageBox::Save) << int(Toolkit::CloseChoice::Store);
-    QTest::newRow("discard") << int(QMessageBox::Discard) << int(Toolkit::CloseChoice::Discard);
-    QTest::newRow("cancel") << int(QMessageBox::Cancel) << int(Toolkit::CloseChoice::Cancel);
+    QTest::newRow("store") << int(QMessageBox::Save) << int(WindowServices::CloseChoice::Store);
+    QTest::newRow("discard") << int(QMessageBox::Discard)
+                             << int(WindowServices::CloseChoice::Discard);
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << int(WindowServices::CloseChoice::Cancel);
 }
 
-void TestToolkit::askStoreBeforeClose() {
+void TestWindowServices::askStoreBeforeClose() {
     QFETCH(int, button);
     QFETCH(int, choice);
-    Form1 form;
-    Toolkit toolkit(form);
+    PageWindow form;
+    WindowServices toolkit(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QString title;
@@ -449,7 +450,7 @@ void TestToolkit::askStoreBeforeClose() {
     QCOMPARE(buttons, (QStringList{"Store", "Don't Store", "Cancel"}));
 }
 
-void TestToolkit::twoAnswerQuestions_data() {
+void TestWindowServices::twoAnswerQuestions_data() {
     QTest::addColumn<bool>("discardQuestion");  // false: the overwrite question
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("goesAhead");
@@ -462,12 +463,12 @@ void TestToolkit::twoAnswerQuestions_data() {
     }
 }
 
-void TestToolkit::twoAnswerQuestions() {
+void TestWindowServices::twoAnswerQuestions() {
     QFETCH(bool, discardQuestion);
     QFETCH(QString, answer);
     QFETCH(bool, goesAhead);
-    Form1 form;
-    Toolkit toolkit(form);
+    PageWindow form;
+    WindowServices toolkit(form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     SeenBox seen;
@@ -481,9 +482,9 @@ void TestToolkit::twoAnswerQuestions() {
     QCOMPARE(seen.defaultButton.remove(u'&'), QStringLiteral("Cancel"));
 }
 
-void TestToolkit::whileBusyShowsTheWaitCursor() {
-    Form1 form;
-    Toolkit toolkit(form);
+void TestWindowServices::whileBusyShowsTheWaitCursor() {
+    PageWindow form;
+    WindowServices toolkit(form);
     const auto shape = [] {
         return QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1;
     };
@@ -501,5 +502,5 @@ void TestToolkit::whileBusyShowsTheWaitCursor() {
     QCOMPARE(shape(), -1);
 }
 
-QTEST_MAIN(TestToolkit)
-#include "tst_toolkit.moc"
+QTEST_MAIN(TestWindowServices)
+#include "tst_windowservices.moc"

@@ -1,9 +1,9 @@
-#include "Toolkit.h"
+#include "WindowServices.h"
 
-#include "Form1.h"
 #include "LayoutTable.h"
 #include "LineBox.h"
 #include "MemoBox.h"
+#include "PageWindow.h"
 #include "WaitCursor.h"
 
 #include <QButtonGroup>
@@ -65,37 +65,37 @@ QString withCrLf(QString text) {
 
 }  // namespace
 
-Toolkit::Toolkit(Form1& form) : form_(form) {}
+WindowServices::WindowServices(PageWindow& form) : form_(form) {}
 
-Toolkit::~Toolkit() {
+WindowServices::~WindowServices() {
     form_.setLoadHandler({});
     form_.setCloseGuard({});
 }
 
-int Toolkit::boxInRow(int row) {
+int WindowServices::boxInRow(int row) {
     for (const ControlLayout& control : kLayoutTable)
         if (control.isBox() && control.row == row) return control.number();
-    qFatal("Toolkit: no box in row %d", row);
+    qFatal("WindowServices: no box in row %d", row);
 }
 
-QString Toolkit::boxText(int box) const {
-    if (box == Form1::kMemoBox) {
+QString WindowServices::boxText(int box) const {
+    if (box == PageWindow::kMemoBox) {
         // Raw text keeps no-break spaces, which toPlainText() would turn into plain ones.
         return withCrLf(form_.memo()->document()->toRawText());
     }
     return form_.lineBox(box)->text();
 }
 
-void Toolkit::setBoxText(int box, const QString& text) {
+void WindowServices::setBoxText(int box, const QString& text) {
     // The memo takes CR LF, LF and CR alike as a line break.
-    if (box == Form1::kMemoBox)
+    if (box == PageWindow::kMemoBox)
         form_.memo()->setPlainText(text);
     else
         form_.lineBox(box)->setText(text);
 }
 
-void Toolkit::clearBox(int box) {
-    if (box == Form1::kMemoBox) {
+void WindowServices::clearBox(int box) {
+    if (box == PageWindow::kMemoBox) {
         QTextCursor cursor(form_.memo()->document());
         cursor.beginEditBlock();
         cursor.select(QTextCursor::Document);
@@ -108,20 +108,20 @@ void Toolkit::clearBox(int box) {
     }
 }
 
-bool Toolkit::isOptionOn(int page) const {
+bool WindowServices::isOptionOn(int page) const {
     return form_.option(page)->isChecked();
 }
 
-void Toolkit::turnOptionOn(int page) {
+void WindowServices::turnOptionOn(int page) {
     turnOptionOnQuietly(page);
-    raise(clickHandlers_, Form1::indexOf(form_.option(page)->objectName()));
+    raise(clickHandlers_, PageWindow::indexOf(form_.option(page)->objectName()));
 }
 
-void Toolkit::turnOptionOnQuietly(int page) {
+void WindowServices::turnOptionOnQuietly(int page) {
     form_.option(page)->setChecked(true);
 }
 
-void Toolkit::turnAllOptionsOff() {
+void WindowServices::turnAllOptionsOff() {
     QButtonGroup* group = form_.optionGroup();
     QAbstractButton* on = group->checkedButton();
     if (!on) return;
@@ -131,28 +131,28 @@ void Toolkit::turnAllOptionsOff() {
     group->setExclusive(true);
 }
 
-void Toolkit::clearClipboard() {
+void WindowServices::clearClipboard() {
     QGuiApplication::clipboard()->clear();
 }
 
-void Toolkit::putClipboardText(const QString& text) {
+void WindowServices::putClipboardText(const QString& text) {
     // Qt writes LF as the platform's own line break (CR LF on Windows).
     QString plain = text;
     QGuiApplication::clipboard()->setText(
         plain.replace(QLatin1String("\r\n"), QLatin1String("\n")));
 }
 
-void Toolkit::whileBusy(const std::function<void()>& work) {
+void WindowServices::whileBusy(const std::function<void()>& work) {
     const WaitCursor wait;
     work();
 }
 
-void Toolkit::showMessage(const QString& text) {
+void WindowServices::showMessage(const QString& text) {
     QMessageBox box(QMessageBox::Warning, form_.windowTitle(), text, QMessageBox::Ok, &form_);
     box.exec();
 }
 
-Toolkit::CloseChoice Toolkit::askStoreBeforeClose(const QString& question) {
+WindowServices::CloseChoice WindowServices::askStoreBeforeClose(const QString& question) {
     QMessageBox box(QMessageBox::Question, form_.windowTitle(), question,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &form_);
     // The answers are named like the window's button; Cancel keeps Qt's own word.
@@ -170,7 +170,7 @@ Toolkit::CloseChoice Toolkit::askStoreBeforeClose(const QString& question) {
     }
 }
 
-bool Toolkit::askDiscard(const QString& question) {
+bool WindowServices::askDiscard(const QString& question) {
     QMessageBox box(QMessageBox::Question, form_.windowTitle(), question,
                     QMessageBox::Discard | QMessageBox::Cancel, &form_);
     box.setDefaultButton(QMessageBox::Cancel);
@@ -178,7 +178,7 @@ bool Toolkit::askDiscard(const QString& question) {
     return box.exec() == QMessageBox::Discard;
 }
 
-bool Toolkit::askOverwrite(const QString& question) {
+bool WindowServices::askOverwrite(const QString& question) {
     QMessageBox box(QMessageBox::Warning, form_.windowTitle(), question, QMessageBox::Cancel,
                     &form_);
     QPushButton* overwrite = box.addButton(tr("Overwrite"), QMessageBox::AcceptRole);
@@ -188,15 +188,15 @@ bool Toolkit::askOverwrite(const QString& question) {
     return box.clickedButton() == overwrite;
 }
 
-void Toolkit::onLoad(std::function<void()> handler) {
+void WindowServices::onLoad(std::function<void()> handler) {
     form_.setLoadHandler(std::move(handler));
 }
 
-void Toolkit::onClick(const QString& controlName, std::function<void()> handler) {
+void WindowServices::onClick(const QString& controlName, std::function<void()> handler) {
     const int index = controlIndex(controlName);
     const ControlKind kind = kLayoutTable[index].kind;
     if (kind != ControlKind::PushButton && kind != ControlKind::OptionButton)
-        qFatal("Toolkit: %s has no click", qPrintable(controlName));
+        qFatal("WindowServices: %s has no click", qPrintable(controlName));
     if (!clickHandlers_[index]) {
         auto* button = static_cast<QAbstractButton*>(form_.control(index));
         QObject::connect(button, &QAbstractButton::clicked, &receiver_,
@@ -205,10 +205,10 @@ void Toolkit::onClick(const QString& controlName, std::function<void()> handler)
     clickHandlers_[index] = std::move(handler);
 }
 
-void Toolkit::onDoubleClick(const QString& controlName, std::function<void()> handler) {
+void WindowServices::onDoubleClick(const QString& controlName, std::function<void()> handler) {
     const int index = controlIndex(controlName);
     const ControlLayout& control = kLayoutTable[index];
-    if (!control.isBox()) qFatal("Toolkit: %s has no double-click", qPrintable(controlName));
+    if (!control.isBox()) qFatal("WindowServices: %s has no double-click", qPrintable(controlName));
     if (!doubleClickHandlers_[index]) {
         const auto run = [this, index] { raise(doubleClickHandlers_, index); };
         if (control.kind == ControlKind::MemoBox)
@@ -220,11 +220,11 @@ void Toolkit::onDoubleClick(const QString& controlName, std::function<void()> ha
     doubleClickHandlers_[index] = std::move(handler);
 }
 
-void Toolkit::onCloseRequest(std::function<bool()> handler) {
+void WindowServices::onCloseRequest(std::function<bool()> handler) {
     form_.setCloseGuard(std::move(handler));
 }
 
-void Toolkit::onSessionEnd(std::function<bool()> handler) {
+void WindowServices::onSessionEnd(std::function<bool()> handler) {
 #if QT_CONFIG(sessionmanager)
     if (!sessionEndHandler_)
         QObject::connect(qApp, &QGuiApplication::commitDataRequest, &receiver_,
@@ -233,7 +233,7 @@ void Toolkit::onSessionEnd(std::function<bool()> handler) {
     sessionEndHandler_ = std::move(handler);
 }
 
-void Toolkit::answerSessionEnd(QSessionManager& manager) {
+void WindowServices::answerSessionEnd(QSessionManager& manager) {
 #if QT_CONFIG(sessionmanager)
     // Without leave to ask, nothing is asked here, as before.
     if (!sessionEndHandler_ || !manager.allowsInteraction()) return;
@@ -248,13 +248,13 @@ void Toolkit::answerSessionEnd(QSessionManager& manager) {
 #endif
 }
 
-int Toolkit::controlIndex(const QString& controlName) const {
-    const int index = Form1::indexOf(controlName);
-    if (index < 0) qFatal("Toolkit: no control named %s", qPrintable(controlName));
+int WindowServices::controlIndex(const QString& controlName) const {
+    const int index = PageWindow::indexOf(controlName);
+    if (index < 0) qFatal("WindowServices: no control named %s", qPrintable(controlName));
     return index;
 }
 
-void Toolkit::raise(const Handlers& handlers, int index) const {
+void WindowServices::raise(const Handlers& handlers, int index) const {
     // A copy, so a handler may register another in its place while it runs.
     if (const auto handler = handlers[index]) handler();
 }

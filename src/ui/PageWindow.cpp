@@ -1,4 +1,4 @@
-#include "Form1.h"
+#include "PageWindow.h"
 
 #include "ButtonFont.h"
 #include "LayoutTable.h"
@@ -34,7 +34,7 @@ constexpr int px(int twips) {
 }
 
 int checked(int number, int count, const char* what) {
-    if (number < 1 || number > count) qFatal("Form1: no %s %d", what, number);
+    if (number < 1 || number > count) qFatal("PageWindow: no %s %d", what, number);
     return number - 1;
 }
 
@@ -70,7 +70,7 @@ int memoRow() {
 }
 }  // namespace
 
-QString Form1::accessibleNameOf(const ControlLayout& control) {
+QString PageWindow::accessibleNameOf(const ControlLayout& control) {
     // Named by what the user sees: the rows from the top, not the controls' numbers.
     switch (control.kind) {
         case ControlKind::LineBox:
@@ -87,7 +87,7 @@ QString Form1::accessibleNameOf(const ControlLayout& control) {
     return {};
 }
 
-Form1::Form1(QWidget* parent) : QWidget(parent), optionGroup_(new QButtonGroup(this)) {
+PageWindow::PageWindow(QWidget* parent) : QWidget(parent), optionGroup_(new QButtonGroup(this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vantrelix"));
     setWindowIcon(icon());
@@ -161,36 +161,36 @@ Form1::Form1(QWidget* parent) : QWidget(parent), optionGroup_(new QButtonGroup(t
     connect(store, &QShortcut::activated, commands_[kCommandCount - 1], &QPushButton::click);
 }
 
-QIcon Form1::icon() {
+QIcon PageWindow::icon() {
     // Compiled in as an array, the XPM is read without QImageReader, which would first look
     // through the image format plugins on disk.
     return QIcon(QPixmap::fromImage(pencil()));
 }
 
-int Form1::indexOf(const QString& name) {
+int PageWindow::indexOf(const QString& name) {
     for (int i = 0; i < int(kLayoutTable.size()); ++i)
         if (name == QLatin1String(kLayoutTable[i].name)) return i;
     return -1;
 }
 
-LineBox* Form1::lineBox(int box) const {
-    if (box == kMemoBox) qFatal("Form1: box %d is the memo", box);
+LineBox* PageWindow::lineBox(int box) const {
+    if (box == kMemoBox) qFatal("PageWindow: box %d is the memo", box);
     return static_cast<LineBox*>(boxes_[checked(box, kBoxCount, "box")]);
 }
 
-MemoBox* Form1::memo() const {
+MemoBox* PageWindow::memo() const {
     return static_cast<MemoBox*>(boxes_[kMemoBox - 1]);
 }
 
-QPushButton* Form1::command(int number) const {
+QPushButton* PageWindow::command(int number) const {
     return commands_[checked(number, kCommandCount, "push button")];
 }
 
-QRadioButton* Form1::option(int page) const {
+QRadioButton* PageWindow::option(int page) const {
     return options_[checked(page, kOptionCount, "option button")];
 }
 
-void Form1::setVisible(bool visible) {
+void PageWindow::setVisible(bool visible) {
     if (visible && !loaded_) {
         loaded_ = true;
         if (loadHandler_) loadHandler_();
@@ -198,7 +198,7 @@ void Form1::setVisible(bool visible) {
     QWidget::setVisible(visible);
 }
 
-void Form1::closeEvent(QCloseEvent* event) {
+void PageWindow::closeEvent(QCloseEvent* event) {
     if (closeGuard_ && !closeGuard_())
         event->ignore();
     else

@@ -7,23 +7,23 @@
 #include <array>
 #include <functional>
 
-class Form1;
+class PageWindow;
 class QSessionManager;
 
-// The services the window's logic uses, over the Qt widgets of Form1. Controls are reached by
+// The services the window's logic uses, over the Qt widgets of PageWindow. Controls are reached by
 // number: box n is Text<n> (1 to 15), page p is Option<p> (1 to 5). Holds no page logic.
-class Toolkit {
-    Q_DECLARE_TR_FUNCTIONS(Toolkit)
+class WindowServices {
+    Q_DECLARE_TR_FUNCTIONS(WindowServices)
 
 public:
     enum class CloseChoice { Store, Discard, Cancel };
 
-    explicit Toolkit(Form1& form);
-    virtual ~Toolkit();
-    Toolkit(const Toolkit&) = delete;
-    Toolkit& operator=(const Toolkit&) = delete;
+    explicit WindowServices(PageWindow& form);
+    virtual ~WindowServices();
+    WindowServices(const WindowServices&) = delete;
+    WindowServices& operator=(const WindowServices&) = delete;
 
-    Form1& form() const { return form_; }
+    PageWindow& form() const { return form_; }
 
     // The box that stands in screen row 1 to 15 (rows follow the page file's order).
     static int boxInRow(int row);
@@ -83,7 +83,7 @@ private:
     void answerSessionEnd(QSessionManager& manager);
     void raise(const Handlers& handlers, int index) const;
 
-    Form1& form_;
+    PageWindow& form_;
     // Context of every connection to the window, so none outlives the adapter.
     QObject receiver_;
     Handlers clickHandlers_;

@@ -15,7 +15,7 @@ class QRadioButton;
 
 // The program's one window: the 36 controls of the layout table as direct children, created in
 // tab order. Sizes are in logical pixels, so Qt's high-DPI scaling applies.
-class Form1 : public QWidget {
+class PageWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kBoxCount = 15;
@@ -23,7 +23,7 @@ public:
     static constexpr int kCommandCount = 16;
     static constexpr int kOptionCount = 5;
 
-    explicit Form1(QWidget* parent = nullptr);
+    explicit PageWindow(QWidget* parent = nullptr);
 
     // The window's icon, a pencil drawn as XPM and compiled in.
     static QIcon icon();
