@@ -94,15 +94,15 @@ struct Fixture {
         auto record = PageStore().loadPage(kPage);
         if (!record) throw std::runtime_error("cannot read the sample page");
         loaded = std::move(record).value();
-        form.show();
+        window.show();
     }
 
     QTemporaryDir dir;
     // The page as loadPage gives it (the sample's empty memo lines are dropped on reading).
     PageRecord loaded;
-    PageWindow form;
-    QuietServices toolkit{form};
-    WindowController controller{toolkit};
+    PageWindow window;
+    QuietServices services{window};
+    WindowController controller{services};
     PlainBoxes plain;
 };
 
@@ -127,8 +127,8 @@ void addShowPage() {
                     f.plain.set(record.value());
                 },
                 [&f]() -> std::string {
-                    if (!f.toolkit.messages.isEmpty())
-                        return f.toolkit.messages.join(u'\n').toStdString();
+                    if (!f.services.messages.isEmpty())
+                        return f.services.messages.join(u'\n').toStdString();
                     std::string problem =
                         mismatch("the window", f.controller.collectPage(), f.loaded);
                     if (problem.empty()) {
@@ -150,9 +150,8 @@ void addShowPageBoxes() {
                     1.2, [](benchmark::State&) -> BenchPairs::Case {
                         Fixture& f = Fixture::get();
                         return {[&f] {
-                                    for (int entry = 1; entry <= kPageFieldCount; ++entry)
-                                        f.toolkit.setBoxText(WindowServices::boxInRow(entry),
-                                                             f.loaded.entry(entry));
+                                    for (int row = 1; row <= kPageFieldCount; ++row)
+                                        f.services.setRowText(row, f.loaded.entry(row));
                                 },
                                 [&f] { f.plain.set(f.loaded); },
                                 [&f]() -> std::string {

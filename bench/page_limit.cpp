@@ -105,25 +105,25 @@ int main(int argc, char** argv) {
     Times times;
     bool ok = record.ok();
     {
-        PageWindow form;
-        QuietServices toolkit(form);
-        WindowController controller(toolkit, store);
+        PageWindow window;
+        QuietServices services(window);
+        WindowController controller(services, store);
         controller.wireEvents();
-        form.show();  // start-up shows the blank page 1
+        window.show();  // start-up shows the blank page 1
         settle();
         timer.restart();
         // Chosen by the user: the page is read and set into the boxes, laid out and painted.
-        toolkit.turnOptionOn(kPage);
+        services.turnPageOn(kPage);
         settle();
         times.show = seconds(timer);
         ok = ok && controller.collectPage() == record.value();
         timer.restart();
         // What closing the window does first: compares the boxes with the page shown.
-        ok = ok && controller.closeRequested();
+        ok = ok && controller.mayClose();
         times.close = seconds(timer);
         ok = ok && controller.saveCurrentPage();
         times.store = seconds(timer);
-        toolkit.turnOptionOn(2);
+        services.turnPageOn(2);
         settle();
         times.leave = seconds(timer);
     }
@@ -132,12 +132,12 @@ int main(int argc, char** argv) {
     ok = ok && QFile::remove(PageStore::pageFileName(1)) &&
          QFile::rename(PageStore::pageFileName(kPage), PageStore::pageFileName(1));
     {
-        PageWindow form;
-        QuietServices toolkit(form);
-        WindowController controller(toolkit, store);
+        PageWindow window;
+        QuietServices services(window);
+        WindowController controller(services, store);
         controller.wireEvents();
         timer.restart();
-        form.show();
+        window.show();
         settle();
         times.start = seconds(timer);
         ok = ok && controller.currentPage() == 1;

@@ -33,11 +33,6 @@ constexpr int px(int twips) {
     return twips / ControlLayout::kTwipsPerPixel;
 }
 
-int checked(int number, int count, const char* what) {
-    if (number < 1 || number > count) qFatal("PageWindow: no %s %d", what, number);
-    return number - 1;
-}
-
 // The pencil's pixels. Qt's XPM reader took 0.12 M instructions at start-up for these 1024
 // (callgrind), this loop 0.02 M: the drawing has one character per pixel and its colours as
 // #RRGGBB or None; anything else is left to Qt.
@@ -63,12 +58,22 @@ QImage pencil() {
     return image;
 }
 
-int memoRow() {
-    for (const ControlLayout& control : kLayoutTable)
-        if (control.kind == ControlKind::MemoBox) return control.row;
-    return -1;
-}
 }  // namespace
+
+// Every row has one box and one Copy button, and the memo is the last row.
+static_assert([] {
+    std::array<int, PageWindow::kRowCount + 1> boxes{}, buttons{};
+    for (const ControlLayout& control : kLayoutTable) {
+        if (control.row < 1) continue;
+        if (control.row > PageWindow::kRowCount) return false;
+        if (control.kind == ControlKind::MemoBox && control.row != PageWindow::kMemoRow)
+            return false;
+        ++(control.isBox() ? boxes : buttons)[control.row];
+    }
+    for (int row = 1; row <= PageWindow::kRowCount; ++row)
+        if (boxes[row] != 1 || buttons[row] != 1) return false;
+    return true;
+}());
 
 QString PageWindow::accessibleNameOf(const ControlLayout& control) {
     // Named by what the user sees: the rows from the top, not the controls' numbers.
@@ -81,84 +86,113 @@ QString PageWindow::accessibleNameOf(const ControlLayout& control) {
             return tr("Page %1").arg(control.number());
         case ControlKind::PushButton:
             if (control.row < 0) return tr("記憶 (store the page)");
-            if (control.row == memoRow()) return tr("Copy memo");
+            if (control.row == kMemoRow) return tr("Copy memo");
             return tr("Copy line %1").arg(control.row);
     }
     return {};
 }
 
-PageWindow::PageWindow(QWidget* parent) : QWidget(parent), optionGroup_(new QButtonGroup(this)) {
+PageWindow::PageWindow(QWidget* parent)
+    : QWidget(parent),
+      pageGroup_(new QButtonGroup(this)),
+      singleLine_(new SingleLineValidator(this)),
+      buttonStyle_(new PushButtonStyle),
+      pageStyle_(new PageOptionStyle),
+      buttonFont_(ButtonFont::font()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vantrelix"));
     setWindowIcon(icon());
+    buttonStyle_->setParent(this);
+    pageStyle_->setParent(this);
 
-    const QFont buttonFont = ButtonFont::font();
-    auto* const singleLine = new SingleLineValidator(this);
-    auto* const optionStyle = new PageOptionStyle;
-    optionStyle->setParent(this);
-    auto* const buttonStyle = new PushButtonStyle;
-    buttonStyle->setParent(this);
+    createControls();
+    placeOnScreen();
+    copyButton(1)->setFocus();  // tab index 0
+    connect(pageGroup_, &QButtonGroup::idClicked, this, &PageWindow::pageClicked);
+    // Ctrl+S from any control is a click on 記憶.
+    auto* const store = new QShortcut(QKeySequence::Save, this);
+    connect(store, &QShortcut::activated, storeButton_, &QPushButton::click);
+}
 
+void PageWindow::createControls() {
     for (const int index : kCreationOrder) {
         const ControlLayout& control = kLayoutTable[index];
-        const QString caption = QString::fromUtf8(control.caption);
-        const int number = control.number();
-        QWidget* widget = nullptr;
-        switch (control.kind) {
-            case ControlKind::LineBox: {
-                // The text goes in last, so that it is laid out only once.
-                auto* box = new LineBox(this);
-                box->setMaxLength(std::numeric_limits<int>::max());
-                box->setValidator(singleLine);
-                box->setText(caption);
-                boxes_[number - 1] = widget = box;
-                break;
-            }
-            case ControlKind::MemoBox: {
-                auto* memo = new MemoBox(this);
-                memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-                memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-                memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-                // Tab moves on to the next control, as in the line boxes.
-                memo->setTabChangesFocus(true);
-                memo->setPlainText(caption);
-                boxes_[number - 1] = widget = memo;
-                break;
-            }
-            case ControlKind::PushButton: {
-                auto* button = new QPushButton(caption, this);
-                button->setStyle(buttonStyle);
-                button->setFont(buttonFont);
-                commands_[number - 1] = button;
-                widget = button;
-                break;
-            }
-            case ControlKind::OptionButton: {
-                auto* button = new PageOption(caption, this);
-                button->setStyle(optionStyle);
-                optionGroup_->addButton(button, number);
-                options_[number - 1] = button;
-                widget = button;
-                break;
-            }
-        }
+        QWidget* const widget = createControl(control);
         widget->setObjectName(QLatin1String(control.name));
         widget->setAccessibleName(accessibleNameOf(control));
         widget->setGeometry(control.geometry());
-        controls_[index] = widget;
     }
+}
 
+QWidget* PageWindow::createControl(const ControlLayout& control) {
+    const QString caption = QString::fromUtf8(control.caption);
+    switch (control.kind) {
+        case ControlKind::LineBox:
+            return createLineBox(control.row, caption);
+        case ControlKind::MemoBox:
+            return createMemo(caption);
+        case ControlKind::PushButton:
+            return control.row < 0 ? createStoreButton(caption)
+                                   : createCopyButton(control.row, caption);
+        case ControlKind::OptionButton:
+            return createPageButton(control.number(), caption);
+    }
+    Q_UNREACHABLE();
+    return nullptr;
+}
+
+QWidget* PageWindow::createLineBox(int row, const QString& caption) {
+    auto* const box = new LineBox(this);
+    box->setMaxLength(std::numeric_limits<int>::max());
+    box->setValidator(singleLine_);
+    // The text goes in last, so that it is laid out only once.
+    box->setText(caption);
+    connect(box, &LineBox::doubleClicked, this, [this, row] { emit rowDoubleClicked(row); });
+    return lineBoxes_.at(row - 1) = box;
+}
+
+QWidget* PageWindow::createMemo(const QString& caption) {
+    memo_ = new MemoBox(this);
+    memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab moves on to the next control, as in the line boxes.
+    memo_->setTabChangesFocus(true);
+    memo_->setPlainText(caption);
+    connect(memo_, &MemoBox::doubleClicked, this, [this] { emit rowDoubleClicked(kMemoRow); });
+    return memo_;
+}
+
+QWidget* PageWindow::createCopyButton(int row, const QString& caption) {
+    auto* const button = new QPushButton(caption, this);
+    button->setStyle(buttonStyle_);
+    button->setFont(buttonFont_);
+    connect(button, &QPushButton::clicked, this, [this, row] { emit copyClicked(row); });
+    return copyButtons_.at(row - 1) = button;
+}
+
+QWidget* PageWindow::createStoreButton(const QString& caption) {
+    storeButton_ = new QPushButton(caption, this);
+    storeButton_->setStyle(buttonStyle_);
+    storeButton_->setFont(buttonFont_);
+    connect(storeButton_, &QPushButton::clicked, this, &PageWindow::storeClicked);
+    return storeButton_;
+}
+
+QWidget* PageWindow::createPageButton(int page, const QString& caption) {
+    auto* const button = new PageOption(caption, this);
+    button->setStyle(pageStyle_);
+    pageGroup_->addButton(button, page);
+    return pageButtons_.at(page - 1) = button;
+}
+
+void PageWindow::placeOnScreen() {
     const QPoint screenOrigin = QGuiApplication::primaryScreen()
                                     ? QGuiApplication::primaryScreen()->geometry().topLeft()
                                     : QPoint();
     setGeometry(QRect(screenOrigin + QPoint(px(kFormLeftTwips), px(kFormTopTwips)),
                       QSize(px(kFormWidthTwips), px(kFormHeightTwips))));
     setFixedSize(px(kFormWidthTwips), px(kFormHeightTwips));
-    commands_[0]->setFocus();
-
-    // Ctrl+S from any control is a click on 記憶.
-    auto* const store = new QShortcut(QKeySequence::Save, this);
-    connect(store, &QShortcut::activated, commands_[kCommandCount - 1], &QPushButton::click);
 }
 
 QIcon PageWindow::icon() {
@@ -167,40 +201,15 @@ QIcon PageWindow::icon() {
     return QIcon(QPixmap::fromImage(pencil()));
 }
 
-int PageWindow::indexOf(const QString& name) {
-    for (int i = 0; i < int(kLayoutTable.size()); ++i)
-        if (name == QLatin1String(kLayoutTable[i].name)) return i;
-    return -1;
-}
-
-LineBox* PageWindow::lineBox(int box) const {
-    if (box == kMemoBox) qFatal("PageWindow: box %d is the memo", box);
-    return static_cast<LineBox*>(boxes_[checked(box, kBoxCount, "box")]);
-}
-
-MemoBox* PageWindow::memo() const {
-    return static_cast<MemoBox*>(boxes_[kMemoBox - 1]);
-}
-
-QPushButton* PageWindow::command(int number) const {
-    return commands_[checked(number, kCommandCount, "push button")];
-}
-
-QRadioButton* PageWindow::option(int page) const {
-    return options_[checked(page, kOptionCount, "option button")];
-}
-
 void PageWindow::setVisible(bool visible) {
-    if (visible && !loaded_) {
-        loaded_ = true;
-        if (loadHandler_) loadHandler_();
+    if (visible && !opened_) {
+        opened_ = true;
+        emit aboutToOpen();
     }
     QWidget::setVisible(visible);
 }
 
 void PageWindow::closeEvent(QCloseEvent* event) {
-    if (closeGuard_ && !closeGuard_())
-        event->ignore();
-    else
-        event->accept();
+    event->accept();
+    emit closeRequested(event);
 }

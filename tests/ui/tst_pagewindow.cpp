@@ -1,8 +1,12 @@
 #include "ButtonFont.h"
 #include "FontFamilyNames.h"
+#include "LineBox.h"
+#include "MemoBox.h"
 #include "PageWindow.h"
+#include "WindowServices.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLineEdit>
@@ -31,6 +35,17 @@ private slots:
     void pageCaptionsFit();
     void commandCaptionsFit();
     void highDpiScaling();
+
+    void aboutToOpenOnceBeforeShow();
+    void userClicks_data();
+    void userClicks();
+    void clickOnPageAlreadyOn();
+    void ctrlSIsStore_data();
+    void ctrlSIsStore();
+    void doubleClickEmptiesBox_data();
+    void doubleClickEmptiesBox();
+    void closeRequest_data();
+    void closeRequest();
 };
 
 namespace {
@@ -92,8 +107,8 @@ const char* const kTabChain[] = {
     "Text14",    "Text15",    "Command16", "Option1",   "Option2",   "Option3",  "Option4",
     "Option5",   "Command1"};
 
-QWidget* child(const PageWindow& form, const QString& name) {
-    return form.findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+QWidget* child(const PageWindow& window, const QString& name) {
+    return window.findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
 }
 
 QString captionOf(QWidget* w) {
@@ -120,8 +135,8 @@ void TestPageWindow::control() {
     QFETCH(QString, caption);
     QFETCH(QRect, geometry);
     QFETCH(QString, accessibleName);
-    PageWindow form;
-    QWidget* w = child(form, QString::fromLatin1(QTest::currentDataTag()));
+    PageWindow window;
+    QWidget* w = child(window, QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(w);
 
     const char* const expectedClass = kind == "option" ? "QRadioButton"
@@ -158,7 +173,7 @@ void TestPageWindow::control() {
             QVERIFY2(names.contains(QStringLiteral("IPAPGothic")), qPrintable(resolved));
     } else {
         QVERIFY(!w->testAttribute(Qt::WA_SetFont));
-        QCOMPARE(w->font(), form.font());
+        QCOMPARE(w->font(), window.font());
     }
     if (auto* line = qobject_cast<QLineEdit*>(w)) {
         QVERIFY(!line->isReadOnly());
@@ -169,30 +184,30 @@ void TestPageWindow::control() {
 }
 
 void TestPageWindow::window() {
-    PageWindow form;
-    QCOMPARE(form.windowTitle(), QStringLiteral("Vantrelix"));
-    QVERIFY(form.isWindow());
-    QCOMPARE(form.size(), QSize(188, 438));
-    QCOMPARE(form.minimumSize(), QSize(188, 438));
-    QCOMPARE(form.maximumSize(), QSize(188, 438));
-    QCOMPARE(form.pos(), QPoint(4, 23));
-    QVERIFY(!form.windowIcon().isNull());
+    PageWindow window;
+    QCOMPARE(window.windowTitle(), QStringLiteral("Vantrelix"));
+    QVERIFY(window.isWindow());
+    QCOMPARE(window.size(), QSize(188, 438));
+    QCOMPARE(window.minimumSize(), QSize(188, 438));
+    QCOMPARE(window.maximumSize(), QSize(188, 438));
+    QCOMPARE(window.pos(), QPoint(4, 23));
+    QVERIFY(!window.windowIcon().isNull());
 
     // All 36 controls, and nothing else, stand directly on the window.
-    const auto children = form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    const auto children = window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     QCOMPARE(children.size(), std::size(kRows));
-    for (const Row& r : kRows) QVERIFY2(child(form, r.name), r.name);
+    for (const Row& r : kRows) QVERIFY2(child(window, r.name), r.name);
 
-    const auto options = form.findChildren<QRadioButton*>();
+    const auto options = window.findChildren<QRadioButton*>();
     QCOMPARE(options.size(), 5);
     for (auto* option : options) QVERIFY2(!option->isChecked(), qPrintable(option->objectName()));
 }
 
 void TestPageWindow::controlsDoNotOverlap() {
-    PageWindow form;
-    const auto children = form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    PageWindow window;
+    const auto children = window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     for (qsizetype i = 0; i < children.size(); ++i) {
-        QVERIFY(form.rect().contains(children[i]->geometry()));
+        QVERIFY(window.rect().contains(children[i]->geometry()));
         for (qsizetype j = i + 1; j < children.size(); ++j)
             QVERIFY2(!children[i]->geometry().intersects(children[j]->geometry()),
                      qPrintable(children[i]->objectName() + " / " + children[j]->objectName()));
@@ -207,11 +222,11 @@ void TestPageWindow::tabOrder_data() {
 
 void TestPageWindow::tabOrder() {
     QFETCH(int, pageOn);
-    PageWindow form;
-    if (pageOn) form.option(pageOn)->setChecked(true);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    QTRY_COMPARE(QApplication::focusWidget(), child(form, "Command1"));
+    PageWindow window;
+    if (pageOn) window.pageButton(pageOn)->setChecked(true);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_COMPARE(QApplication::focusWidget(), child(window, "Command1"));
 
     QStringList visited{QApplication::focusWidget()->objectName()};
     for (int i = 1; i < int(std::size(kTabChain)); ++i) {
@@ -229,14 +244,14 @@ void TestPageWindow::tabOrder() {
 }
 
 void TestPageWindow::memoBox() {
-    PageWindow form;
-    auto* memo = qobject_cast<QPlainTextEdit*>(child(form, "Text11"));
+    PageWindow window;
+    auto* memo = qobject_cast<QPlainTextEdit*>(child(window, "Text11"));
     QVERIFY(memo);
     QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
     QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     // Present with almost no text, and long lines scroll instead of wrapping.
     QVERIFY(memo->horizontalScrollBar()->isVisible());
     QVERIFY(memo->verticalScrollBar()->isVisible());
@@ -252,8 +267,8 @@ void TestPageWindow::memoBox() {
 }
 
 void TestPageWindow::lineBoxTakesNoEnter() {
-    PageWindow form;
-    auto* line = qobject_cast<QLineEdit*>(child(form, "Text3"));
+    PageWindow window;
+    auto* line = qobject_cast<QLineEdit*>(child(window, "Text3"));
     QVERIFY(line);
     line->setText("ab");
     QTest::keyClick(line, Qt::Key_Return);
@@ -265,9 +280,9 @@ void TestPageWindow::lineBoxTakesNoEnter() {
 // grows on the device.
 void TestPageWindow::pageCaptionsFit() {
     // The selectors are narrow; the platform style's gap after the circle would cut the digit.
-    PageWindow form;
-    for (int page = 1; page <= PageWindow::kOptionCount; ++page) {
-        QRadioButton* option = form.option(page);
+    PageWindow window;
+    for (int page = 1; page <= PageWindow::kPageCount; ++page) {
+        QRadioButton* option = window.pageButton(page);
         QStyleOptionButton styleOption;
         styleOption.initFrom(option);
         styleOption.text = option->text();
@@ -287,9 +302,10 @@ void TestPageWindow::commandCaptionsFit() {
     // plugin would fall back to the classic style and let this pass unseen.
     QCOMPARE(QApplication::style()->name(), QStringLiteral("windowsvista"));
 #endif
-    PageWindow form;
-    for (int n = 1; n <= PageWindow::kCommandCount; ++n) {
-        QPushButton* button = form.command(n);
+    PageWindow window;
+    QList<QPushButton*> buttons{window.storeButton()};
+    for (int row = 1; row <= PageWindow::kRowCount; ++row) buttons << window.copyButton(row);
+    for (QPushButton* button : buttons) {
         QStyleOptionButton styleOption;
         styleOption.initFrom(button);
         styleOption.text = button->text();
@@ -310,13 +326,170 @@ void TestPageWindow::highDpiScaling() {
     const qreal factor = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
                              ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
                              : 1.0;
-    PageWindow form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(form.devicePixelRatio(), factor);
-    QCOMPARE(child(form, "Text11")->geometry(), QRect(48, 360, 137, 73));
-    const QImage shot = form.grab().toImage();
+    PageWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.devicePixelRatio(), factor);
+    QCOMPARE(child(window, "Text11")->geometry(), QRect(48, 360, 137, 73));
+    const QImage shot = window.grab().toImage();
     QCOMPARE(shot.size(), QSize(qRound(188 * factor), qRound(438 * factor)));
+}
+
+namespace {
+// The row of each Copy button, Command1..Command15, and of each box, Text1..Text15.
+constexpr int kRowOf[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 11, 12, 13, 14};
+
+// What the window's signals said, in order: "copy 3", "double-click 15", "page 2", "store".
+struct Heard {
+    explicit Heard(PageWindow& window) {
+        QObject::connect(&window, &PageWindow::copyClicked,
+                         [this](int row) { said << QStringLiteral("copy %1").arg(row); });
+        QObject::connect(&window, &PageWindow::rowDoubleClicked,
+                         [this](int row) { said << QStringLiteral("double-click %1").arg(row); });
+        QObject::connect(&window, &PageWindow::pageClicked,
+                         [this](int page) { said << QStringLiteral("page %1").arg(page); });
+        QObject::connect(&window, &PageWindow::storeClicked,
+                         [this] { said << QStringLiteral("store"); });
+    }
+    QStringList said;
+};
+}  // namespace
+
+void TestPageWindow::aboutToOpenOnceBeforeShow() {
+    PageWindow window;
+    WindowServices services(window);
+    int opens = 0;
+    bool visibleDuringOpen = true;
+    QObject::connect(&window, &PageWindow::aboutToOpen, [&] {
+        ++opens;
+        visibleDuringOpen = window.isVisible();
+        services.setRowText(1, "filled");
+        services.turnPageOn(1);
+    });
+    const Heard heard(window);
+    QCOMPARE(opens, 0);
+    window.show();
+    QCOMPARE(opens, 1);
+    QVERIFY(!visibleDuringOpen);
+    QCOMPARE(heard.said, QStringList{"page 1"});
+    QCOMPARE(services.rowText(1), QStringLiteral("filled"));
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(QApplication::focusWidget(), window.copyButton(1));
+    window.hide();
+    window.show();
+    QCOMPARE(opens, 1);
+}
+
+void TestPageWindow::userClicks_data() {
+    QTest::addColumn<QString>("said");
+    for (int n = 1; n <= 15; ++n)
+        QTest::addRow("Command%d", n) << QStringLiteral("copy %1").arg(kRowOf[n - 1]);
+    QTest::newRow("Command16") << "store";
+    for (int p = 1; p <= 5; ++p) QTest::addRow("Option%d", p) << QStringLiteral("page %1").arg(p);
+}
+
+// Each button says what it is, and nothing else speaks.
+void TestPageWindow::userClicks() {
+    QFETCH(QString, said);
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    PageWindow window;
+    const Heard heard(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* button = window.findChild<QAbstractButton*>(name);
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, button->height() / 2));
+    QCOMPARE(heard.said, QStringList{said});
+}
+
+void TestPageWindow::clickOnPageAlreadyOn() {
+    PageWindow window;
+    const Heard heard(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QRadioButton* option = window.pageButton(4);
+    QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(4, option->height() / 2));
+    QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(4, option->height() / 2));
+    QCOMPARE(heard.said, (QStringList{"page 4", "page 4"}));
+    QVERIFY(option->isChecked());
+}
+
+void TestPageWindow::ctrlSIsStore_data() {
+    QTest::addColumn<QString>("focus");
+    for (int n = 1; n <= 15; ++n) QTest::newRow(qPrintable(QString("Text%1").arg(n))) << "";
+    QTest::newRow("Command3") << "";
+    QTest::newRow("Command16") << "";
+    QTest::newRow("Option2") << "";
+}
+
+// From any control, as the store button itself does, and nothing else.
+void TestPageWindow::ctrlSIsStore() {
+    const QString focus = QString::fromLatin1(QTest::currentDataTag());
+    PageWindow window;
+    const Heard heard(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* widget = window.findChild<QWidget*>(focus);
+    QVERIFY(widget);
+    widget->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), widget);
+    QTest::keySequence(QApplication::focusWidget(), QKeySequence::Save);
+    QCOMPARE(heard.said, QStringList{"store"});
+}
+
+void TestPageWindow::doubleClickEmptiesBox_data() {
+    QTest::addColumn<int>("row");
+    for (int n = 1; n <= 15; ++n) QTest::addRow("Text%d", n) << kRowOf[n - 1];
+}
+
+// The receiver empties the box it is told of; the word the box selected goes with the text.
+void TestPageWindow::doubleClickEmptiesBox() {
+    QFETCH(int, row);
+    PageWindow window;
+    WindowServices services(window);
+    const Heard heard(window);
+    QObject::connect(&window, &PageWindow::rowDoubleClicked,
+                     [&](int clicked) { services.setRowText(clicked, QString()); });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    services.setRowText(row, "word other");
+    auto* box = window.findChild<QWidget*>(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(box);
+    // On the first word, where the box's own handling selects that word.
+    const bool memo = row == PageWindow::kMemoRow;
+    QWidget* target = memo ? window.memo()->viewport() : box;
+    QTest::mouseDClick(target, Qt::LeftButton, {}, QPoint(8, 8));
+    QCOMPARE(heard.said, QStringList{QStringLiteral("double-click %1").arg(row)});
+    QCOMPARE(services.rowText(row), QString());
+    if (memo)
+        QVERIFY(!window.memo()->textCursor().hasSelection());
+    else
+        QVERIFY(!window.lineBox(row)->hasSelectedText());
+}
+
+void TestPageWindow::closeRequest_data() {
+    QTest::addColumn<int>("answer");  // -1: no receiver
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("no receiver") << -1 << true;
+    QTest::newRow("receiver agrees") << 1 << true;
+    QTest::newRow("receiver refuses") << 0 << false;
+}
+
+void TestPageWindow::closeRequest() {
+    QFETCH(int, answer);
+    QFETCH(bool, closes);
+    PageWindow window;
+    int asked = 0;
+    if (answer >= 0)
+        QObject::connect(&window, &PageWindow::closeRequested, [&](QCloseEvent* event) {
+            ++asked;
+            event->setAccepted(answer == 1);
+        });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.close(), closes);
+    QCOMPARE(window.isVisible(), !closes);
+    QCOMPARE(asked, answer >= 0 ? 1 : 0);
 }
 
 QTEST_MAIN(TestPageWindow)
