@@ -61,9 +61,11 @@ public:
         for (int entry = 1; entry < kMemoEntry; ++entry)
             lines_[entry - 1]->setText(record.entry(entry));
     }
+    // The memo's lines with CR LF, as the page holds them: the widening is work that any reading
+    // of the memo for a page must do.
     PageRecord get() const {
         PageRecord record;
-        record.entry(kMemoEntry) = memo_->toPlainText();
+        record.entry(kMemoEntry) = memo_->toPlainText().replace(u'\n', QLatin1String("\r\n"));
         for (int entry = 1; entry < kMemoEntry; ++entry)
             record.entry(entry) = lines_[entry - 1]->text();
         return record;
@@ -117,28 +119,24 @@ void addShowPage() {
         "memo + 14 QLineEdit::setText (plain widgets of the same sizes)",
         1.2, [](benchmark::State&) -> BenchPairs::Case {
             Fixture& f = Fixture::get();
-            return {
-                [&f] {
-                    if (!f.controller.showPage(kPage)) throw std::runtime_error("showPage failed");
-                },
-                [&f] {
-                    auto record = PageStore().loadPage(kPage);
-                    if (!record) throw std::runtime_error("loadPage failed");
-                    f.plain.set(record.value());
-                },
-                [&f]() -> std::string {
-                    if (!f.services.messages.isEmpty())
-                        return f.services.messages.join(u'\n').toStdString();
-                    std::string problem =
-                        mismatch("the window", f.controller.collectPage(), f.loaded);
-                    if (problem.empty()) {
-                        // The plain memo gives its lines with LF.
-                        PageRecord want = f.loaded;
-                        want.entry(kMemoEntry).replace(QLatin1String("\r\n"), QLatin1String("\n"));
-                        problem = mismatch("the plain widgets", f.plain.get(), want);
-                    }
-                    return problem;
-                }};
+            return {[&f] {
+                        if (!f.controller.showPage(kPage))
+                            throw std::runtime_error("showPage failed");
+                    },
+                    [&f] {
+                        auto record = PageStore().loadPage(kPage);
+                        if (!record) throw std::runtime_error("loadPage failed");
+                        f.plain.set(record.value());
+                    },
+                    [&f]() -> std::string {
+                        if (!f.services.messages.isEmpty())
+                            return f.services.messages.join(u'\n').toStdString();
+                        std::string problem =
+                            mismatch("the window", f.controller.collectPage(), f.loaded);
+                        if (problem.empty())
+                            problem = mismatch("the plain widgets", f.plain.get(), f.loaded);
+                        return problem;
+                    }};
         });
 }
 
@@ -163,14 +161,16 @@ void addShowPageBoxes() {
 
 void addCollectPage() {
     BenchPairs::add("collectPage/1 MiB",
-                    "QPlainTextEdit::toPlainText + 14 QLineEdit::text (the plain widgets, "
-                    "holding the same page)",
+                    "QPlainTextEdit::toPlainText with LF widened to CR LF + 14 QLineEdit::text "
+                    "(the plain widgets, holding the same page)",
                     1.2, [](benchmark::State& state) -> BenchPairs::Case {
                         Fixture& f = Fixture::get();
                         if (!f.controller.showPage(kPage)) state.SkipWithError("showPage failed");
                         f.plain.set(f.loaded);
                         if (f.controller.collectPage() != f.loaded)
                             state.SkipWithError("collectPage does not give the loaded page");
+                        if (f.plain.get() != f.loaded)
+                            state.SkipWithError("the plain widgets do not give the loaded page");
                         return {[&f] {
                                     PageRecord record = f.controller.collectPage();
                                     benchmark::DoNotOptimize(record);

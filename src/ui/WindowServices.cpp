@@ -14,59 +14,12 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include <algorithm>
-#include <cstring>
-
-namespace {
-
-constexpr char16_t kBreak = QChar::ParagraphSeparator;
-
-// The document's paragraph separators as CR LF. The text is widened in place from its end, a
-// block at a time where a block holds none, so a long memo costs little more than a copy.
-QString withCrLf(QString text) {
-    const auto* begin = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype breaks = std::count(begin, begin + text.size(), kBreak);
-    if (breaks == 0) return text;
-    qsizetype from = text.size();
-    text.resize(from + breaks);
-    char16_t* const data = reinterpret_cast<char16_t*>(text.data());
-    char16_t* to = data + text.size();
-    const auto step = [&] {
-        const char16_t c = data[--from];
-        if (c == kBreak) {
-            *--to = u'\n';
-            *--to = u'\r';
-        } else {
-            *--to = c;
-        }
-    };
-    constexpr qsizetype kBlock = 16;
-    // Once every separator is widened, the rest is already in place.
-    while (to != data + from) {
-        if (from < kBlock) {
-            step();
-            continue;
-        }
-        const char16_t* block = data + from - kBlock;
-        bool found = false;
-        for (qsizetype i = 0; i < kBlock; ++i) found |= block[i] == kBreak;
-        if (found) {
-            for (qsizetype i = 0; i < kBlock; ++i) step();
-        } else {
-            to -= kBlock;
-            from -= kBlock;
-            std::memmove(to, block, kBlock * sizeof(char16_t));
-        }
-    }
-    return text;
-}
-
-}  // namespace
-
 QString WindowServices::rowText(int row) const {
     if (row == PageWindow::kMemoRow) {
-        // Raw text keeps no-break spaces, which toPlainText() would turn into plain ones.
-        return withCrLf(window_.memo()->document()->toRawText());
+        // Raw text keeps no-break spaces, which toPlainText() would turn into plain ones; its
+        // line breaks are paragraph separators.
+        return window_.memo()->document()->toRawText().replace(QChar::ParagraphSeparator,
+                                                               QLatin1String("\r\n"));
     }
     return window_.lineBox(row)->text();
 }

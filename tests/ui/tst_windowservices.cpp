@@ -241,8 +241,7 @@ void TestWindowServices::memoLineBreaks_data() {
     QTest::newRow("breaks only") << "\r\n\r\n"
                                  << "\r\n\r\n"
                                  << 3;
-    // Lines of every length from 0 to 40, so that breaks fall at every place in the blocks the
-    // text is copied in.
+    // Lines of every length from 0 to 40: breaks at every distance from each other.
     QStringList lines;
     for (int length = 0; length <= 40; ++length)
         lines << QString(length, QChar(u'a' + length % 26));
