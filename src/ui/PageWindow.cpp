@@ -21,9 +21,6 @@
 #include <QShortcut>
 
 #include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <limits>
 
 #include "vantrelix.xpm"
@@ -32,32 +29,6 @@ namespace {
 constexpr int px(int twips) {
     return twips / ControlLayout::kTwipsPerPixel;
 }
-
-// The pencil's pixels. Qt's XPM reader took 0.12 M instructions at start-up for these 1024
-// (callgrind), this loop 0.02 M: the drawing has one character per pixel and its colours as
-// #RRGGBB or None; anything else is left to Qt.
-QImage pencil() {
-    int width = 0, height = 0, colours = 0, perPixel = 0;
-    if (std::sscanf(vantrelix_xpm[0], "%d %d %d %d", &width, &height, &colours, &perPixel) != 4 ||
-        perPixel != 1)
-        return QImage(vantrelix_xpm);
-    std::array<QRgb, 256> table{};  // None: transparent
-    for (int i = 1; i <= colours; ++i) {
-        const char* const line = vantrelix_xpm[i];
-        if (const char* const rgb = std::strstr(line, " c #"))
-            table[uchar(line[0])] = 0xff000000u | QRgb(std::strtoul(rgb + 4, nullptr, 16));
-        else if (!std::strstr(line, " c None"))
-            return QImage(vantrelix_xpm);
-    }
-    QImage image(width, height, QImage::Format_ARGB32);
-    for (int y = 0; y < height; ++y) {
-        const auto* const row = reinterpret_cast<const uchar*>(vantrelix_xpm[1 + colours + y]);
-        auto* const pixels = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) pixels[x] = table[row[x]];
-    }
-    return image;
-}
-
 }  // namespace
 
 // Every row has one box and one Copy button, and the memo is the last row.
@@ -198,7 +169,7 @@ void PageWindow::placeOnScreen() {
 QIcon PageWindow::icon() {
     // Compiled in as an array, the XPM is read without QImageReader, which would first look
     // through the image format plugins on disk.
-    return QIcon(QPixmap::fromImage(pencil()));
+    return QIcon(QPixmap::fromImage(QImage(vantrelix_xpm)));
 }
 
 void PageWindow::setVisible(bool visible) {
