@@ -1,5 +1,6 @@
 #include "ButtonFont.h"
 #include "FontFamilyNames.h"
+#include "LayoutTable.h"
 #include "LineBox.h"
 #include "MemoBox.h"
 #include "PageWindow.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string_view>
 
 // The window as laid out in advance: every control against the layout's own figures.
 class TestPageWindow : public QObject {
@@ -49,52 +51,52 @@ private slots:
 };
 
 namespace {
-// Screen order, in twips, as the layout gives them.
+// Screen order. Where each control stands comes from the layout table; what it is, what it
+// shows and what a screen reader calls it are written out here.
 struct Row {
     const char* name;
     const char* kind;
     const char* caption;
-    int left, top, width, height;
     const char* accessibleName;
 };
 const Row kRows[] = {
     // clang-format off
-    {"Option1", "option", "1", 120, 0, 375, 255, "Page 1"},
-    {"Option2", "option", "2", 600, 0, 375, 255, "Page 2"},
-    {"Option3", "option", "3", 1080, 0, 375, 255, "Page 3"},
-    {"Option4", "option", "4", 1560, 0, 375, 255, "Page 4"},
-    {"Option5", "option", "5", 2040, 0, 375, 255, "Page 5"},
-    {"Command1", "push", "Copy", 120, 360, 495, 255, "Copy line 1"},
-    {"Text1", "line", "Text1", 720, 360, 1935, 270, "Line 1"},
-    {"Command2", "push", "Copy", 120, 720, 495, 255, "Copy line 2"},
-    {"Text2", "line", "Text2", 720, 720, 1935, 270, "Line 2"},
-    {"Command3", "push", "Copy", 120, 1080, 495, 255, "Copy line 3"},
-    {"Text3", "line", "Text3", 720, 1080, 1935, 270, "Line 3"},
-    {"Command4", "push", "Copy", 120, 1440, 495, 255, "Copy line 4"},
-    {"Text4", "line", "Text4", 720, 1440, 1935, 270, "Line 4"},
-    {"Command5", "push", "Copy", 120, 1800, 495, 255, "Copy line 5"},
-    {"Text5", "line", "Text5", 720, 1800, 1935, 270, "Line 5"},
-    {"Command6", "push", "Copy", 120, 2160, 495, 255, "Copy line 6"},
-    {"Text6", "line", "Text6", 720, 2160, 1935, 270, "Line 6"},
-    {"Command7", "push", "Copy", 120, 2520, 495, 255, "Copy line 7"},
-    {"Text7", "line", "Text7", 720, 2520, 1935, 270, "Line 7"},
-    {"Command8", "push", "Copy", 120, 2880, 495, 255, "Copy line 8"},
-    {"Text8", "line", "Text8", 720, 2880, 1935, 270, "Line 8"},
-    {"Command9", "push", "Copy", 120, 3240, 495, 255, "Copy line 9"},
-    {"Text9", "line", "Text9", 720, 3240, 1935, 270, "Line 9"},
-    {"Command10", "push", "Copy", 120, 3600, 495, 255, "Copy line 10"},
-    {"Text10", "line", "Text10", 720, 3600, 1935, 270, "Line 10"},
-    {"Command12", "push", "Copy", 120, 3960, 495, 255, "Copy line 11"},
-    {"Text12", "line", "Text10", 720, 3960, 1935, 270, "Line 11"},
-    {"Command13", "push", "Copy", 120, 4320, 495, 255, "Copy line 12"},
-    {"Text13", "line", "Text10", 720, 4320, 1935, 270, "Line 12"},
-    {"Command14", "push", "Copy", 120, 4680, 495, 255, "Copy line 13"},
-    {"Text14", "line", "Text10", 720, 4680, 1935, 270, "Line 13"},
-    {"Command15", "push", "Copy", 120, 5040, 495, 255, "Copy line 14"},
-    {"Text15", "line", "Text10", 720, 5040, 1935, 270, "Line 14"},
-    {"Command11", "push", "Copy", 120, 5400, 495, 255, "Copy memo"},
-    {"Text11", "memo", "Text11", 720, 5400, 2055, 1095, "Memo"},
-    {"Command16", "push", "記憶", 120, 5760, 495, 615, "記憶 (store the page)"},
+    {"Option1", "option", "1", "Page 1"},
+    {"Option2", "option", "2", "Page 2"},
+    {"Option3", "option", "3", "Page 3"},
+    {"Option4", "option", "4", "Page 4"},
+    {"Option5", "option", "5", "Page 5"},
+    {"Command1", "push", "Copy", "Copy line 1"},
+    {"Text1", "line", "Text1", "Line 1"},
+    {"Command2", "push", "Copy", "Copy line 2"},
+    {"Text2", "line", "Text2", "Line 2"},
+    {"Command3", "push", "Copy", "Copy line 3"},
+    {"Text3", "line", "Text3", "Line 3"},
+    {"Command4", "push", "Copy", "Copy line 4"},
+    {"Text4", "line", "Text4", "Line 4"},
+    {"Command5", "push", "Copy", "Copy line 5"},
+    {"Text5", "line", "Text5", "Line 5"},
+    {"Command6", "push", "Copy", "Copy line 6"},
+    {"Text6", "line", "Text6", "Line 6"},
+    {"Command7", "push", "Copy", "Copy line 7"},
+    {"Text7", "line", "Text7", "Line 7"},
+    {"Command8", "push", "Copy", "Copy line 8"},
+    {"Text8", "line", "Text8", "Line 8"},
+    {"Command9", "push", "Copy", "Copy line 9"},
+    {"Text9", "line", "Text9", "Line 9"},
+    {"Command10", "push", "Copy", "Copy line 10"},
+    {"Text10", "line", "Text10", "Line 10"},
+    {"Command12", "push", "Copy", "Copy line 11"},
+    {"Text12", "line", "Text10", "Line 11"},
+    {"Command13", "push", "Copy", "Copy line 12"},
+    {"Text13", "line", "Text10", "Line 12"},
+    {"Command14", "push", "Copy", "Copy line 13"},
+    {"Text14", "line", "Text10", "Line 13"},
+    {"Command15", "push", "Copy", "Copy line 14"},
+    {"Text15", "line", "Text10", "Line 14"},
+    {"Command11", "push", "Copy", "Copy memo"},
+    {"Text11", "memo", "Text11", "Memo"},
+    {"Command16", "push", "記憶", "記憶 (store the page)"},
     // clang-format on
 };
 
@@ -124,10 +126,14 @@ void TestPageWindow::control_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("accessibleName");
-    for (const Row& r : kRows)
-        QTest::newRow(r.name) << r.kind << QString::fromUtf8(r.caption)
-                              << QRect(r.left / 15, r.top / 15, r.width / 15, r.height / 15)
+    for (const Row& r : kRows) {
+        const auto control = std::find_if(
+            kLayoutTable.begin(), kLayoutTable.end(),
+            [&](const ControlLayout& c) { return c.name == std::string_view(r.name); });
+        QVERIFY2(control != kLayoutTable.end(), r.name);
+        QTest::newRow(r.name) << r.kind << QString::fromUtf8(r.caption) << control->geometry()
                               << r.accessibleName;
+    }
 }
 
 void TestPageWindow::control() {
