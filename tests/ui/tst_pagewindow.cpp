@@ -176,6 +176,8 @@ void TestPageWindow::control() {
 
 void TestPageWindow::window() {
     PageWindow window;
+    // The name tests and accessibility tools know the window by.
+    QCOMPARE(window.objectName(), QStringLiteral("Form1"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Vantrelix"));
     QVERIFY(window.isWindow());
     QCOMPARE(window.size(), QSize(188, 438));
