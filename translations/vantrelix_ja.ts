@@ -87,33 +87,6 @@ Give the folder that holds the page files.
     </message>
 </context>
 <context>
-    <name>Form1</name>
-    <message>
-        <source>Line %1</source>
-        <translation>%1 行目</translation>
-    </message>
-    <message>
-        <source>Memo</source>
-        <translation>メモ</translation>
-    </message>
-    <message>
-        <source>Page %1</source>
-        <translation>ページ %1</translation>
-    </message>
-    <message>
-        <source>記憶 (store the page)</source>
-        <translation>記憶 (ページをファイルに書き込む)</translation>
-    </message>
-    <message>
-        <source>Copy memo</source>
-        <translation>メモをコピー</translation>
-    </message>
-    <message>
-        <source>Copy line %1</source>
-        <translation>%1 行目をコピー</translation>
-    </message>
-</context>
-<context>
     <name>PageError</name>
     <message>
         <source>Page %1 (%2) in the folder %3 cannot be created: %4</source>
@@ -307,18 +280,30 @@ Give the folder that holds the page files.
     </message>
 </context>
 <context>
-    <name>Toolkit</name>
+    <name>PageWindow</name>
     <message>
-        <source>Store</source>
-        <translation>記憶</translation>
+        <source>Line %1</source>
+        <translation>%1 行目</translation>
     </message>
     <message>
-        <source>Don&apos;t Store</source>
-        <translation>記憶しない</translation>
+        <source>Memo</source>
+        <translation>メモ</translation>
     </message>
     <message>
-        <source>Overwrite</source>
-        <translation>上書き</translation>
+        <source>Page %1</source>
+        <translation>ページ %1</translation>
+    </message>
+    <message>
+        <source>記憶 (store the page)</source>
+        <translation>記憶 (ページをファイルに書き込む)</translation>
+    </message>
+    <message>
+        <source>Copy memo</source>
+        <translation>メモをコピー</translation>
+    </message>
+    <message>
+        <source>Copy line %1</source>
+        <translation>%1 行目をコピー</translation>
     </message>
 </context>
 <context>
@@ -366,6 +351,21 @@ Discard the text? To keep it, cancel and copy it elsewhere with the Copy buttons
     <message>
         <source>The boxes hold changes that are not stored in page %1 (%2) in the folder %3. Store them before closing?</source>
         <translation>ボックスに、ページ %1 (%2、フォルダー %3) に記憶していない変更があります。閉じる前に記憶しますか?</translation>
+    </message>
+</context>
+<context>
+    <name>WindowServices</name>
+    <message>
+        <source>Store</source>
+        <translation>記憶</translation>
+    </message>
+    <message>
+        <source>Don&apos;t Store</source>
+        <translation>記憶しない</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>上書き</translation>
     </message>
 </context>
 </TS>

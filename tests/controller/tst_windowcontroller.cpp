@@ -1,8 +1,8 @@
-#include "Form1.h"
 #include "PageStore.h"
+#include "PageWindow.h"
 #include "TemporaryWorkingFolder.h"
-#include "Toolkit.h"
 #include "WindowController.h"
+#include "WindowServices.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -29,12 +29,12 @@ bool waitCursorShown() {
 }
 
 // Messages and close questions are recorded instead of shown, so that no modal box blocks a test.
-class RecordingToolkit : public Toolkit {
+class RecordingServices : public WindowServices {
 public:
-    using Toolkit::Toolkit;
+    using WindowServices::WindowServices;
 
     void whileBusy(const std::function<void()>& work) override {
-        Toolkit::whileBusy([&] {
+        WindowServices::whileBusy([&] {
             busyCursor << waitCursorShown();
             if (beforeWork) beforeWork();
             work();
@@ -84,11 +84,18 @@ private:
     void asked() { askedWhileBusy |= QApplication::overrideCursor() != nullptr; }
 };
 
+// The row of box Text<n>, as the window shows them: Text1 to Text10 in rows 1 to 10, Text12 to
+// Text15 in rows 11 to 14, the memo Text11 in row 15.
+int rowOf(int box) {
+    return box <= 10 ? box : box == 11 ? 15 : box - 1;
+}
+
+// The window as the user sees it: controls by name, boxes by their numbers.
 struct Window {
     Window() { controller.wireEvents(); }
 
     QWidget* control(const QString& name) const {
-        auto* widget = form.findChild<QWidget*>(name);
+        auto* widget = window.findChild<QWidget*>(name);
         if (!widget) qFatal("no control %s", qPrintable(name));
         return widget;
     }
@@ -101,7 +108,9 @@ struct Window {
         if (auto* area = qobject_cast<QAbstractScrollArea*>(target)) target = area->viewport();
         QTest::mouseDClick(target, Qt::LeftButton);
     }
-    QString box(int n) const { return toolkit.boxText(n); }
+    QString box(int n) const { return services.rowText(rowOf(n)); }
+    void setBox(int n, const QString& text) { services.setRowText(rowOf(n), text); }
+    // Text1..Text15
     QStringList boxes() const {
         QStringList texts;
         for (int n = 1; n <= kPageFieldCount; ++n) texts << box(n);
@@ -110,13 +119,13 @@ struct Window {
     QList<int> optionsOn() const {
         QList<int> on;
         for (int page = 1; page <= PageStore::kPageCount; ++page)
-            if (toolkit.isOptionOn(page)) on << page;
+            if (services.isPageOn(page)) on << page;
         return on;
     }
 
-    Form1 form;
-    RecordingToolkit toolkit{form};
-    WindowController controller{toolkit};
+    PageWindow window;
+    RecordingServices services{window};
+    WindowController controller{services};
 };
 
 QByteArray lines(const QList<QByteArray>& values) {
@@ -216,7 +225,7 @@ Q_DECLARE_METATYPE(UndoBy)
 
 enum class OutsideChange { OtherWindow, Rewritten, Deleted };
 Q_DECLARE_METATYPE(OutsideChange)
-Q_DECLARE_METATYPE(Toolkit::CloseChoice)
+Q_DECLARE_METATYPE(WindowServices::CloseChoice)
 
 class TestWindowController : public QObject {
     Q_OBJECT
@@ -274,7 +283,7 @@ private:
     // Shows a new window, whose load event runs start-up.
     Window& startWindow() {
         window_ = std::make_unique<Window>();
-        window_->form.show();
+        window_->window.show();
         return *window_;
     }
 };
@@ -296,10 +305,10 @@ void TestWindowController::firstStartInEmptyFolder() {
         QCOMPARE(readFile(PageStore::pageFileName(page)), QByteArray("\r\n").repeated(18));
     QCOMPARE(w.boxes(), emptyBoxes());
     QCOMPARE(w.optionsOn(), QList<int>{1});
-    QCOMPARE(w.toolkit.messages, QStringList());
+    QCOMPARE(w.services.messages, QStringList());
 
-    w.form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
     QTRY_COMPARE(QApplication::focusWidget(), w.control(QStringLiteral("Command1")));
 }
 
@@ -316,7 +325,7 @@ void TestWindowController::startUpShowsPage1InFileOrder() {
                           "eight", "nine", "ten", QStringLiteral("memo 1\r\n\r\nmemo ｶﾅ"), "eleven",
                           "twelve", "thirteen", "fourteen"}));
     QCOMPARE(w.optionsOn(), QList<int>{1});
-    QCOMPARE(w.toolkit.messages, QStringList());
+    QCOMPARE(w.services.messages, QStringList());
 }
 
 void TestWindowController::startUpLeavesFilesThatHoldSomething() {
@@ -343,8 +352,8 @@ void TestWindowController::switchingPagesDiscardsEditsAndReloads() {
     const QStringList page2 = w.boxes();
     const auto files = folderState();
 
-    w.toolkit.setBoxText(1, QStringLiteral("edited"));
-    w.toolkit.setBoxText(11, QStringLiteral("edited memo"));
+    w.setBox(1, QStringLiteral("edited"));
+    w.setBox(11, QStringLiteral("edited memo"));
     w.click(QStringLiteral("Option%1").arg(otherPage));
     QCOMPARE(w.optionsOn(), QList<int>{otherPage});
     QCOMPARE(w.box(1), QStringLiteral("p%1 line 1").arg(otherPage));
@@ -352,8 +361,8 @@ void TestWindowController::switchingPagesDiscardsEditsAndReloads() {
 
     QCOMPARE(w.boxes(), page2);
     QCOMPARE(folderState(), files);
-    QCOMPARE(w.toolkit.messages, QStringList());
-    QCOMPARE(w.toolkit.discardQuestions, QStringList());
+    QCOMPARE(w.services.messages, QStringList());
+    QCOMPARE(w.services.discardQuestions, QStringList());
 }
 
 void TestWindowController::storeThenReloadRoundTrips_data() {
@@ -398,7 +407,7 @@ void TestWindowController::storeThenReloadRoundTrips() {
     Window& w = startWindow();
     w.click(QStringLiteral("Option3"));
     const auto before = folderState();
-    for (int n = 1; n <= kPageFieldCount; ++n) w.toolkit.setBoxText(n, boxes[n - 1]);
+    for (int n = 1; n <= kPageFieldCount; ++n) w.setBox(n, boxes[n - 1]);
 
     w.click(QStringLiteral("Command16"));
     QCOMPARE(readFile(QStringLiteral("pvx3.txt")), file);
@@ -412,13 +421,13 @@ void TestWindowController::storeThenReloadRoundTrips() {
     w.click(QStringLiteral("Option1"));
     w.click(QStringLiteral("Option3"));
     QCOMPARE(w.boxes(), shownAgain);
-    QCOMPARE(w.toolkit.messages, QStringList());
+    QCOMPARE(w.services.messages, QStringList());
 }
 
 void TestWindowController::typedTextIsStored() {
     Window& w = startWindow();
-    w.form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
     QWidget* box = w.control(QStringLiteral("Text12"));
     box->setFocus();
     QTRY_VERIFY(box->hasFocus());
@@ -437,9 +446,8 @@ void TestWindowController::copyButtonCopiesItsOwnBox_data() {
 void TestWindowController::copyButtonCopiesItsOwnBox() {
     QFETCH(int, field);
     Window& w = startWindow();
-    for (int n = 1; n <= kPageFieldCount; ++n)
-        w.toolkit.setBoxText(n, QStringLiteral(" box %1 ").arg(n));
-    w.toolkit.setBoxText(11, QStringLiteral(" memo\r\nof box 11 "));
+    for (int n = 1; n <= kPageFieldCount; ++n) w.setBox(n, QStringLiteral(" box %1 ").arg(n));
+    w.setBox(11, QStringLiteral(" memo\r\nof box 11 "));
     const auto files = folderState();
     const QStringList boxes = w.boxes();
 
@@ -456,10 +464,10 @@ void TestWindowController::copyButtonCopiesItsOwnBox() {
 
 void TestWindowController::copyClearsTheClipboardFirst() {
     Window& w = startWindow();
-    w.toolkit.setBoxText(4, QStringLiteral("four"));
+    w.setBox(4, QStringLiteral("four"));
     QStringList seen;
     QClipboard* clipboard = QGuiApplication::clipboard();
-    QObject::connect(clipboard, &QClipboard::dataChanged, &w.form,
+    QObject::connect(clipboard, &QClipboard::dataChanged, &w.window,
                      [&] { seen << clipboard->text(); });
     w.click(QStringLiteral("Command4"));
     QCOMPARE(seen, (QStringList{QString(), QStringLiteral("four")}));
@@ -479,8 +487,8 @@ void TestWindowController::doubleClickEmptiesOneBox() {
     QFETCH(int, field);
     writeFile(QStringLiteral("pvx1.txt"), taggedPage(1));
     Window& w = startWindow();
-    w.form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
     QStringList expected = w.boxes();
     expected[field - 1].clear();
     const auto files = folderState();
@@ -497,8 +505,8 @@ void TestWindowController::doubleClickEmptiesOneBox() {
 void TestWindowController::doubleClickedBoxIsStoredEmptyOrComesBack() {
     writeFile(QStringLiteral("pvx1.txt"), taggedPage(1));
     Window& w = startWindow();
-    w.form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
 
     w.doubleClick(11);
     w.click(QStringLiteral("Option1"));
@@ -528,7 +536,7 @@ void TestWindowController::doubleClickCanBeUndone() {
     writeFile(QStringLiteral("pvx1.txt"), taggedPage(1));
     writeFile(QStringLiteral("pvx2.txt"), taggedPage(2));
     Window& w = startWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
     QWidget* box = w.control(QStringLiteral("Text%1").arg(field));
     const QStringList page1 = w.boxes();
 
@@ -541,8 +549,8 @@ void TestWindowController::doubleClickCanBeUndone() {
     QCOMPARE(w.box(field), QString());
     QVERIFY(undoIn(box, how));
     QCOMPARE(w.boxes(), page1);
-    QVERIFY(w.controller.closeRequested());  // back as loaded: nothing to ask
-    QCOMPARE(w.toolkit.questions, QStringList());
+    QVERIFY(w.controller.mayClose());  // back as loaded: nothing to ask
+    QCOMPARE(w.services.questions, QStringList());
 
     // A page load ends the history: the text emptied on page 1 does not come into page 2.
     w.doubleClick(field);
@@ -569,14 +577,14 @@ void TestWindowController::failedSwitchChangesNothing() {
     writeFile(QStringLiteral("pvx2.txt"), taggedPage(2));
     Window& w = startWindow();
     w.click(QStringLiteral("Option2"));
-    w.toolkit.setBoxText(5, QStringLiteral("unsaved edit"));
+    w.setBox(5, QStringLiteral("unsaved edit"));
     const QStringList boxes = w.boxes();
     breakPage(3, breakage);
     const auto files = folderState();
 
     w.click(QStringLiteral("Option3"));
-    QCOMPARE(w.toolkit.messages.size(), 1);
-    const QString message = w.toolkit.messages.first();
+    QCOMPARE(w.services.messages.size(), 1);
+    const QString message = w.services.messages.first();
     QVERIFY2(message.contains(QStringLiteral("Page 3 (pvx3.txt)")), qPrintable(message));
     QVERIFY2(message.contains(reason), qPrintable(message));
     QCOMPARE(w.boxes(), boxes);  // not reloaded either: the edit is still there
@@ -587,16 +595,16 @@ void TestWindowController::failedSwitchChangesNothing() {
     w.click(QStringLiteral("Command16"));
     QCOMPARE(folderState().value(QStringLiteral("pvx3.txt")), files.value("pvx3.txt"));
     QVERIFY(readFile(QStringLiteral("pvx2.txt")).contains("unsaved edit"));
-    QCOMPARE(w.toolkit.messages.size(), 1);
+    QCOMPARE(w.services.messages.size(), 1);
 }
 
 void TestWindowController::failedStartUpPassGoesOn() {
     writeFile(QStringLiteral("pvx1.txt"), taggedPage(1));
     QVERIFY(QDir().mkdir(QStringLiteral("pvx3.txt")));
     Window& w = startWindow();
-    QCOMPARE(w.toolkit.messages.size(), 1);
-    QVERIFY2(w.toolkit.messages.first().contains(QStringLiteral("Page 3 (pvx3.txt)")),
-             qPrintable(w.toolkit.messages.first()));
+    QCOMPARE(w.services.messages.size(), 1);
+    QVERIFY2(w.services.messages.first().contains(QStringLiteral("Page 3 (pvx3.txt)")),
+             qPrintable(w.services.messages.first()));
     QCOMPARE(w.box(1), QStringLiteral("p1 line 1"));
     QCOMPARE(w.optionsOn(), QList<int>{1});
     for (int page : {2, 4, 5})
@@ -619,27 +627,27 @@ void TestWindowController::unreadablePage1AtStartUp() {
     const QByteArray page1 = folderState().value(QStringLiteral("pvx1.txt"));
 
     Window& w = startWindow();
-    QCOMPARE(w.toolkit.messages.size(), 1);
-    QVERIFY2(w.toolkit.messages.first().contains(QStringLiteral("Page 1 (pvx1.txt)")),
-             qPrintable(w.toolkit.messages.first()));
-    QVERIFY2(w.toolkit.messages.first().contains(reason), qPrintable(w.toolkit.messages.first()));
-    QCOMPARE(w.toolkit.messages.first().count(QStringLiteral("cannot be read")), 1);
+    QCOMPARE(w.services.messages.size(), 1);
+    QVERIFY2(w.services.messages.first().contains(QStringLiteral("Page 1 (pvx1.txt)")),
+             qPrintable(w.services.messages.first()));
+    QVERIFY2(w.services.messages.first().contains(reason), qPrintable(w.services.messages.first()));
+    QCOMPARE(w.services.messages.first().count(QStringLiteral("cannot be read")), 1);
     QCOMPARE(w.boxes(), emptyBoxes());
     QCOMPARE(w.optionsOn(), QList<int>{});
 
-    w.toolkit.setBoxText(1, QStringLiteral("typed with no page"));
+    w.setBox(1, QStringLiteral("typed with no page"));
     w.click(QStringLiteral("Command16"));
-    QCOMPARE(w.toolkit.messages.size(), 2);
-    QVERIFY(w.toolkit.messages.last().contains(QStringLiteral("No page is selected")));
+    QCOMPARE(w.services.messages.size(), 2);
+    QVERIFY(w.services.messages.last().contains(QStringLiteral("No page is selected")));
     QCOMPARE(folderState().value(QStringLiteral("pvx1.txt")), page1);
 
-    w.toolkit.discard = true;  // the typed text belongs to no page; asked about below
+    w.services.discard = true;  // the typed text belongs to no page; asked about below
     w.click(QStringLiteral("Option2"));
-    QCOMPARE(w.toolkit.discardQuestions.size(), 1);
+    QCOMPARE(w.services.discardQuestions.size(), 1);
     QCOMPARE(w.box(1), QStringLiteral("p2 line 1"));
     QCOMPARE(w.optionsOn(), QList<int>{2});
     w.click(QStringLiteral("Option1"));  // still unreadable: page 2 stays
-    QCOMPARE(w.toolkit.messages.size(), 3);
+    QCOMPARE(w.services.messages.size(), 3);
     QCOMPARE(w.optionsOn(), QList<int>{2});
     QCOMPARE(w.box(1), QStringLiteral("p2 line 1"));
     QCOMPARE(folderState().value(QStringLiteral("pvx1.txt")), page1);
@@ -649,11 +657,11 @@ void TestWindowController::storeWithNoPageSelectedWritesNothing() {
     Window window;  // never started: no option button is on
     const auto files = folderState();
     QVERIFY(!window.controller.saveCurrentPage());
-    QCOMPARE(window.toolkit.messages.size(), 1);
-    QVERIFY(window.toolkit.messages.first().contains(QStringLiteral("No page is selected")));
+    QCOMPARE(window.services.messages.size(), 1);
+    QVERIFY(window.services.messages.first().contains(QStringLiteral("No page is selected")));
     QCOMPARE(folderState(), files);
-    QVERIFY(window.controller.closeRequested());  // nothing to compare with: no question
-    QCOMPARE(window.toolkit.questions, QStringList());
+    QVERIFY(window.controller.mayClose());  // nothing to compare with: no question
+    QCOMPARE(window.services.questions, QStringList());
 }
 
 void TestWindowController::textOfNoPageIsNotDroppedSilently_data() {
@@ -682,9 +690,9 @@ void TestWindowController::textOfNoPageIsNotDroppedSilently() {
         QVERIFY(QFile::link(QStringLiteral("no such folder/page.txt"), QStringLiteral("pvx1.txt")));
     writeFile(QStringLiteral("pvx2.txt"), taggedPage(2));
     Window& w = startWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
     QCOMPARE(w.optionsOn(), QList<int>{});
-    QCOMPARE(w.toolkit.messages.size(), 1);
+    QCOMPARE(w.services.messages.size(), 1);
     if (typed) {
         QWidget* box = w.control(QStringLiteral("Text3"));
         box->setFocus();
@@ -693,21 +701,21 @@ void TestWindowController::textOfNoPageIsNotDroppedSilently() {
     }
     const QStringList boxes = w.boxes();
     const auto files = folderState();
-    w.toolkit.discard = discard;
+    w.services.discard = discard;
 
     if (close)
-        w.form.close();
+        w.window.close();
     else
         w.click(QStringLiteral("Option2"));
 
-    QCOMPARE(w.toolkit.discardQuestions.size(), typed ? 1 : 0);
+    QCOMPARE(w.services.discardQuestions.size(), typed ? 1 : 0);
     if (typed && !close) {
-        const QString question = w.toolkit.discardQuestions.first();
+        const QString question = w.services.discardQuestions.first();
         QVERIFY2(question.contains(QStringLiteral("page 2 (pvx2.txt)")), qPrintable(question));
     }
     const bool goesOn = !typed || discard;
     if (close) {
-        QCOMPARE(w.form.isVisible(), !goesOn);
+        QCOMPARE(w.window.isVisible(), !goesOn);
     } else if (goesOn) {
         QCOMPARE(w.optionsOn(), QList<int>{2});
         QCOMPARE(w.box(1), QStringLiteral("p2 line 1"));
@@ -717,8 +725,8 @@ void TestWindowController::textOfNoPageIsNotDroppedSilently() {
         QCOMPARE(w.box(3), QStringLiteral("typed with no page"));
     }
     QCOMPARE(folderState(), files);
-    QCOMPARE(w.toolkit.questions, QStringList());  // nothing to store it in: no store offered
-    QCOMPARE(w.toolkit.messages.size(), 1);
+    QCOMPARE(w.services.questions, QStringList());  // nothing to store it in: no store offered
+    QCOMPARE(w.services.messages.size(), 1);
 }
 
 void TestWindowController::unmappableCharacterIsNotStored_data() {
@@ -737,13 +745,13 @@ void TestWindowController::unmappableCharacterIsNotStored() {
     writeFile(QStringLiteral("pvx4.txt"), taggedPage(4));
     Window& w = startWindow();
     w.click(QStringLiteral("Option4"));
-    w.toolkit.setBoxText(field, QStringLiteral("ok ") + character + QStringLiteral(" ok"));
+    w.setBox(field, QStringLiteral("ok ") + character + QStringLiteral(" ok"));
     const QStringList boxes = w.boxes();
     const auto files = folderState();
 
     w.click(QStringLiteral("Command16"));
-    QCOMPARE(w.toolkit.messages.size(), 1);
-    const QString message = w.toolkit.messages.first();
+    QCOMPARE(w.services.messages.size(), 1);
+    const QString message = w.services.messages.first();
     QVERIFY2(message.contains(QStringLiteral("pvx4.txt")), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("row %1").arg(row)), qPrintable(message));
     QVERIFY2(message.contains(character), qPrintable(message));
@@ -752,22 +760,22 @@ void TestWindowController::unmappableCharacterIsNotStored() {
     QCOMPARE(w.optionsOn(), QList<int>{4});
 
     // The edit is still unstored, so closing asks.
-    QVERIFY(!w.controller.closeRequested());
-    QCOMPARE(w.toolkit.questions.size(), 1);
+    QVERIFY(!w.controller.mayClose());
+    QCOMPARE(w.services.questions.size(), 1);
 }
 
 void TestWindowController::failedStoreLeavesFolderAsItWas() {
     Window& w = startWindow();
     w.click(QStringLiteral("Option5"));
-    w.toolkit.setBoxText(1, QStringLiteral("cannot go anywhere"));
+    w.setBox(1, QStringLiteral("cannot go anywhere"));
     QVERIFY(QFile::remove(QStringLiteral("pvx5.txt")));
     QVERIFY(QDir().mkdir(QStringLiteral("pvx5.txt")));
     const auto files = folderState();
 
     w.click(QStringLiteral("Command16"));
-    QCOMPARE(w.toolkit.messages.size(), 1);
-    QVERIFY2(w.toolkit.messages.first().contains(QStringLiteral("Page 5 (pvx5.txt)")),
-             qPrintable(w.toolkit.messages.first()));
+    QCOMPARE(w.services.messages.size(), 1);
+    QVERIFY2(w.services.messages.first().contains(QStringLiteral("Page 5 (pvx5.txt)")),
+             qPrintable(w.services.messages.first()));
     QCOMPARE(folderState(), files);
     QVERIFY(QDir(QStringLiteral("pvx5.txt")).isEmpty());
     QCOMPARE(w.box(1), QStringLiteral("cannot go anywhere"));
@@ -793,7 +801,7 @@ void TestWindowController::storeOverAChangedFileAsks() {
     // Two windows on one folder, as two starts of the program would be; B is the one watched.
     Window& b = startWindow();
     Window a;
-    a.form.show();
+    a.window.show();
     for (Window* w : {&a, &b}) {
         w->click(QStringLiteral("Option3"));
         QCOMPARE(w->box(1), QStringLiteral("p3 line 1"));
@@ -802,7 +810,7 @@ void TestWindowController::storeOverAChangedFileAsks() {
     QByteArray outside = taggedPage(3);
     switch (change) {
         case OutsideChange::OtherWindow:
-            a.toolkit.setBoxText(1, QStringLiteral("from A"));
+            a.setBox(1, QStringLiteral("from A"));
             a.click(QStringLiteral("Command16"));
             outside.replace("p3 line 1\r\n", "from A\r\n");
             break;
@@ -817,22 +825,22 @@ void TestWindowController::storeOverAChangedFileAsks() {
             break;
     }
     QCOMPARE(folderState().value(QStringLiteral("pvx3.txt")), outside);
-    QCOMPARE(a.toolkit.overwriteQuestions, QStringList());
+    QCOMPARE(a.services.overwriteQuestions, QStringList());
 
-    b.toolkit.setBoxText(2, QStringLiteral("from B"));
+    b.setBox(2, QStringLiteral("from B"));
     const QStringList boxes = b.boxes();
-    b.toolkit.overwrite = overwrite;
+    b.services.overwrite = overwrite;
     b.click(QStringLiteral("Command16"));
 
-    QCOMPARE(b.toolkit.overwriteQuestions.size(), 1);
-    const QString question = b.toolkit.overwriteQuestions.first();
+    QCOMPARE(b.services.overwriteQuestions.size(), 1);
+    const QString question = b.services.overwriteQuestions.first();
     const QString reason =
         change == OutsideChange::Deleted ? QStringLiteral("deleted") : QStringLiteral("changed");
     for (const QString& part :
          {QStringLiteral("Page 3 (pvx3.txt)"), QDir::toNativeSeparators(QDir::currentPath()),
           reason, QStringLiteral("choosing page 3 again")})
         QVERIFY2(question.contains(part), qPrintable(question));
-    QCOMPARE(b.toolkit.messages, QStringList());
+    QCOMPARE(b.services.messages, QStringList());
     QCOMPARE(b.boxes(), boxes);
     QCOMPARE(b.optionsOn(), QList<int>{3});
 
@@ -841,32 +849,32 @@ void TestWindowController::storeOverAChangedFileAsks() {
     if (!overwrite) {
         QCOMPARE(folderState().value(QStringLiteral("pvx3.txt")), outside);
         // Still unstored: closing asks.
-        QVERIFY(!b.controller.closeRequested());
-        QCOMPARE(b.toolkit.questions.size(), 1);
+        QVERIFY(!b.controller.mayClose());
+        QCOMPARE(b.services.questions.size(), 1);
         return;
     }
     QCOMPARE(readFile(QStringLiteral("pvx3.txt")), fromB);
     // B now knows the file it wrote: its next store asks nothing, while A, whose page is now
     // older than the file, is asked.
-    b.toolkit.setBoxText(4, QStringLiteral("again from B"));
+    b.setBox(4, QStringLiteral("again from B"));
     b.click(QStringLiteral("Command16"));
-    QCOMPARE(b.toolkit.overwriteQuestions.size(), 1);
+    QCOMPARE(b.services.overwriteQuestions.size(), 1);
     fromB.replace("p3 line 4\r\n", "again from B\r\n");
     QCOMPARE(readFile(QStringLiteral("pvx3.txt")), fromB);
     a.click(QStringLiteral("Command16"));
-    QCOMPARE(a.toolkit.overwriteQuestions.size(), 1);
+    QCOMPARE(a.services.overwriteQuestions.size(), 1);
     QCOMPARE(readFile(QStringLiteral("pvx3.txt")), fromB);
 }
 
 void TestWindowController::closing_data() {
     QTest::addColumn<bool>("edit");
-    QTest::addColumn<Toolkit::CloseChoice>("answer");
+    QTest::addColumn<WindowServices::CloseChoice>("answer");
     QTest::addColumn<bool>("storeFails");
     QTest::addColumn<int>("changedSince");  // -1: not changed, else the overwrite answer
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("closes");
     QTest::addColumn<bool>("stored");
-    using C = Toolkit::CloseChoice;
+    using C = WindowServices::CloseChoice;
     QTest::newRow("no edits") << false << C::Cancel << false << -1 << false << true << false;
     QTest::newRow("store") << true << C::Store << false << -1 << true << true << true;
     QTest::newRow("discard") << true << C::Discard << false << -1 << true << true << false;
@@ -880,7 +888,7 @@ void TestWindowController::closing_data() {
 
 void TestWindowController::closing() {
     QFETCH(bool, edit);
-    QFETCH(Toolkit::CloseChoice, answer);
+    QFETCH(WindowServices::CloseChoice, answer);
     QFETCH(bool, storeFails);
     QFETCH(int, changedSince);
     QFETCH(bool, asked);
@@ -893,23 +901,23 @@ void TestWindowController::closing() {
     Window& w = startWindow();
     w.click(QStringLiteral("Option2"));
     QCOMPARE(w.box(11), QStringLiteral("memo\r\n\r\nafter an empty line"));
-    w.toolkit.answer = answer;
-    if (edit) w.toolkit.setBoxText(7, QStringLiteral("edited"));
+    w.services.answer = answer;
+    if (edit) w.setBox(7, QStringLiteral("edited"));
     if (storeFails) {
         QVERIFY(QFile::remove(QStringLiteral("pvx2.txt")));
         QVERIFY(QDir().mkdir(QStringLiteral("pvx2.txt")));
     }
     if (changedSince >= 0) {
         writeFile(QStringLiteral("pvx2.txt"), taggedPage(2));
-        w.toolkit.overwrite = changedSince == 1;
+        w.services.overwrite = changedSince == 1;
     }
     const auto files = folderState();
 
-    QCOMPARE(w.controller.closeRequested(), closes);
-    QCOMPARE(w.toolkit.questions.size(), asked ? 1 : 0);
-    QCOMPARE(w.toolkit.overwriteQuestions.size(), changedSince >= 0 ? 1 : 0);
-    if (asked) QVERIFY(w.toolkit.questions.first().contains(QStringLiteral("pvx2.txt")));
-    QCOMPARE(w.toolkit.messages.size(), storeFails ? 1 : 0);
+    QCOMPARE(w.controller.mayClose(), closes);
+    QCOMPARE(w.services.questions.size(), asked ? 1 : 0);
+    QCOMPARE(w.services.overwriteQuestions.size(), changedSince >= 0 ? 1 : 0);
+    if (asked) QVERIFY(w.services.questions.first().contains(QStringLiteral("pvx2.txt")));
+    QCOMPARE(w.services.messages.size(), storeFails ? 1 : 0);
     if (stored)
         QVERIFY(readFile(QStringLiteral("pvx2.txt")).contains("\r\nedited\r\n"));
     else
@@ -918,45 +926,45 @@ void TestWindowController::closing() {
 
 void TestWindowController::closingTheRealWindowCanBeCancelled() {
     Window& w = startWindow();
-    w.form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
 
     // Stored edits are no longer unsaved: no question.
-    w.toolkit.setBoxText(2, QStringLiteral("stored"));
+    w.setBox(2, QStringLiteral("stored"));
     w.click(QStringLiteral("Command16"));
-    w.toolkit.setBoxText(3, QStringLiteral("not stored"));
-    w.toolkit.answer = Toolkit::CloseChoice::Cancel;
-    w.form.close();
-    QCOMPARE(w.toolkit.questions.size(), 1);
-    QVERIFY(w.form.isVisible());
+    w.setBox(3, QStringLiteral("not stored"));
+    w.services.answer = WindowServices::CloseChoice::Cancel;
+    w.window.close();
+    QCOMPARE(w.services.questions.size(), 1);
+    QVERIFY(w.window.isVisible());
 
-    w.toolkit.setBoxText(3, QString());  // back to what was stored
-    w.form.close();
-    QCOMPARE(w.toolkit.questions.size(), 1);
-    QTRY_VERIFY(!w.form.isVisible());
+    w.setBox(3, QString());  // back to what was stored
+    w.window.close();
+    QCOMPARE(w.services.questions.size(), 1);
+    QTRY_VERIFY(!w.window.isVisible());
 }
 
 void TestWindowController::closeWhileTheQuestionIsUpAsksNothingMore() {
     Window& w = startWindow();
-    w.toolkit.setBoxText(2, QStringLiteral("not stored"));
+    w.setBox(2, QStringLiteral("not stored"));
     // A signal's close or the end of the session while the question is up.
     QList<bool> nested;
-    w.toolkit.whileAsking = [&] {
-        nested << w.controller.closeRequested() << w.controller.sessionEnding();
+    w.services.whileAsking = [&] {
+        nested << w.controller.mayClose() << w.controller.sessionEnding();
     };
-    w.toolkit.answer = Toolkit::CloseChoice::Discard;
-    QVERIFY(w.form.close());
+    w.services.answer = WindowServices::CloseChoice::Discard;
+    QVERIFY(w.window.close());
     QCOMPARE(nested, (QList<bool>{false, false}));
-    QCOMPARE(w.toolkit.questions.size(), 1);
-    QVERIFY(!w.form.isVisible());
+    QCOMPARE(w.services.questions.size(), 1);
+    QVERIFY(!w.window.isVisible());
 }
 
 void TestWindowController::sessionEnd_data() {
     QTest::addColumn<bool>("edit");
-    QTest::addColumn<Toolkit::CloseChoice>("answer");
+    QTest::addColumn<WindowServices::CloseChoice>("answer");
     QTest::addColumn<bool>("ends");
     QTest::addColumn<bool>("stored");
-    using C = Toolkit::CloseChoice;
+    using C = WindowServices::CloseChoice;
     QTest::newRow("no edits") << false << C::Cancel << true << false;
     QTest::newRow("store") << true << C::Store << true << true;
     QTest::newRow("discard") << true << C::Discard << true << false;
@@ -965,16 +973,16 @@ void TestWindowController::sessionEnd_data() {
 
 void TestWindowController::sessionEnd() {
     QFETCH(bool, edit);
-    QFETCH(Toolkit::CloseChoice, answer);
+    QFETCH(WindowServices::CloseChoice, answer);
     QFETCH(bool, ends);
     QFETCH(bool, stored);
     Window& w = startWindow();
-    if (edit) w.toolkit.setBoxText(4, QStringLiteral("edited"));
-    w.toolkit.answer = answer;
+    if (edit) w.setBox(4, QStringLiteral("edited"));
+    w.services.answer = answer;
     const auto files = folderState();
 
     QCOMPARE(w.controller.sessionEnding(), ends);
-    QCOMPARE(w.toolkit.questions.size(), edit ? 1 : 0);
+    QCOMPARE(w.services.questions.size(), edit ? 1 : 0);
     if (stored)
         QCOMPARE(readFile(QStringLiteral("pvx1.txt")),
                  QByteArray("\r\n").repeated(3) + "edited\r\n" + QByteArray("\r\n").repeated(11));
@@ -983,25 +991,25 @@ void TestWindowController::sessionEnd() {
 
     // The session then closes the window: what the user let go of is not asked about again;
     // after a cancel the edits are still unstored, so a close asks.
-    w.toolkit.answer = Toolkit::CloseChoice::Cancel;
-    QCOMPARE(w.form.close(), ends);
-    QCOMPARE(w.toolkit.questions.size(), edit ? (ends ? 1 : 2) : 0);
+    w.services.answer = WindowServices::CloseChoice::Cancel;
+    QCOMPARE(w.window.close(), ends);
+    QCOMPARE(w.services.questions.size(), edit ? (ends ? 1 : 2) : 0);
     if (!ends) return;
     // Should the shutdown not happen after all, a later edit is asked about as ever.
-    w.form.show();
-    w.toolkit.setBoxText(5, QStringLiteral("later"));
-    QVERIFY(!w.form.close());
-    QCOMPARE(w.toolkit.questions.size(), edit ? 2 : 1);
+    w.window.show();
+    w.setBox(5, QStringLiteral("later"));
+    QVERIFY(!w.window.close());
+    QCOMPARE(w.services.questions.size(), edit ? 2 : 1);
 }
 
 void TestWindowController::realMessageBoxIsShownAndProgramGoesOn() {
-    Form1 form;
-    Toolkit toolkit(form);
-    WindowController controller(toolkit);
+    PageWindow window;
+    WindowServices services(window);
+    WindowController controller(services);
     controller.wireEvents();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    toolkit.turnAllOptionsOff();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    services.turnAllPagesOff();
     const auto files = folderState();
 
     // The box runs its own event loop, so it is looked for and closed from inside that loop.
@@ -1021,17 +1029,17 @@ void TestWindowController::realMessageBoxIsShownAndProgramGoesOn() {
     QCOMPARE(title, QStringLiteral("Vantrelix"));
     QVERIFY2(text.contains(QStringLiteral("No page is selected")), qPrintable(text));
     QCOMPARE(folderState(), files);
-    QVERIFY(form.isVisible());
+    QVERIFY(window.isVisible());
 }
 
 void TestWindowController::realCloseQuestion() {
-    Form1 form;
-    Toolkit toolkit(form);
-    WindowController controller(toolkit);
+    PageWindow window;
+    WindowServices services(window);
+    WindowController controller(services);
     controller.wireEvents();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    toolkit.setBoxText(6, QStringLiteral("unsaved"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    services.setRowText(6, QStringLiteral("unsaved"));
 
     // Answers the question, run in its own event loop, with the given button.
     QMessageBox::StandardButton answer = QMessageBox::Cancel;
@@ -1045,33 +1053,33 @@ void TestWindowController::realCloseQuestion() {
     });
     answerer.start(10);
 
-    form.close();
+    window.close();
     QVERIFY2(question.contains(QStringLiteral("pvx1.txt")), qPrintable(question));
-    QVERIFY(form.isVisible());
+    QVERIFY(window.isVisible());
     QCOMPARE(readFile(QStringLiteral("pvx1.txt")), QByteArray("\r\n").repeated(18));
 
     question.clear();
     answer = QMessageBox::Save;
-    form.close();
+    window.close();
     QVERIFY(!question.isEmpty());
-    QTRY_VERIFY(!form.isVisible());
+    QTRY_VERIFY(!window.isVisible());
     QCOMPARE(readFile(QStringLiteral("pvx1.txt")),
              QByteArray("\r\n").repeated(5) + "unsaved\r\n" + QByteArray("\r\n").repeated(9));
 }
 
 void TestWindowController::realOverwriteQuestion() {
-    Form1 form;
-    Toolkit toolkit(form);
-    WindowController controller(toolkit);
+    PageWindow window;
+    WindowServices services(window);
+    WindowController controller(services);
     controller.wireEvents();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     Window other;
-    other.form.show();
-    other.toolkit.setBoxText(1, QStringLiteral("from the other window"));
+    other.window.show();
+    other.setBox(1, QStringLiteral("from the other window"));
     QVERIFY(other.controller.saveCurrentPage());
     const QByteArray theirs = readFile(QStringLiteral("pvx1.txt"));
-    toolkit.setBoxText(2, QStringLiteral("from this window"));
+    services.setRowText(2, QStringLiteral("from this window"));
 
     // Answers the question, run in its own event loop: Escape, or a click on Overwrite.
     bool escape = true;
@@ -1093,7 +1101,7 @@ void TestWindowController::realOverwriteQuestion() {
     QVERIFY(!controller.saveCurrentPage());
     QVERIFY2(question.contains(QStringLiteral("Page 1 (pvx1.txt)")), qPrintable(question));
     QCOMPARE(readFile(QStringLiteral("pvx1.txt")), theirs);
-    QCOMPARE(toolkit.boxText(2), QStringLiteral("from this window"));
+    QCOMPARE(services.rowText(2), QStringLiteral("from this window"));
 
     question.clear();
     escape = false;
@@ -1106,31 +1114,31 @@ void TestWindowController::realOverwriteQuestion() {
 void TestWindowController::waitCursorDuringLoadAndStore() {
     writeFile(QStringLiteral("pvx2.txt"), taggedPage(2));
     Window& w = startWindow();
-    QVERIFY(!w.toolkit.busyCursor.isEmpty());  // start-up's pass and reads
-    QVERIFY(!w.toolkit.busyCursor.contains(false));
+    QVERIFY(!w.services.busyCursor.isEmpty());  // start-up's pass and reads
+    QVERIFY(!w.services.busyCursor.contains(false));
     QVERIFY(!QApplication::overrideCursor());
 
     // A load: page 2 is put in place just before the work and taken away right after, so the
     // boxes can only show it if the read ran inside, under the cursor.
-    w.toolkit.busyCursor.clear();
-    w.toolkit.beforeWork = [] { writeFile(QStringLiteral("pvx2.txt"), taggedPage(4)); };
-    w.toolkit.afterWork = [] { writeFile(QStringLiteral("pvx2.txt"), taggedPage(2)); };
+    w.services.busyCursor.clear();
+    w.services.beforeWork = [] { writeFile(QStringLiteral("pvx2.txt"), taggedPage(4)); };
+    w.services.afterWork = [] { writeFile(QStringLiteral("pvx2.txt"), taggedPage(2)); };
     w.click(QStringLiteral("Option2"));
     QCOMPARE(w.box(1), QStringLiteral("p4 line 1"));
-    QCOMPARE(w.toolkit.busyCursor, QList<bool>{true});
+    QCOMPARE(w.services.busyCursor, QList<bool>{true});
     QVERIFY(!QApplication::overrideCursor());
 
     // A store: the file is the old one right before the work and the new one right after.
     QByteArray before;
     QByteArray after;
-    w.toolkit.beforeWork = [&] { before = readFile(QStringLiteral("pvx2.txt")); };
-    w.toolkit.afterWork = [&] { after = readFile(QStringLiteral("pvx2.txt")); };
-    w.toolkit.overwrite = true;  // the page read was swapped away since
-    w.toolkit.busyCursor.clear();
-    w.toolkit.setBoxText(1, QStringLiteral("stored"));
+    w.services.beforeWork = [&] { before = readFile(QStringLiteral("pvx2.txt")); };
+    w.services.afterWork = [&] { after = readFile(QStringLiteral("pvx2.txt")); };
+    w.services.overwrite = true;  // the page read was swapped away since
+    w.services.busyCursor.clear();
+    w.setBox(1, QStringLiteral("stored"));
     w.click(QStringLiteral("Command16"));
-    QCOMPARE(w.toolkit.overwriteQuestions.size(), 1);
-    QCOMPARE(w.toolkit.busyCursor, (QList<bool>{true, true}));  // refused, then overwritten
+    QCOMPARE(w.services.overwriteQuestions.size(), 1);
+    QCOMPARE(w.services.busyCursor, (QList<bool>{true, true}));  // refused, then overwritten
     QCOMPARE(before, taggedPage(2));
     QVERIFY(after.startsWith("stored\r\np4 line 2\r\n"));
     QVERIFY(!QApplication::overrideCursor());
@@ -1138,12 +1146,12 @@ void TestWindowController::waitCursorDuringLoadAndStore() {
     // A failed store: its message comes after the cursor is gone.
     QVERIFY(QFile::remove(QStringLiteral("pvx2.txt")));
     QVERIFY(QDir().mkdir(QStringLiteral("pvx2.txt")));
-    w.toolkit.beforeWork = {};
-    w.toolkit.afterWork = {};
-    w.toolkit.overwrite = false;
+    w.services.beforeWork = {};
+    w.services.afterWork = {};
+    w.services.overwrite = false;
     w.click(QStringLiteral("Command16"));
-    QCOMPARE(w.toolkit.messages.size(), 1);
-    QVERIFY(!w.toolkit.askedWhileBusy);
+    QCOMPARE(w.services.messages.size(), 1);
+    QVERIFY(!w.services.askedWhileBusy);
     QVERIFY(!QApplication::overrideCursor());
 }
 

@@ -19,8 +19,8 @@ import tempfile
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from drive_vantrelix import (BLANK, STORE_RECT, TIMEOUT, Failure, Session, box_rect, check,
-                             copy_rect, cp932_page, die_with_this_script, option_rect, run,
+from drive_vantrelix import (BLANK, TIMEOUT, Failure, Session, box_rect, check, copy_rect,
+                             cp932_page, die_with_this_script, option_rect, run, store_rect,
                              wait_for)
 
 TOOLS = ("Xvfb", "xdotool", "xclip", "wine", "wineserver", "import")
@@ -231,7 +231,7 @@ def scenario(s, screenshot):
     stored = PAGE2.copy()
     stored[2] = TYPED_JAPANESE
     stored[10] = "p2 line 11 typed"
-    s.click(STORE_RECT)
+    s.click(store_rect())
     wait_for("記憶 to store page 2", lambda: s.file("pvx2.txt") == cp932_page(stored))
     print("ok: 記憶 writes the boxes into pvx2.txt in code page 932, typed Japanese included")
     check(all(s.file(n) == BLANK for n in names if n != "pvx2.txt"),

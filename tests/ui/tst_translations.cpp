@@ -1,7 +1,7 @@
-#include "Form1.h"
-#include "Toolkit.h"
+#include "PageWindow.h"
 #include "Translations.h"
 #include "WindowController.h"
+#include "WindowServices.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -92,30 +92,31 @@ void TestTranslations::language() {
     QCOMPARE(translations.language(), language);
     QCOMPARE(QCoreApplication::translate("QCommandLineParser", "Usage: %1"), usage);
 
-    Form1 form;
-    Toolkit toolkit(form);
-    QCOMPARE(form.findChild<QWidget*>("Text12")->accessibleName(), line11);
-    QCOMPARE(form.command(16)->accessibleName(), store);
+    PageWindow window;
+    WindowServices services(window);
+    QCOMPARE(window.findChild<QWidget*>("Text12")->accessibleName(), line11);
+    QCOMPARE(window.storeButton()->accessibleName(), store);
     // The captions stay as they are in every language.
-    QCOMPARE(form.windowTitle(), QStringLiteral("Vantrelix"));
-    QCOMPARE(form.command(1)->text(), QStringLiteral("Copy"));
-    QCOMPARE(form.command(16)->text(), QStringLiteral("記憶"));
-    QCOMPARE(form.option(3)->text(), QStringLiteral("3"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Vantrelix"));
+    QCOMPARE(window.copyButton(1)->text(), QStringLiteral("Copy"));
+    QCOMPARE(window.storeButton()->text(), QStringLiteral("記憶"));
+    QCOMPARE(window.pageButton(3)->text(), QStringLiteral("3"));
 
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     Dialog dialog;
     readNextDialog(&dialog);
-    QCOMPARE(toolkit.askStoreBeforeClose(QStringLiteral("question")), Toolkit::CloseChoice::Cancel);
+    QCOMPARE(services.askStoreBeforeClose(QStringLiteral("question")),
+             WindowServices::CloseChoice::Cancel);
     QCOMPARE(dialog.buttons, closeButtons);
 }
 
 void TestTranslations::removedWithTheObject() {
     {
         const Translations translations{QLocale(QStringLiteral("ja_JP"))};
-        QCOMPARE(Toolkit::tr("Store"), QStringLiteral("記憶"));
+        QCOMPARE(WindowServices::tr("Store"), QStringLiteral("記憶"));
     }
-    QCOMPARE(Toolkit::tr("Store"), QStringLiteral("Store"));
+    QCOMPARE(WindowServices::tr("Store"), QStringLiteral("Store"));
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
@@ -128,13 +129,13 @@ void TestTranslations::messageNamesThePageFolder() {
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(folder.path()));
     const Translations translations{QLocale(QStringLiteral("ja_JP"))};
-    Form1 form;
-    Toolkit toolkit(form);
-    WindowController controller(toolkit);
+    PageWindow window;
+    WindowServices services(window);
+    WindowController controller(services);
     controller.wireEvents();
     Dialog dialog;
     readNextDialog(&dialog);
-    form.show();  // start-up runs and reports the folder in the way
+    window.show();  // start-up runs and reports the folder in the way
     QVERIFY(QDir::setCurrent(before));
     QTRY_VERIFY(!dialog.text.isEmpty());
     QVERIFY2(dialog.text.contains(QStringLiteral("ページ 2 (pvx2.txt、フォルダー %1)")

@@ -1,40 +1,32 @@
-#include "Form1.h"
 #include "LineBox.h"
 #include "MemoBox.h"
-#include "Toolkit.h"
+#include "PageWindow.h"
+#include "WindowServices.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
-class TestToolkit : public QObject {
+class TestWindowServices : public QObject {
     Q_OBJECT
 private slots:
-    void boxInRow_data();
-    void boxInRow();
-    void loadRunsOnceBeforeShow();
-    void turnOptionOnRaisesClick();
+    void rows_data();
+    void rows();
+    void turnPageOnRaisesClick();
     void quietAndAllOff();
-    void userClicks_data();
-    void userClicks();
-    void clickOnOptionAlreadyOn();
-    void ctrlSIsStore_data();
-    void ctrlSIsStore();
-    void doubleClickEmptiesBox_data();
-    void doubleClickEmptiesBox();
     void lineBreaksBecomeSpaces_data();
     void lineBreaksBecomeSpaces();
     void lineBoxHasNoLengthLimit();
     void memoLineBreaks_data();
     void memoLineBreaks();
     void clipboard();
-    void closeRequest_data();
-    void closeRequest();
     void askStoreBeforeClose_data();
     void askStoreBeforeClose();
     void twoAnswerQuestions_data();
@@ -102,193 +94,73 @@ void answerNextBox(const QString& answer, SeenBox* seen) {
 }
 }  // namespace
 
-void TestToolkit::boxInRow_data() {
+void TestWindowServices::rows_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("box");
     const int boxes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 11};
     for (int row = 1; row <= 15; ++row) QTest::addRow("row %d", row) << row << boxes[row - 1];
 }
 
-void TestToolkit::boxInRow() {
+// A row is the box that stands there on the window, whatever its name's number.
+void TestWindowServices::rows() {
     QFETCH(int, row);
     QFETCH(int, box);
-    QCOMPARE(Toolkit::boxInRow(row), box);
-    // And that box really stands in that row on the window.
-    Form1 form;
-    auto* w = form.findChild<QWidget*>(QStringLiteral("Text%1").arg(box));
+    PageWindow window;
+    WindowServices services(window);
+    auto* w = window.findChild<QWidget*>(QStringLiteral("Text%1").arg(box));
     QVERIFY(w);
     QCOMPARE(w->y(), 24 * row);
+    QStringList before;
+    for (int other = 1; other <= 15; ++other) before << services.rowText(other);
+    services.setRowText(row, QStringLiteral("row %1").arg(row));
+    const auto* line = qobject_cast<QLineEdit*>(w);
+    QCOMPARE(line ? line->text() : qobject_cast<QPlainTextEdit*>(w)->toPlainText(),
+             QStringLiteral("row %1").arg(row));
+    for (int other = 1; other <= 15; ++other)
+        if (other != row) QCOMPARE(services.rowText(other), before[other - 1]);
 }
 
-void TestToolkit::loadRunsOnceBeforeShow() {
-    Form1 form;
-    Toolkit toolkit(form);
-    int loads = 0;
-    bool visibleDuringLoad = true;
-    toolkit.onLoad([&] {
-        ++loads;
-        visibleDuringLoad = form.isVisible();
-        toolkit.setBoxText(1, "filled");
-        toolkit.turnOptionOn(1);
-    });
-    int clicks = 0;
-    toolkit.onClick("Option1", [&] { ++clicks; });
-    QCOMPARE(loads, 0);
-    form.show();
-    QCOMPARE(loads, 1);
-    QVERIFY(!visibleDuringLoad);
-    QCOMPARE(clicks, 1);
-    QCOMPARE(toolkit.boxText(1), QStringLiteral("filled"));
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    QCOMPARE(QApplication::focusWidget(), form.command(1));
-    form.hide();
-    form.show();
-    QCOMPARE(loads, 1);
-}
-
-void TestToolkit::turnOptionOnRaisesClick() {
-    Form1 form;
-    Toolkit toolkit(form);
+void TestWindowServices::turnPageOnRaisesClick() {
+    PageWindow window;
+    WindowServices services(window);
     QList<int> clicked;
     QList<int> onDuringClick;
-    for (int page = 1; page <= 5; ++page)
-        toolkit.onClick(QStringLiteral("Option%1").arg(page), [&, page] {
-            clicked << page;
-            for (int p = 1; p <= 5; ++p)
-                if (toolkit.isOptionOn(p)) onDuringClick << p;
-        });
-    toolkit.turnOptionOn(3);
+    QObject::connect(&window, &PageWindow::pageClicked, [&](int page) {
+        clicked << page;
+        for (int p = 1; p <= 5; ++p)
+            if (services.isPageOn(p)) onDuringClick << p;
+    });
+    services.turnPageOn(3);
     QCOMPARE(clicked, QList<int>{3});
     QCOMPARE(onDuringClick, QList<int>{3});
-    toolkit.turnOptionOn(5);
-    toolkit.turnOptionOn(5);
+    services.turnPageOn(5);
+    services.turnPageOn(5);
     QCOMPARE(clicked, (QList<int>{3, 5, 5}));
     QCOMPARE(onDuringClick, (QList<int>{3, 5, 5}));
-    QVERIFY(!toolkit.isOptionOn(3));
+    QVERIFY(!services.isPageOn(3));
 }
 
-void TestToolkit::quietAndAllOff() {
-    Form1 form;
-    Toolkit toolkit(form);
+void TestWindowServices::quietAndAllOff() {
+    PageWindow window;
+    WindowServices services(window);
     int clicks = 0;
-    for (int page = 1; page <= 5; ++page)
-        toolkit.onClick(QStringLiteral("Option%1").arg(page), [&] { ++clicks; });
-    toolkit.turnOptionOnQuietly(2);
-    QVERIFY(toolkit.isOptionOn(2));
-    toolkit.turnOptionOnQuietly(4);
-    QVERIFY(toolkit.isOptionOn(4));
-    QVERIFY(!toolkit.isOptionOn(2));
-    toolkit.turnAllOptionsOff();
-    for (int page = 1; page <= 5; ++page) QVERIFY(!toolkit.isOptionOn(page));
+    QObject::connect(&window, &PageWindow::pageClicked, [&] { ++clicks; });
+    services.turnPageOnQuietly(2);
+    QVERIFY(services.isPageOn(2));
+    services.turnPageOnQuietly(4);
+    QVERIFY(services.isPageOn(4));
+    QVERIFY(!services.isPageOn(2));
+    services.turnAllPagesOff();
+    for (int page = 1; page <= 5; ++page) QVERIFY(!services.isPageOn(page));
     QCOMPARE(clicks, 0);
     // The group is exclusive again afterwards.
-    toolkit.turnOptionOnQuietly(1);
-    toolkit.turnOptionOnQuietly(2);
-    QVERIFY(!toolkit.isOptionOn(1));
-    QVERIFY(toolkit.isOptionOn(2));
+    services.turnPageOnQuietly(1);
+    services.turnPageOnQuietly(2);
+    QVERIFY(!services.isPageOn(1));
+    QVERIFY(services.isPageOn(2));
 }
 
-void TestToolkit::userClicks_data() {
-    QTest::addColumn<QString>("name");
-    for (int n = 1; n <= 16; ++n) QTest::newRow(qPrintable(QString("Command%1").arg(n))) << "";
-    for (int p = 1; p <= 5; ++p) QTest::newRow(qPrintable(QString("Option%1").arg(p))) << "";
-}
-
-void TestToolkit::userClicks() {
-    const QString name = QString::fromLatin1(QTest::currentDataTag());
-    Form1 form;
-    Toolkit toolkit(form);
-    QStringList clicked;
-    for (int n = 1; n <= 16; ++n) {
-        const QString other = QStringLiteral("Command%1").arg(n);
-        toolkit.onClick(other, [&clicked, other] { clicked << other; });
-    }
-    for (int p = 1; p <= 5; ++p) {
-        const QString other = QStringLiteral("Option%1").arg(p);
-        toolkit.onClick(other, [&clicked, other] { clicked << other; });
-    }
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    auto* button = form.findChild<QAbstractButton*>(name);
-    QVERIFY(button);
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, button->height() / 2));
-    QCOMPARE(clicked, QStringList{name});
-}
-
-void TestToolkit::clickOnOptionAlreadyOn() {
-    Form1 form;
-    Toolkit toolkit(form);
-    int clicks = 0;
-    toolkit.onClick("Option4", [&] { ++clicks; });
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QRadioButton* option = form.option(4);
-    QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(4, option->height() / 2));
-    QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(4, option->height() / 2));
-    QCOMPARE(clicks, 2);
-    QVERIFY(toolkit.isOptionOn(4));
-}
-
-void TestToolkit::ctrlSIsStore_data() {
-    QTest::addColumn<QString>("focus");
-    for (int n = 1; n <= 15; ++n) QTest::newRow(qPrintable(QString("Text%1").arg(n))) << "";
-    QTest::newRow("Command3") << "";
-    QTest::newRow("Command16") << "";
-    QTest::newRow("Option2") << "";
-}
-
-// From any control, as the store button itself does, and nothing else.
-void TestToolkit::ctrlSIsStore() {
-    const QString focus = QString::fromLatin1(QTest::currentDataTag());
-    Form1 form;
-    Toolkit toolkit(form);
-    QStringList clicked;
-    for (int n = 1; n <= 16; ++n) {
-        const QString name = QStringLiteral("Command%1").arg(n);
-        toolkit.onClick(name, [&clicked, name] { clicked << name; });
-    }
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    auto* widget = form.findChild<QWidget*>(focus);
-    QVERIFY(widget);
-    widget->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), widget);
-    QTest::keySequence(QApplication::focusWidget(), QKeySequence::Save);
-    QCOMPARE(clicked, QStringList{QStringLiteral("Command16")});
-}
-
-void TestToolkit::doubleClickEmptiesBox_data() {
-    QTest::addColumn<int>("box");
-    QTest::newRow("line box Text1") << 1;
-    QTest::newRow("line box Text12") << 12;
-    QTest::newRow("memo Text11") << 11;
-}
-
-void TestToolkit::doubleClickEmptiesBox() {
-    QFETCH(int, box);
-    Form1 form;
-    Toolkit toolkit(form);
-    int doubleClicks = 0;
-    toolkit.onDoubleClick(QStringLiteral("Text%1").arg(box), [&] {
-        ++doubleClicks;
-        toolkit.setBoxText(box, QString());
-    });
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    toolkit.setBoxText(box, "word other");
-    // On the first word, where the box's own handling selects that word.
-    QWidget* target =
-        box == 11 ? form.memo()->viewport() : static_cast<QWidget*>(form.lineBox(box));
-    QTest::mouseDClick(target, Qt::LeftButton, {}, QPoint(8, 8));
-    QCOMPARE(doubleClicks, 1);
-    QCOMPARE(toolkit.boxText(box), QString());
-    if (box == 11)
-        QVERIFY(!form.memo()->textCursor().hasSelection());
-    else
-        QVERIFY(!form.lineBox(box)->hasSelectedText());
-}
-
-void TestToolkit::lineBreaksBecomeSpaces_data() {
+void TestWindowServices::lineBreaksBecomeSpaces_data() {
     QTest::addColumn<bool>("drop");
     QTest::addColumn<QString>("inserted");
     QTest::addColumn<QString>("expected");
@@ -309,16 +181,16 @@ void TestToolkit::lineBreaksBecomeSpaces_data() {
     }
 }
 
-void TestToolkit::lineBreaksBecomeSpaces() {
+void TestWindowServices::lineBreaksBecomeSpaces() {
     QFETCH(bool, drop);
     QFETCH(QString, inserted);
     QFETCH(QString, expected);
-    Form1 form;
-    Toolkit toolkit(form);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    LineBox* line = form.lineBox(5);
-    toolkit.setBoxText(5, "[]");
+    PageWindow window;
+    WindowServices services(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    LineBox* line = window.lineBox(5);
+    services.setRowText(5, "[]");
     line->setFocus();
     line->setCursorPosition(1);
     if (drop) {
@@ -336,20 +208,20 @@ void TestToolkit::lineBreaksBecomeSpaces() {
         QGuiApplication::clipboard()->setText(inserted);
         QTest::keySequence(line, QKeySequence::Paste);
     }
-    QCOMPARE(toolkit.boxText(5), expected);
+    QCOMPARE(services.rowText(5), expected);
     // The cursor stays behind what came in.
     QCOMPARE(line->cursorPosition(), expected.size() - 1);
 }
 
-void TestToolkit::lineBoxHasNoLengthLimit() {
-    Form1 form;
-    Toolkit toolkit(form);
+void TestWindowServices::lineBoxHasNoLengthLimit() {
+    PageWindow window;
+    WindowServices services(window);
     const QString longLine(100000, u'あ');
-    toolkit.setBoxText(7, longLine);
-    QCOMPARE(toolkit.boxText(7), longLine);
+    services.setRowText(7, longLine);
+    QCOMPARE(services.rowText(7), longLine);
 }
 
-void TestToolkit::memoLineBreaks_data() {
+void TestWindowServices::memoLineBreaks_data() {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("taken");
     QTest::addColumn<int>("lines");
@@ -369,8 +241,7 @@ void TestToolkit::memoLineBreaks_data() {
     QTest::newRow("breaks only") << "\r\n\r\n"
                                  << "\r\n\r\n"
                                  << 3;
-    // Lines of every length from 0 to 40, so that breaks fall at every place in the blocks the
-    // text is copied in.
+    // Lines of every length from 0 to 40: breaks at every distance from each other.
     QStringList lines;
     for (int length = 0; length <= 40; ++length)
         lines << QString(length, QChar(u'a' + length % 26));
@@ -378,78 +249,57 @@ void TestToolkit::memoLineBreaks_data() {
     QTest::newRow("lines of every length") << many << many << int(lines.size());
 }
 
-void TestToolkit::memoLineBreaks() {
+void TestWindowServices::memoLineBreaks() {
     QFETCH(QString, given);
     QFETCH(QString, taken);
     QFETCH(int, lines);
-    Form1 form;
-    Toolkit toolkit(form);
-    toolkit.setBoxText(11, given);
-    QCOMPARE(form.memo()->document()->blockCount(), lines);
-    QCOMPARE(toolkit.boxText(11), taken);
+    PageWindow window;
+    WindowServices services(window);
+    services.setRowText(15, given);
+    QCOMPARE(window.memo()->document()->blockCount(), lines);
+    QCOMPARE(services.rowText(15), taken);
 }
 
-void TestToolkit::clipboard() {
-    Form1 form;
-    Toolkit toolkit(form);
+void TestWindowServices::clipboard() {
+    PageWindow window;
+    WindowServices services(window);
     QClipboard* clipboard = QGuiApplication::clipboard();
-    toolkit.putClipboardText("first\r\nsecond\r\n");
+    services.putClipboardText("first\r\nsecond\r\n");
     QCOMPARE(clipboard->text(), QStringLiteral("first\nsecond\n"));
     QVERIFY(clipboard->mimeData()->hasText());
     QVERIFY(!clipboard->mimeData()->hasHtml());
-    toolkit.putClipboardText("日本語 text");
+    services.putClipboardText("日本語 text");
     QCOMPARE(clipboard->text(), QStringLiteral("日本語 text"));
-    toolkit.clearClipboard();
+    services.clearClipboard();
     QCOMPARE(clipboard->text(), QString());
 }
 
-void TestToolkit::closeRequest_data() {
-    QTest::addColumn<int>("answer");  // -1: no handler
-    QTest::addColumn<bool>("closes");
-    QTest::newRow("no handler") << -1 << true;
-    QTest::newRow("handler agrees") << 1 << true;
-    QTest::newRow("handler refuses") << 0 << false;
-}
-
-void TestToolkit::closeRequest() {
-    QFETCH(int, answer);
-    QFETCH(bool, closes);
-    Form1 form;
-    Toolkit toolkit(form);
-    int asked = 0;
-    if (answer >= 0) toolkit.onCloseRequest([&] { return ++asked, answer == 1; });
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(form.close(), closes);
-    QCOMPARE(form.isVisible(), !closes);
-    QCOMPARE(asked, answer >= 0 ? 1 : 0);
-}
-
-void TestToolkit::askStoreBeforeClose_data() {
+void TestWindowServices::askStoreBeforeClose_data() {
     QTest::addColumn<int>("button");
     QTest::addColumn<int>("choice");
-    QTest::newRow("store") << int(QMessageBox::Save) << int(Toolkit::CloseChoice::Store);
-    QTest::newRow("discard") << int(QMessageBox::Discard) << int(Toolkit::CloseChoice::Discard);
-    QTest::newRow("cancel") << int(QMessageBox::Cancel) << int(Toolkit::CloseChoice::Cancel);
+    QTest::newRow("store") << int(QMessageBox::Save) << int(WindowServices::CloseChoice::Store);
+    QTest::newRow("discard") << int(QMessageBox::Discard)
+                             << int(WindowServices::CloseChoice::Discard);
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << int(WindowServices::CloseChoice::Cancel);
 }
 
-void TestToolkit::askStoreBeforeClose() {
+void TestWindowServices::askStoreBeforeClose() {
     QFETCH(int, button);
     QFETCH(int, choice);
-    Form1 form;
-    Toolkit toolkit(form);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    PageWindow window;
+    WindowServices services(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     QString title;
     QStringList buttons;
     answerNextDialog(QMessageBox::StandardButton(button), &title, &buttons);
-    QCOMPARE(int(toolkit.askStoreBeforeClose("Store page 1?")), choice);
+    QCOMPARE(int(services.askStoreBeforeClose("Store page 1?")), choice);
     QCOMPARE(title, QStringLiteral("Vantrelix"));
     // Named like the window's store button, not "Save".
     QCOMPARE(buttons, (QStringList{"Store", "Don't Store", "Cancel"}));
 }
 
-void TestToolkit::twoAnswerQuestions_data() {
+void TestWindowServices::twoAnswerQuestions_data() {
     QTest::addColumn<bool>("discardQuestion");  // false: the overwrite question
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("goesAhead");
@@ -462,18 +312,18 @@ void TestToolkit::twoAnswerQuestions_data() {
     }
 }
 
-void TestToolkit::twoAnswerQuestions() {
+void TestWindowServices::twoAnswerQuestions() {
     QFETCH(bool, discardQuestion);
     QFETCH(QString, answer);
     QFETCH(bool, goesAhead);
-    Form1 form;
-    Toolkit toolkit(form);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    PageWindow window;
+    WindowServices services(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     SeenBox seen;
     answerNextBox(answer, &seen);
     const QString question = QStringLiteral("Go ahead?");
-    QCOMPARE(discardQuestion ? toolkit.askDiscard(question) : toolkit.askOverwrite(question),
+    QCOMPARE(discardQuestion ? services.askDiscard(question) : services.askOverwrite(question),
              goesAhead);
     QCOMPARE(seen.title, QStringLiteral("Vantrelix"));
     QCOMPARE(seen.text, question);
@@ -481,25 +331,25 @@ void TestToolkit::twoAnswerQuestions() {
     QCOMPARE(seen.defaultButton.remove(u'&'), QStringLiteral("Cancel"));
 }
 
-void TestToolkit::whileBusyShowsTheWaitCursor() {
-    Form1 form;
-    Toolkit toolkit(form);
+void TestWindowServices::whileBusyShowsTheWaitCursor() {
+    PageWindow window;
+    WindowServices services(window);
     const auto shape = [] {
         return QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1;
     };
     QList<int> seen;
-    toolkit.whileBusy([&] {
+    services.whileBusy([&] {
         seen << shape();
-        toolkit.whileBusy([&] { seen << shape(); });
+        services.whileBusy([&] { seen << shape(); });
         seen << shape();  // the inner run leaves the outer one's cursor up
     });
     QCOMPARE(seen, QList<int>(3, Qt::WaitCursor));
     QCOMPARE(shape(), -1);
 
     // Out of memory in the middle of a load unwinds through it; the cursor goes all the same.
-    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, toolkit.whileBusy([] { throw std::bad_alloc(); }));
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, services.whileBusy([] { throw std::bad_alloc(); }));
     QCOMPARE(shape(), -1);
 }
 
-QTEST_MAIN(TestToolkit)
-#include "tst_toolkit.moc"
+QTEST_MAIN(TestWindowServices)
+#include "tst_windowservices.moc"
