@@ -1,7 +1,8 @@
 ; Per-user installer: no administrator rights, the program under the user's programs folder, page
 ; files in the user's roaming application data, which the uninstaller never touches.
 ; makensis -DVERSION=x.y.z -DSTAGE=dir -DFILES=install.nsh -DUNFILES=uninstall.nsh
-;          -DICON=vantrelix.ico -DNOTICE=notice.txt -DOUTFILE=setup.exe vantrelix.nsi
+;          -DICON=vantrelix.ico -DNOTICE=notice.txt -DOUTFILE=setup.exe
+;          [-DSIGN_PYTHON=python3 -DSIGN_SCRIPT=sign_files.py -DSIGN_ARGS=sign.args] vantrelix.nsi
 
 Target amd64-unicode
 ManifestDPIAware true
@@ -12,6 +13,11 @@ SetCompressor /SOLID lzma
 !include "FileFunc.nsh"
 !include "${__FILEDIR__}/accounts.nsh"
 
+; Given a certificate, the build signs the installer and the uninstaller it carries.
+!ifdef SIGN_ARGS
+  !finalize '"${SIGN_PYTHON}" "${SIGN_SCRIPT}" "@${SIGN_ARGS}" "%1"'
+  !uninstfinalize '"${SIGN_PYTHON}" "${SIGN_SCRIPT}" "@${SIGN_ARGS}" "%1"'
+!endif
 
 !define PRODUCT "Vantrelix"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
