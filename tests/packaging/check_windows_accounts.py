@@ -4,23 +4,18 @@ Windows reports for the account and the session, then the decisions with the acc
 elevation replaced, since Wine has one account and runs every program elevated. Asked about
 another account, Cancel and Enter end the installer and OK goes on; a silent run goes on.
 
-Usage: check_windows_accounts.py MAKENSIS ACCOUNTS.nsh PROBE.nsi PREFIX_PARENT [SCREENSHOT.png]
-Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
+Usage: check_windows_accounts.py PREFIX_PARENT MAKENSIS ACCOUNTS.nsh PROBE.nsi [SCREENSHOT.png]
 """
 
 import os
-import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import wine_check  # puts tests/e2e on the path, for the imports below
 from drive_vantrelix import Failure, check, die_with_this_script, run, wait_for
 from drive_vantrelix_wine import WINE_TIMEOUT, WineSession
 
 TOOLS = ("Xvfb", "xdotool", "wine", "wineserver", "import")
-SKIP = 77
 OTHER = "OFFICE\\taro"
 
 # (what, arguments, whether the installer goes on, whether its finish page offers a start)
@@ -102,39 +97,23 @@ def scenario(s, screenshot):
                   f"{'+'.join(keys)} ends the installer before it installs ({code}, {got})")
 
 
-def main():
-    if len(sys.argv) not in (5, 6):
-        print(__doc__, file=sys.stderr)
-        return 2
-    missing = [t for t in TOOLS if shutil.which(t) is None]
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        return SKIP
-    makensis, accounts, probe_nsi, parent = sys.argv[1:5]
-    screenshot = os.path.abspath(sys.argv[5]) if len(sys.argv) == 6 else None
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    os.makedirs(parent, exist_ok=True)
-    with tempfile.TemporaryDirectory(prefix="wine-accounts-", dir=parent) as work:
-        exe = os.path.join(work, "probe", "probe.exe")
-        os.makedirs(os.path.dirname(exe))
-        out = subprocess.run([makensis, "-V2", "-INPUTCHARSET", "UTF8",
-                              f"-DACCOUNTS={os.path.abspath(accounts)}", f"-DOUTFILE={exe}",
-                              probe_nsi], capture_output=True, text=True)
-        if out.returncode != 0:
-            print(f"FAILED: makensis {probe_nsi}:\n{out.stdout}{out.stderr}")
-            return 1
-        session = Probe(exe, os.path.join(work, "prefix"))
-        try:
-            session.start_xvfb()
-            scenario(session, screenshot)
-        except (Failure, subprocess.TimeoutExpired, OSError) as failure:
-            print("FAILED:", failure)
-            return 1
-        finally:
-            session.stop()
-    print("passed")
-    return 0
+def run_probe(work, args):
+    makensis, accounts, probe_nsi = args[:3]
+    screenshot = os.path.abspath(args[3]) if len(args) == 4 else None
+    exe = os.path.join(work, "probe", "probe.exe")
+    os.makedirs(os.path.dirname(exe))
+    out = subprocess.run([makensis, "-V2", "-INPUTCHARSET", "UTF8",
+                          f"-DACCOUNTS={os.path.abspath(accounts)}", f"-DOUTFILE={exe}",
+                          probe_nsi], capture_output=True, text=True)
+    if out.returncode != 0:
+        raise Failure(f"makensis {probe_nsi}:\n{out.stdout}{out.stderr}")
+    session = Probe(exe, os.path.join(work, "prefix"))
+    try:
+        session.start_xvfb()
+        scenario(session, screenshot)
+    finally:
+        session.stop()
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(wine_check.main(__doc__, TOOLS, (3, 4), "wine-accounts-", run_probe))

@@ -4,29 +4,26 @@ is given a certificate, with a throw-away self-signed one made here, and verifie
 signature with osslsigncode: each executable and DLL, the installer, and the uninstaller that
 the installer writes (installed silently under Wine to get it).
 
-Usage: check_windows_signing.py SHIPPED_FOLDER MAKENSIS VANTRELIX.nsi ICON NOTICE VERSION
-           PREFIX_PARENT
-Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
+Usage: check_windows_signing.py PREFIX_PARENT SHIPPED_FOLDER MAKENSIS VANTRELIX.nsi ICON NOTICE
+           VERSION
 """
 
 import glob
 import os
 import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 
-here = os.path.dirname(os.path.abspath(__file__))
-packaging = os.path.join(here, "..", "..", "packaging", "windows")
-sys.path.insert(0, os.path.join(here, "..", "e2e"))
-sys.path.insert(0, packaging)
+import wine_check  # puts tests/e2e on the path, for the imports below
 from drive_vantrelix import Failure, check, die_with_this_script
 from drive_vantrelix_wine import WineSession
+
+packaging = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging",
+                         "windows")
+sys.path.insert(0, packaging)
 from stage_runtime import write_nsis_lists
 
 TOOLS = ("openssl", "osslsigncode", "Xvfb", "wine", "wineserver")
-SKIP = 77
 
 
 def run(*args):
@@ -100,26 +97,6 @@ def scenario(work, shipped, makensis, nsi, icon, notice, version):
         session.stop()
 
 
-def main():
-    if len(sys.argv) != 8:
-        print(__doc__, file=sys.stderr)
-        return 2
-    missing = [t for t in TOOLS if shutil.which(t) is None]
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        return SKIP
-    shipped, makensis, nsi, icon, notice, version, parent = sys.argv[1:]
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    os.makedirs(parent, exist_ok=True)
-    with tempfile.TemporaryDirectory(prefix="signing-", dir=parent) as work:
-        try:
-            scenario(work, shipped, makensis, nsi, icon, notice, version)
-        except (Failure, subprocess.TimeoutExpired, OSError) as failure:
-            print("FAILED:", failure)
-            return 1
-    print("passed")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(wine_check.main(__doc__, TOOLS, (6,), "signing-",
+                             lambda work, args: scenario(work, *args)))
