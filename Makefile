@@ -57,12 +57,18 @@ fuzz:
 # The 64-bit Windows build in build-windows/: Qt and ICU cross-built once from Debian's sources
 # into ~/.cache/vantrelix (scripts/windows-deps.sh), then the program, its tests, the installer
 # and the zip.
+# Signed with SIGN_CERT and SIGN_KEY given (SIGN_PASS_FILE for a key with a passphrase,
+# SIGN_TIMESTAMP_URL for a time stamp); without them it says that it did not sign.
 windows: windows-build
 	$(CMAKE) --build --preset windows -j $(JOBS) --target windows_package
 
+windows_sign = $(foreach v,CERT KEY PASS_FILE,-DVANTRELIX_SIGN_$(v)="$(if $(SIGN_$(v)),$(abspath $(SIGN_$(v))))") \
+	-DVANTRELIX_SIGN_TIMESTAMP_URL="$(SIGN_TIMESTAMP_URL)"
+
 windows-build:
 	scripts/install-deps.sh windows
-	deps=$$(scripts/windows-deps.sh) && $(CMAKE) --preset windows -DVANTRELIX_WINDOWS_DEPS="$$deps"
+	deps=$$(scripts/windows-deps.sh) && $(CMAKE) --preset windows -DVANTRELIX_WINDOWS_DEPS="$$deps" \
+		$(windows_sign)
 	$(CMAKE) --build --preset windows -j $(JOBS)
 
 format:
