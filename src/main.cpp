@@ -29,6 +29,12 @@ QString enterFolder(const QString& folder) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+#ifdef Q_OS_WIN
+    // Qt ships inside the program's folder. A QT_PLUGIN_PATH that another program set for its own
+    // Qt would be searched first, and a foreign platform plugin there stops the start; Qt reads
+    // it when the application object is made.
+    qunsetenv("QT_PLUGIN_PATH");
+#endif
     // The per-user folder is named after the program: ~/.local/share/vantrelix.
     QCoreApplication::setApplicationName(QStringLiteral("vantrelix"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VANTRELIX_VERSION));
