@@ -1,6 +1,7 @@
 #include "FileSystem.h"
 
 #include "NativeFile.h"
+#include "WindowsErrors.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,32 +32,24 @@ QString systemText(DWORD code) {
     return text;
 }
 
-// The errors a message names by their cause; any other is Cause::Other, in the system's words.
-constexpr struct {
-    DWORD code;
-    Cause cause;
-} kCauses[] = {
-    {ERROR_FILE_NOT_FOUND, Cause::NotFound},
-    {ERROR_PATH_NOT_FOUND, Cause::NotFound},
-    {ERROR_DISK_FULL, Cause::NoSpace},
-    {ERROR_HANDLE_DISK_FULL, Cause::NoSpace},
-    {ERROR_WRITE_PROTECT, Cause::ReadOnlyFileSystem},
-    {ERROR_ACCESS_DENIED, Cause::Permission},
-    {ERROR_SHARING_VIOLATION, Cause::InUse},
-    {ERROR_LOCK_VIOLATION, Cause::InUse},
-    {ERROR_USER_MAPPED_FILE, Cause::InUse},
-    {ERROR_CANT_RESOLVE_FILENAME, Cause::LinkLoop},
-    {ERROR_DIRECTORY, Cause::NotAFolder},
-    {ERROR_FILE_TOO_LARGE, Cause::TooLarge},
-    {ERROR_FILE_EXISTS, Cause::AlreadyExists},
-    {ERROR_ALREADY_EXISTS, Cause::AlreadyExists},
-};
+// The rules are written by number; these are the numbers Windows uses.
+static_assert(WindowsErrors::FileNotFound == ERROR_FILE_NOT_FOUND);
+static_assert(WindowsErrors::PathNotFound == ERROR_PATH_NOT_FOUND);
+static_assert(WindowsErrors::AccessDenied == ERROR_ACCESS_DENIED);
+static_assert(WindowsErrors::WriteProtect == ERROR_WRITE_PROTECT);
+static_assert(WindowsErrors::SharingViolation == ERROR_SHARING_VIOLATION);
+static_assert(WindowsErrors::LockViolation == ERROR_LOCK_VIOLATION);
+static_assert(WindowsErrors::HandleDiskFull == ERROR_HANDLE_DISK_FULL);
+static_assert(WindowsErrors::FileExists == ERROR_FILE_EXISTS);
+static_assert(WindowsErrors::DiskFull == ERROR_DISK_FULL);
+static_assert(WindowsErrors::AlreadyExists == ERROR_ALREADY_EXISTS);
+static_assert(WindowsErrors::FileTooLarge == ERROR_FILE_TOO_LARGE);
+static_assert(WindowsErrors::Directory == ERROR_DIRECTORY);
+static_assert(WindowsErrors::UserMappedFile == ERROR_USER_MAPPED_FILE);
+static_assert(WindowsErrors::CantResolveFilename == ERROR_CANT_RESOLVE_FILENAME);
 
-SystemError systemError(DWORD code) {
-    Cause cause = Cause::Other;
-    for (const auto& entry : kCauses)
-        if (entry.code == code) cause = entry.cause;
-    return SystemError{cause, systemText(code)};
+SystemError systemError(DWORD code, const WindowsErrors::Seen& seen = {}) {
+    return WindowsErrors::error(code, systemText(code), seen);
 }
 
 class Handle {
