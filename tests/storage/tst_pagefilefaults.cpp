@@ -149,6 +149,7 @@ private slots:
     void fileInUse();
     void readOnlyFile();
     void newFileHiddenUntilRenamed();
+    void heldNewFileRemoved();
     void outOfMemory();
 
 private:
@@ -623,6 +624,39 @@ void TestPageFileFaults::newFileHiddenUntilRenamed() {
     QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
 #else
     QSKIP("file attributes are Windows'");
+#endif
+}
+
+// A virus scanner that reads the new file as it is closed may still hold it when the store
+// fails; the file is removed once it lets go.
+void TestPageFileFaults::heldNewFileRemoved() {
+#ifdef Q_OS_WIN
+    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    std::thread holder;
+    Platform::Native::setRenameStandIn(
+        {[&](int) -> std::optional<Platform::SystemError> {
+             const HANDLE held =
+                 CreateFileW(entries().first().toStdWString().c_str(), GENERIC_READ, 0, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+             if (held != INVALID_HANDLE_VALUE)
+                 holder = std::thread([held] {
+                     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                     CloseHandle(held);
+                 });
+             return Platform::SystemError(Platform::Cause::NoSpace, u"full"_qs);
+         },
+         {}});
+    const Result<void> stored = PageStore().savePage(1, sampleRecord());
+    Platform::Native::setRenameStandIn({});
+    QVERIFY(holder.joinable());
+    holder.join();
+    QCOMPARE(messageOf(stored),
+             about(1, "cannot be stored: ") +
+                 u"there is no space left on the disk; make room and try again"_qs);
+    QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
+    QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
+#else
+    QSKIP("files are held this way only on Windows");
 #endif
 }
 
