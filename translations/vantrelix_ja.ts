@@ -211,6 +211,18 @@ Give the folder that holds the page files.
         <translation>ファイルは別のプログラムで使用中か、ロックされています。そのプログラムで閉じてから、もう一度お試しください</translation>
     </message>
     <message>
+        <source>the file is read-only; to allow changes, clear &quot;Read-only&quot; in the file&apos;s Properties (right-click it in Explorer) and try again</source>
+        <translation>ファイルは読み取り専用です。変更できるようにするには、エクスプローラーでファイルを右クリックして［プロパティ］を開き、［読み取り専用］のチェックを外してから、もう一度お試しください</translation>
+    </message>
+    <message>
+        <source>the file is kept online only and cannot be downloaded now (%1); start the sync program or connect to the internet, and try again</source>
+        <translation>ファイルはオンラインでのみ利用可能になっていて、今はダウンロードできません (%1)。同期プログラムを起動するか、インターネットに接続してから、もう一度お試しください</translation>
+    </message>
+    <message>
+        <source>the file is kept online only, in the synced folder %1, and cannot be downloaded now (%2); start the program that syncs that folder or connect to the internet, and try again</source>
+        <translation>ファイルは同期フォルダー %1 の中でオンラインでのみ利用可能になっていて、今はダウンロードできません (%2)。そのフォルダーを同期するプログラムを起動するか、インターネットに接続してから、もう一度お試しください</translation>
+    </message>
+    <message>
         <source>it is a symbolic link that leads in a loop (or through too many links)</source>
         <translation>シンボリックリンクがループしています (またはリンクの段数が多すぎます)</translation>
     </message>
