@@ -180,6 +180,9 @@ Q_DECLARE_METATYPE(UndoBy)
 
 enum class OutsideChange { OtherWindow, Rewritten, Deleted };
 Q_DECLARE_METATYPE(OutsideChange)
+// Whether the file changed on disk before the close, and the answer to the overwrite question.
+enum class ChangedSince { NotChanged, Overwrite, Cancel };
+Q_DECLARE_METATYPE(ChangedSince)
 Q_DECLARE_METATYPE(WindowServices::CloseChoice)
 
 class TestWindowController : public QObject {
@@ -823,27 +826,28 @@ void TestWindowController::closing_data() {
     QTest::addColumn<bool>("edit");
     QTest::addColumn<WindowServices::CloseChoice>("answer");
     QTest::addColumn<bool>("storeFails");
-    QTest::addColumn<int>("changedSince");  // -1: not changed, else the overwrite answer
+    QTest::addColumn<ChangedSince>("changedSince");
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("closes");
     QTest::addColumn<bool>("stored");
     using C = WindowServices::CloseChoice;
-    QTest::newRow("no edits") << false << C::Cancel << false << -1 << false << true << false;
-    QTest::newRow("store") << true << C::Store << false << -1 << true << true << true;
-    QTest::newRow("discard") << true << C::Discard << false << -1 << true << true << false;
-    QTest::newRow("cancel") << true << C::Cancel << false << -1 << true << false << false;
-    QTest::newRow("store fails") << true << C::Store << true << -1 << true << false << false;
+    const ChangedSince no = ChangedSince::NotChanged;
+    QTest::newRow("no edits") << false << C::Cancel << false << no << false << true << false;
+    QTest::newRow("store") << true << C::Store << false << no << true << true << true;
+    QTest::newRow("discard") << true << C::Discard << false << no << true << true << false;
+    QTest::newRow("cancel") << true << C::Cancel << false << no << true << false << false;
+    QTest::newRow("store fails") << true << C::Store << true << no << true << false << false;
     QTest::newRow("store, file changed, overwrite")
-        << true << C::Store << false << 1 << true << true << true;
+        << true << C::Store << false << ChangedSince::Overwrite << true << true << true;
     QTest::newRow("store, file changed, cancel")
-        << true << C::Store << false << 0 << true << false << false;
+        << true << C::Store << false << ChangedSince::Cancel << true << false << false;
 }
 
 void TestWindowController::closing() {
     QFETCH(bool, edit);
     QFETCH(WindowServices::CloseChoice, answer);
     QFETCH(bool, storeFails);
-    QFETCH(int, changedSince);
+    QFETCH(ChangedSince, changedSince);
     QFETCH(bool, asked);
     QFETCH(bool, closes);
     QFETCH(bool, stored);
@@ -860,15 +864,16 @@ void TestWindowController::closing() {
         QVERIFY(QFile::remove(QStringLiteral("pvx2.txt")));
         QVERIFY(QDir().mkdir(QStringLiteral("pvx2.txt")));
     }
-    if (changedSince >= 0) {
+    const bool changed = changedSince != ChangedSince::NotChanged;
+    if (changed) {
         writeBytes(QStringLiteral("pvx2.txt"), taggedPage(2));
-        w.services.overwrite = changedSince == 1;
+        w.services.overwrite = changedSince == ChangedSince::Overwrite;
     }
     const auto files = folderState();
 
     QCOMPARE(w.controller.mayClose(), closes);
     QCOMPARE(w.services.questions.size(), asked ? 1 : 0);
-    QCOMPARE(w.services.overwriteQuestions.size(), changedSince >= 0 ? 1 : 0);
+    QCOMPARE(w.services.overwriteQuestions.size(), changed ? 1 : 0);
     if (asked) QVERIFY(w.services.questions.first().contains(QStringLiteral("pvx2.txt")));
     QCOMPARE(w.services.messages.size(), storeFails ? 1 : 0);
     if (stored)
