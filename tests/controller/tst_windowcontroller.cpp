@@ -525,7 +525,8 @@ void TestWindowController::failedSwitchChangesNothing_data() {
     QTest::newRow("deleted file") << Breakage::Deleted << QStringLiteral("does not exist");
     QTest::newRow("file of 12 lines") << Breakage::ShortFile << QStringLiteral("12 lines");
     QTest::newRow("emptied file") << Breakage::Empty << QStringLiteral("0 lines");
-    QTest::newRow("folder") << Breakage::Folder << QString();
+    QTest::newRow("folder") << Breakage::Folder
+                            << QStringLiteral("pvx3.txt is a folder, not a file");
 }
 
 void TestWindowController::failedSwitchChangesNothing() {
@@ -572,7 +573,8 @@ void TestWindowController::unreadablePage1AtStartUp_data() {
     QTest::addColumn<QString>("reason");
     QTest::newRow("file of 12 lines") << Breakage::ShortFile << QStringLiteral("12 lines");
     // The start-up pass and both readings of page 1 fail here; still one message.
-    QTest::newRow("folder") << Breakage::Folder << QStringLiteral("folder");
+    QTest::newRow("folder") << Breakage::Folder
+                            << QStringLiteral("pvx1.txt is a folder, not a file");
 }
 
 void TestWindowController::unreadablePage1AtStartUp() {
