@@ -79,29 +79,34 @@ private:
 };
 #endif
 
-// Makes a node of the kind at path; the reason when the system refuses, else empty.
-QString makeNode(const QString& kind, const QString& path) {
-    if (kind == u"folder") return QDir().mkdir(path) ? QString() : u"cannot make a folder"_qs;
+// What stands at the page name, or at the end of the link there.
+enum class Node { Pipe, Socket, CharDevice, BlockDevice, Folder, LinkLoop, LinkToItself };
+
+// Makes a node of the kind at path, named as in "a named pipe"; the reason when the system
+// refuses, else empty.
+QString makeNode(Node kind, const char* name, const QString& path) {
+    if (kind == Node::Folder) return QDir().mkdir(path) ? QString() : u"cannot make a folder"_qs;
 #ifdef Q_OS_LINUX
     int result = -1;
-    if (kind == u"pipe") {
+    if (kind == Node::Pipe) {
         result = ::mkfifo(native(path), 0644);
-    } else if (kind == u"socket") {
+    } else if (kind == Node::Socket) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, native(path).constData(), sizeof address.sun_path - 1);
         result = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
         ::close(fd);
-    } else if (kind == u"char") {
+    } else if (kind == Node::CharDevice) {
         result = ::mknod(native(path), S_IFCHR | 0644, kUnusedCharDevice);
-    } else if (kind == u"block") {
+    } else if (kind == Node::BlockDevice) {
         result = ::mknod(native(path), S_IFBLK | 0644, kUnusedBlockDevice);
     }
     if (result == 0) return {};
-    return u"cannot make a %1 here (%2)"_qs.arg(kind, QString::fromLocal8Bit(std::strerror(errno)));
+    return u"cannot make %1 here (%2)"_qs.arg(QLatin1String(name),
+                                              QString::fromLocal8Bit(std::strerror(errno)));
 #else
-    return u"no %1 on this system"_qs.arg(kind);
+    return u"no %1 on this system"_qs.arg(QLatin1String(name));
 #endif
 }
 
@@ -123,6 +128,8 @@ QMap<QString, QString> snapshot() {
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(Node)
 
 class TestPageFileFaults : public QObject {
     Q_OBJECT
@@ -166,38 +173,40 @@ void TestPageFileFaults::cleanup() {
 }
 
 void TestPageFileFaults::notRegularFiles_data() {
-    QTest::addColumn<QString>("node");  // what stands at the page name or the link's end
+    QTest::addColumn<Node>("node");
+    QTest::addColumn<QByteArray>("name");  // of the node, as the message names it
     QTest::addColumn<bool>("throughLink");
     QTest::addColumn<QString>("reason");  // %DIR% stands for the row's own temporary folder
 
     const QString linked = u"pvx3.txt is a symbolic link to %1/node, which is %2, not a file"_qs;
     const struct {
         const char* row;
-        const char* node;
+        Node node;
         const char* kind;
     } kinds[] = {
-        {"named pipe", "pipe", "a named pipe"},
-        {"socket", "socket", "a socket"},
-        {"character device", "char", "a character device"},
-        {"block device", "block", "a block device"},
-        {"folder", "folder", "a folder"},
+        {"named pipe", Node::Pipe, "a named pipe"},
+        {"socket", Node::Socket, "a socket"},
+        {"character device", Node::CharDevice, "a character device"},
+        {"block device", Node::BlockDevice, "a block device"},
+        {"folder", Node::Folder, "a folder"},
     };
     for (const auto& k : kinds) {
-        QTest::newRow(k.row) << QString::fromLatin1(k.node) << false
+        QTest::newRow(k.row) << k.node << QByteArray(k.kind) << false
                              << u"pvx3.txt is %1, not a file"_qs.arg(QLatin1String(k.kind));
         QTest::newRow(qPrintable(u"link to a "_qs + QLatin1String(k.row)))
-            << QString::fromLatin1(k.node) << true
+            << k.node << QByteArray(k.kind) << true
             << linked.arg(u"%DIR%"_qs, QLatin1String(k.kind));
     }
     const QString loop =
         u"pvx3.txt is a symbolic link that leads in a loop (or through too many links); remove "
         "it or point it at a file"_qs;
-    QTest::newRow("link loop") << u"loop"_qs << true << loop;
-    QTest::newRow("link to itself") << u"self"_qs << true << loop;
+    QTest::newRow("link loop") << Node::LinkLoop << QByteArray() << true << loop;
+    QTest::newRow("link to itself") << Node::LinkToItself << QByteArray() << true << loop;
 }
 
 void TestPageFileFaults::notRegularFiles() {
-    QFETCH(QString, node);
+    QFETCH(Node, node);
+    QFETCH(QByteArray, name);
     QFETCH(bool, throughLink);
     QFETCH(QString, reason);
     reason.replace(u"%DIR%"_qs, QDir::currentPath());
@@ -205,13 +214,14 @@ void TestPageFileFaults::notRegularFiles() {
     if (throughLink) QSKIP("QFile::link makes a shell shortcut on Windows, not a symbolic link");
 #endif
 
-    if (node == u"loop") {
+    if (node == Node::LinkLoop) {
         QVERIFY(QFile::link(u"pvx3.txt"_qs, u"node"_qs));
         QVERIFY(QFile::link(u"node"_qs, u"pvx3.txt"_qs));
-    } else if (node == u"self") {
+    } else if (node == Node::LinkToItself) {
         QVERIFY(QFile::link(u"pvx3.txt"_qs, u"pvx3.txt"_qs));
     } else {
-        const QString refused = makeNode(node, throughLink ? u"node"_qs : u"pvx3.txt"_qs);
+        const QString refused =
+            makeNode(node, name.constData(), throughLink ? u"node"_qs : u"pvx3.txt"_qs);
         if (!refused.isEmpty()) QSKIP(qPrintable(refused));
         if (throughLink) QVERIFY(QFile::link(u"node"_qs, u"pvx3.txt"_qs));
     }
