@@ -15,7 +15,7 @@ test_pkgs="$build_pkgs python3 xvfb xauth wine wine64 xdotool xclip x11-apps ima
 bench_pkgs="$build_pkgs libbenchmark-dev xvfb xauth"
 package_pkgs="$build_pkgs dpkg-dev lintian file"
 # The Windows build's installer, icon and zip, and what its tests under Wine drive.
-windows_pkgs="$build_pkgs python3 nsis icoutils zip wine wine64 xvfb xauth xdotool xclip imagemagick"
+windows_pkgs="$build_pkgs python3 nsis icoutils zip wine wine64 xvfb xauth xdotool xclip imagemagick osslsigncode openssl"
 
 case "${1:-build}" in
     build) wanted=$build_pkgs ;;

@@ -1,10 +1,10 @@
 #include "CommandLine.h"
 #include "FirstPaintExit.h"
-#include "Form1.h"
+#include "PageWindow.h"
 #include "SignalWatcher.h"
-#include "Toolkit.h"
 #include "Translations.h"
 #include "WindowController.h"
+#include "WindowServices.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,6 +29,12 @@ QString enterFolder(const QString& folder) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+#ifdef Q_OS_WIN
+    // Qt ships inside the program's folder. A QT_PLUGIN_PATH that another program set for its own
+    // Qt would be searched first, and a foreign platform plugin there stops the start; Qt reads
+    // it when the application object is made.
+    qunsetenv("QT_PLUGIN_PATH");
+#endif
     // The per-user folder is named after the program: ~/.local/share/vantrelix.
     QCoreApplication::setApplicationName(QStringLiteral("vantrelix"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VANTRELIX_VERSION));
@@ -59,16 +65,17 @@ int main(int argc, char* argv[]) {
 
     // Before start-up, so that a request to end during it waits for the event loop.
     Platform::SignalWatcher endRequests;
-    Form1 form;
-    Toolkit toolkit(form);
-    WindowController controller(toolkit);
+    PageWindow window;
+    WindowServices services(window);
+    WindowController controller(services);
     controller.wireEvents();
-    const FirstPaintExit benchmarkExit(&form);
+    const FirstPaintExit benchmarkExit(&window);
 
-    form.show();  // the load event runs start-up before the window appears
+    window.show();  // its aboutToOpen runs start-up before the window appears
     // SIGTERM, SIGHUP and SIGINT close the window as its close button would: at once without
     // unstored edits, after the close question with them.
-    QObject::connect(&endRequests, &Platform::SignalWatcher::endRequested, &form, &QWidget::close);
+    QObject::connect(&endRequests, &Platform::SignalWatcher::endRequested, &window,
+                     &QWidget::close);
     endRequests.start();
     return app.exec();
 }

@@ -93,33 +93,6 @@ Give the folder that holds the page files.
     </message>
 </context>
 <context>
-    <name>Form1</name>
-    <message>
-        <source>Line %1</source>
-        <translation>%1 行目</translation>
-    </message>
-    <message>
-        <source>Memo</source>
-        <translation>メモ</translation>
-    </message>
-    <message>
-        <source>Page %1</source>
-        <translation>ページ %1</translation>
-    </message>
-    <message>
-        <source>記憶 (store the page)</source>
-        <translation>記憶 (ページをファイルに書き込む)</translation>
-    </message>
-    <message>
-        <source>Copy memo</source>
-        <translation>メモをコピー</translation>
-    </message>
-    <message>
-        <source>Copy line %1</source>
-        <translation>%1 行目をコピー</translation>
-    </message>
-</context>
-<context>
     <name>PageError</name>
     <message>
         <source>Page %1 (%2) in the folder %3 cannot be created: %4</source>
@@ -244,6 +217,18 @@ Give the folder that holds the page files.
         <translation>ファイルは別のプログラムで使用中か、ロックされています。そのプログラムで閉じてから、もう一度お試しください</translation>
     </message>
     <message>
+        <source>the file is read-only; to allow changes, clear &quot;Read-only&quot; in the file&apos;s Properties (right-click it in Explorer) and try again</source>
+        <translation>ファイルは読み取り専用です。変更できるようにするには、エクスプローラーでファイルを右クリックして［プロパティ］を開き、［読み取り専用］のチェックを外してから、もう一度お試しください</translation>
+    </message>
+    <message>
+        <source>the file is kept online only and cannot be downloaded now (%1); start the sync program or connect to the internet, and try again</source>
+        <translation>ファイルはオンラインでのみ利用可能になっていて、今はダウンロードできません (%1)。同期プログラムを起動するか、インターネットに接続してから、もう一度お試しください</translation>
+    </message>
+    <message>
+        <source>the file is kept online only, in the synced folder %1, and cannot be downloaded now (%2); start the program that syncs that folder or connect to the internet, and try again</source>
+        <translation>ファイルは同期フォルダー %1 の中でオンラインでのみ利用可能になっていて、今はダウンロードできません (%2)。そのフォルダーを同期するプログラムを起動するか、インターネットに接続してから、もう一度お試しください</translation>
+    </message>
+    <message>
         <source>it is a symbolic link that leads in a loop (or through too many links)</source>
         <translation>シンボリックリンクがループしています (またはリンクの段数が多すぎます)</translation>
     </message>
@@ -325,18 +310,30 @@ Give the folder that holds the page files.
     </message>
 </context>
 <context>
-    <name>Toolkit</name>
+    <name>PageWindow</name>
     <message>
-        <source>Store</source>
-        <translation>記憶</translation>
+        <source>Line %1</source>
+        <translation>%1 行目</translation>
     </message>
     <message>
-        <source>Don&apos;t Store</source>
-        <translation>記憶しない</translation>
+        <source>Memo</source>
+        <translation>メモ</translation>
     </message>
     <message>
-        <source>Overwrite</source>
-        <translation>上書き</translation>
+        <source>Page %1</source>
+        <translation>ページ %1</translation>
+    </message>
+    <message>
+        <source>記憶 (store the page)</source>
+        <translation>記憶 (ページをファイルに書き込む)</translation>
+    </message>
+    <message>
+        <source>Copy memo</source>
+        <translation>メモをコピー</translation>
+    </message>
+    <message>
+        <source>Copy line %1</source>
+        <translation>%1 行目をコピー</translation>
     </message>
 </context>
 <context>
@@ -384,6 +381,21 @@ Discard the text? To keep it, cancel and copy it elsewhere with the Copy buttons
     <message>
         <source>The boxes hold changes that are not stored in page %1 (%2) in the folder %3. Store them before closing?</source>
         <translation>ボックスに、ページ %1 (%2、フォルダー %3) に記憶していない変更があります。閉じる前に記憶しますか?</translation>
+    </message>
+</context>
+<context>
+    <name>WindowServices</name>
+    <message>
+        <source>Store</source>
+        <translation>記憶</translation>
+    </message>
+    <message>
+        <source>Don&apos;t Store</source>
+        <translation>記憶しない</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>上書き</translation>
     </message>
 </context>
 </TS>

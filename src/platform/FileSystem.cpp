@@ -8,11 +8,19 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <chrono>
+#include <thread>
+
 namespace Platform {
 
 namespace Native {
 
 namespace {
+
+RenameStandIn& renameStandIn() {
+    static RenameStandIn standIn;
+    return standIn;
+}
 
 // The suffix of a temporary name: a random 32-bit number in base 36.
 QString suffixOf(quint32 number) {
@@ -20,6 +28,17 @@ QString suffixOf(quint32 number) {
 }
 
 }  // namespace
+
+void setRenameStandIn(RenameStandIn standIn) {
+    renameStandIn() = std::move(standIn);
+}
+
+void pause(int ms) {
+    if (renameStandIn().wait)
+        renameStandIn().wait(ms);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 Result<NativePath> claimTemporaryName(const NativePath& folder, const NativePath& name,
                                       const std::function<Result<void>(const NativePath&)>& claim) {
@@ -129,17 +148,24 @@ Result<ReplaceResult> replaceFile(const QString& path, QByteArrayView bytes,
     if (const auto done = file.flush(); !done.ok()) return done.error();
     if (const auto done = file.close(); !done.ok()) return done.error();
 
-    // Asked right before the rename, so that only that moment is left for another program.
-    const auto now = lookUp(target.value());
-    if (!now) return now.error();
+    // Asked right before the rename, so that only that moment is left for another program; and
+    // again before each new try when another program held the file.
     ReplaceResult result;
-    const bool linkFound = follow == FollowLinks::No && !now.value().linkTarget.isEmpty();
-    if (linkFound || (beforeReplace && !beforeReplace(now.value()))) {
-        result.refused = true;
-        return result;
-    }
-    if (const auto done = file.renameOver(target.value(), now.value()); !done.ok())
-        return done.error();
+    int attempt = 0;
+    const auto renamed = Native::retried([&]() -> Result<void> {
+        const auto now = lookUp(target.value());
+        if (!now) return now.error();
+        const bool linkFound = follow == FollowLinks::No && !now.value().linkTarget.isEmpty();
+        if (linkFound || (beforeReplace && !beforeReplace(now.value()))) {
+            result.refused = true;
+            return {};
+        }
+        if (const auto& standIn = Native::renameStandIn().result)
+            if (auto given = standIn(attempt++)) return std::move(*given);
+        return file.renameOver(target.value(), now.value());
+    });
+    if (!renamed.ok()) return renamed.error();
+    if (result.refused) return result;
     auto written = file.written(target.value());
     if (!written) return written.error();
     result.written = std::move(written).value();

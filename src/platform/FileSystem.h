@@ -43,7 +43,9 @@ enum class Cause {
     NoMoreFiles,  // room on the disk, but the file system can hold no more files (inodes)
     ReadOnlyFileSystem,
     Permission,
-    InUse,  // another program holds or locks the file
+    InUse,         // another program holds or locks the file
+    ReadOnlyFile,  // the file's own read-only attribute (Windows)
+    CloudFile,     // an online-only file that its sync provider cannot fetch now
     LinkLoop,
     NotAFolder,  // a part of the path is a file
     TooLarge,    // over the file size limit of the process or the file system
@@ -52,8 +54,16 @@ enum class Cause {
 };
 
 struct SystemError {
+    SystemError() = default;
+    SystemError(Cause cause, QString systemText)
+        : cause(cause), systemText(std::move(systemText)) {}
+
     Cause cause = Cause::Other;
     QString systemText;  // the system's own words
+    // Another program may let go of the file in a moment (a virus scanner, the search indexer,
+    // a sync tool): worth another try.
+    bool mayPass = false;
+    QString syncFolder;  // for CloudFile: the folder the sync provider keeps, when it is known
 };
 
 // A value (or nothing, for Result<void>), or the system's error.

@@ -6,10 +6,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The primitives each system gives FileSystem.cpp, which writes the sequences of a read and a
 // replacement once. PosixFileSystem.cpp and Win32FileSystem.cpp implement them; only
-// claimTemporaryName is FileSystem.cpp's own.
+// claimTemporaryName, pause and the stand-in are FileSystem.cpp's own.
 namespace Platform::Native {
 
 #ifdef Q_OS_WIN
@@ -34,6 +35,36 @@ Result<NativePath> claimTemporaryName(const NativePath& folder, const NativePath
 
 // Whether candidate is a name claimTemporaryName gives beside name.
 bool isTemporaryName(const QString& candidate, const QString& name);
+
+// The waits between the tries of what another program may hold up for a moment (a virus
+// scanner, the search indexer or a sync tool that has the file open): 1.47 s in all, as
+// programs that replace files on Windows wait.
+inline constexpr int kRetryWaitsMs[] = {20, 50, 100, 150, 250, 400, 500};
+
+// Sleeps, or tells the stand-in below.
+void pause(int ms);
+
+// Calls attempt until it gives anything but an error that may pass, waiting between the tries;
+// gives the last result.
+template <typename Attempt>
+auto retried(Attempt&& attempt) -> decltype(attempt()) {
+    for (const int wait : kRetryWaitsMs) {
+        auto result = attempt();
+        if (result.ok() || !result.error().mayPass) return result;
+        pause(wait);
+    }
+    return attempt();
+}
+
+// A test's stand-in for the system at a replacement's rename, on any system: result is asked
+// at each try (counted from 0), after the check before the rename, and gives the system's
+// answer, or nothing to let the system rename; the waits between tries go to wait instead of
+// being slept. Empty outside tests.
+struct RenameStandIn {
+    std::function<std::optional<SystemError>(int attempt)> result;
+    std::function<void(int ms)> wait;
+};
+void setRenameStandIn(RenameStandIn standIn);
 
 // A file open for reading, closed when it goes.
 class OpenFile {

@@ -37,7 +37,8 @@ constexpr KindText kKindTexts[] = {
                        "%1 is a symbolic link to %2, which is a special file, not a regular file")},
 };
 
-// The causes with words of their own; Cause::NotFound has its own sentence.
+// The causes with words of their own; Cause::NotFound and Cause::CloudFile have sentences of
+// their own.
 struct CauseText {
     Cause cause;
     const char* text;
@@ -57,6 +58,10 @@ constexpr CauseText kCauseTexts[] = {
      QT_TRANSLATE_NOOP("PageStore",
                        "the file is in use or locked by another program; close it there and try "
                        "again")},
+    {Cause::ReadOnlyFile,
+     QT_TRANSLATE_NOOP("PageStore",
+                       "the file is read-only; to allow changes, clear \"Read-only\" in the "
+                       "file's Properties (right-click it in Explorer) and try again")},
     {Cause::LinkLoop,
      QT_TRANSLATE_NOOP("PageStore",
                        "it is a symbolic link that leads in a loop (or through too many links)")},
@@ -69,6 +74,20 @@ constexpr CauseText kCauseTexts[] = {
 // The folder gone is the likeliest reason for anything not found; the error alone cannot say.
 QString folderGoneOr(const QString& reason) {
     return Platform::workingFolder().gone ? folderGone() : reason;
+}
+
+// An online-only file, named with the folder its sync provider keeps when the system says.
+QString cloudFile(const Platform::SystemError& error) {
+    if (error.syncFolder.isEmpty())
+        return PageStore::tr(
+                   "the file is kept online only and cannot be downloaded now (%1); start the "
+                   "sync program or connect to the internet, and try again")
+            .arg(error.systemText);
+    return PageStore::tr(
+               "the file is kept online only, in the synced folder %1, and cannot be downloaded "
+               "now (%2); start the program that syncs that folder or connect to the internet, "
+               "and try again")
+        .arg(error.syncFolder, error.systemText);
 }
 
 // Whole megabytes when exact, else rounded up to a tenth, so that a file just over the limit
@@ -99,6 +118,7 @@ QString notEnoughMemory() {
 QString systemFailure(const Platform::SystemError& error) {
     if (error.cause == Cause::NotFound)
         return folderGoneOr(PageStore::tr("the file or its folder does not exist"));
+    if (error.cause == Cause::CloudFile) return cloudFile(error);
     // A deleted folder refuses new files with whatever error the file system picks.
     for (const CauseText& entry : kCauseTexts)
         if (entry.cause == error.cause) return folderGoneOr(PageStore::tr(entry.text));

@@ -3,10 +3,13 @@
 page 932, clicks and keys through xdotool, the real X11 clipboard through xclip; then ends it
 with SIGTERM and SIGINT, as a logout, `kill` or Ctrl+C in a terminal would.
 
-Usage: drive_vantrelix.py PATH_TO_VANTRELIX
+Usage: drive_vantrelix.py PATH_TO_VANTRELIX, with VANTRELIX_LAYOUT naming the build's
+tests/e2e/layout.json (ctest sets it)
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 """
 
+import functools
+import json
 import os
 import shutil
 import signal
@@ -18,28 +21,41 @@ import time
 TOOLS = ("Xvfb", "xdotool", "xclip")
 SKIP = 77
 TIMEOUT = 15.0  # seconds for any one condition to come true
-CLIENT_WIDTH = 2820  # twips
 
-# Control rectangles in twips (left, top, width, height), relative to the client area.
-ROW_TOP = 360  # row r (1 to 15) has its top at ROW_TOP * r
-BOX_ROW = {**{n: n for n in range(1, 11)}, 11: 15, 12: 11, 13: 12, 14: 13, 15: 14}
+
+@functools.cache
+def layout():
+    """The window's layout table as CMake writes it for the tests (tests/e2e/layout.json in the
+    build): the client area's width and each control's (left, top, width, height), in twips
+    from the client area's top-left corner. Read on first use, so that scripts which only
+    borrow the helpers here need no layout."""
+    path = os.environ.get("VANTRELIX_LAYOUT")
+    if not path:
+        raise Failure("VANTRELIX_LAYOUT names no layout.json; ctest sets it")
+    with open(path, encoding="utf-8") as f:
+        table = json.load(f)
+    return table["width"], {name: tuple(rect) for name, rect in table["controls"].items()}
+
+
+def rect(name):
+    return layout()[1][name]
 
 
 def option_rect(page):
-    return (120 + 480 * (page - 1), 0, 375, 255)
+    return rect(f"Option{page}")
 
 
 def copy_rect(field):
-    return (120, ROW_TOP * BOX_ROW[field], 495, 255)
+    """The Copy button of box Text<field>."""
+    return rect(f"Command{field}")
 
 
 def box_rect(field):
-    if field == 11:
-        return (720, 5400, 2055, 1095)
-    return (720, ROW_TOP * BOX_ROW[field], 1935, 270)
+    return rect(f"Text{field}")
 
 
-STORE_RECT = (120, 5760, 495, 615)
+def store_rect():
+    return rect("Command16")
 
 
 class Failure(Exception):
@@ -144,7 +160,7 @@ class Session:
         self.window = wait_for("the Vantrelix window", find)
         geometry = run(self.env, "xdotool", "getwindowgeometry", "--shell", self.window)
         values = dict(line.split("=", 1) for line in geometry.stdout.decode().split())
-        self.scale = int(values["WIDTH"]) / (CLIENT_WIDTH / 15)
+        self.scale = int(values["WIDTH"]) / (layout()[0] / 15)
         print(f"window {self.window} at {values['X']},{values['Y']}, "
               f"{values['WIDTH']}x{values['HEIGHT']} pixels")
 
@@ -256,7 +272,7 @@ def scenario(s):
     stored = PAGE2.copy()
     stored[0] = ""
     stored[10] = "p2 line 11 typed"
-    s.click(STORE_RECT)
+    s.click(store_rect())
     wait_for("記憶 to store page 2", lambda: s.file("pvx2.txt") == cp932_page(stored))
     print("ok: 記憶 stores the boxes into pvx2.txt")
     check(s.file("pvx1.txt") == prepared["pvx1.txt"] and s.file("pvx5.txt") == prepared["pvx5.txt"],

@@ -22,6 +22,7 @@
 #endif
 
 using Platform::FileKind;
+Q_DECLARE_METATYPE(FileKind)
 
 class TestFileSystem : public QObject {
     Q_OBJECT
@@ -53,18 +54,16 @@ void TestFileSystem::cleanup() {
 }
 
 void TestFileSystem::readNeverBlocks_data() {
-    QTest::addColumn<QString>("node");
-    QTest::addColumn<int>("kind");
-    QTest::newRow("named pipe, no writer") << u"pipe"_qs << int(FileKind::NamedPipe);
-    QTest::newRow("device without a driver") << u"char"_qs << int(FileKind::CharacterDevice);
+    QTest::addColumn<FileKind>("kind");
+    QTest::newRow("named pipe, no writer") << FileKind::NamedPipe;
+    QTest::newRow("device without a driver") << FileKind::CharacterDevice;
 }
 
 void TestFileSystem::readNeverBlocks() {
 #ifdef Q_OS_LINUX
-    QFETCH(QString, node);
-    QFETCH(int, kind);
+    QFETCH(FileKind, kind);
     // readRegularFile is called as if lookUp had seen a regular file a moment before.
-    if (node == u"pipe") {
+    if (kind == FileKind::NamedPipe) {
         QCOMPARE(::mkfifo("page", 0644), 0);
     } else if (::mknod("page", S_IFCHR | 0644, makedev(61, 123)) != 0) {
         // Major 61 is for local, experimental use: no driver answers to it.
@@ -81,7 +80,7 @@ void TestFileSystem::readNeverBlocks() {
     }
     const auto read = reading.get();
     QVERIFY(read.ok());
-    QCOMPARE(int(read.value().info.kind), kind);
+    QCOMPARE(read.value().info.kind, kind);
     QVERIFY(read.value().bytes.isEmpty());
 #else
     QSKIP("needs POSIX special files");

@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <memory>
+#include <thread>
 
 #ifdef Q_OS_LINUX
 #include <dirent.h>
@@ -39,6 +40,8 @@
 #include <cstring>
 #endif
 #ifdef Q_OS_WIN
+#include "NativeFile.h"
+
 #include <windows.h>
 #endif
 
@@ -223,29 +226,34 @@ bool refuseAttributes() {
 }
 #endif
 
-// Makes a node of the kind at path; the reason when the system refuses, else empty.
-QString makeNode(const QString& kind, const QString& path) {
-    if (kind == u"folder") return QDir().mkdir(path) ? QString() : u"cannot make a folder"_qs;
+// What stands at the page name, or at the end of the link there.
+enum class Node { Pipe, Socket, CharDevice, BlockDevice, Folder, LinkLoop, LinkToItself };
+
+// Makes a node of the kind at path, named as in "a named pipe"; the reason when the system
+// refuses, else empty.
+QString makeNode(Node kind, const char* name, const QString& path) {
+    if (kind == Node::Folder) return QDir().mkdir(path) ? QString() : u"cannot make a folder"_qs;
 #ifdef Q_OS_LINUX
     int result = -1;
-    if (kind == u"pipe") {
+    if (kind == Node::Pipe) {
         result = ::mkfifo(native(path), 0644);
-    } else if (kind == u"socket") {
+    } else if (kind == Node::Socket) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, native(path).constData(), sizeof address.sun_path - 1);
         result = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
         ::close(fd);
-    } else if (kind == u"char") {
+    } else if (kind == Node::CharDevice) {
         result = ::mknod(native(path), S_IFCHR | 0644, kUnusedCharDevice);
-    } else if (kind == u"block") {
+    } else if (kind == Node::BlockDevice) {
         result = ::mknod(native(path), S_IFBLK | 0644, kUnusedBlockDevice);
     }
     if (result == 0) return {};
-    return u"cannot make a %1 here (%2)"_qs.arg(kind, QString::fromLocal8Bit(std::strerror(errno)));
+    return u"cannot make %1 here (%2)"_qs.arg(QLatin1String(name),
+                                              QString::fromLocal8Bit(std::strerror(errno)));
 #else
-    return u"no %1 on this system"_qs.arg(kind);
+    return u"no %1 on this system"_qs.arg(QLatin1String(name));
 #endif
 }
 
@@ -267,6 +275,8 @@ QMap<QString, QString> snapshot() {
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(Node)
 
 class TestPageFileFaults : public QObject {
     Q_OBJECT
@@ -298,7 +308,11 @@ private slots:
     void readOnlyDisk();
     void folderRefusesWriting();
     void folderGone();
+    void fileInUse_data();
     void fileInUse();
+    void readOnlyFile();
+    void newFileHiddenUntilRenamed();
+    void heldNewFileRemoved();
     void outOfMemory();
 
 private:
@@ -315,38 +329,40 @@ void TestPageFileFaults::cleanup() {
 }
 
 void TestPageFileFaults::notRegularFiles_data() {
-    QTest::addColumn<QString>("node");  // what stands at the page name or the link's end
+    QTest::addColumn<Node>("node");
+    QTest::addColumn<QByteArray>("name");  // of the node, as the message names it
     QTest::addColumn<bool>("throughLink");
     QTest::addColumn<QString>("reason");  // %DIR% stands for the row's own temporary folder
 
     const QString linked = u"pvx3.txt is a symbolic link to %1/node, which is %2, not a file"_qs;
     const struct {
         const char* row;
-        const char* node;
+        Node node;
         const char* kind;
     } kinds[] = {
-        {"named pipe", "pipe", "a named pipe"},
-        {"socket", "socket", "a socket"},
-        {"character device", "char", "a character device"},
-        {"block device", "block", "a block device"},
-        {"folder", "folder", "a folder"},
+        {"named pipe", Node::Pipe, "a named pipe"},
+        {"socket", Node::Socket, "a socket"},
+        {"character device", Node::CharDevice, "a character device"},
+        {"block device", Node::BlockDevice, "a block device"},
+        {"folder", Node::Folder, "a folder"},
     };
     for (const auto& k : kinds) {
-        QTest::newRow(k.row) << QString::fromLatin1(k.node) << false
+        QTest::newRow(k.row) << k.node << QByteArray(k.kind) << false
                              << u"pvx3.txt is %1, not a file"_qs.arg(QLatin1String(k.kind));
         QTest::newRow(qPrintable(u"link to a "_qs + QLatin1String(k.row)))
-            << QString::fromLatin1(k.node) << true
+            << k.node << QByteArray(k.kind) << true
             << linked.arg(u"%DIR%"_qs, QLatin1String(k.kind));
     }
     const QString loop =
         u"pvx3.txt is a symbolic link that leads in a loop (or through too many links); remove "
         "it or point it at a file"_qs;
-    QTest::newRow("link loop") << u"loop"_qs << true << loop;
-    QTest::newRow("link to itself") << u"self"_qs << true << loop;
+    QTest::newRow("link loop") << Node::LinkLoop << QByteArray() << true << loop;
+    QTest::newRow("link to itself") << Node::LinkToItself << QByteArray() << true << loop;
 }
 
 void TestPageFileFaults::notRegularFiles() {
-    QFETCH(QString, node);
+    QFETCH(Node, node);
+    QFETCH(QByteArray, name);
     QFETCH(bool, throughLink);
     QFETCH(QString, reason);
     reason.replace(u"%DIR%"_qs, QDir::currentPath());
@@ -354,13 +370,14 @@ void TestPageFileFaults::notRegularFiles() {
     if (throughLink) QSKIP("QFile::link makes a shell shortcut on Windows, not a symbolic link");
 #endif
 
-    if (node == u"loop") {
+    if (node == Node::LinkLoop) {
         QVERIFY(QFile::link(u"pvx3.txt"_qs, u"node"_qs));
         QVERIFY(QFile::link(u"node"_qs, u"pvx3.txt"_qs));
-    } else if (node == u"self") {
+    } else if (node == Node::LinkToItself) {
         QVERIFY(QFile::link(u"pvx3.txt"_qs, u"pvx3.txt"_qs));
     } else {
-        const QString refused = makeNode(node, throughLink ? u"node"_qs : u"pvx3.txt"_qs);
+        const QString refused =
+            makeNode(node, name.constData(), throughLink ? u"node"_qs : u"pvx3.txt"_qs);
         if (!refused.isEmpty()) QSKIP(qPrintable(refused));
         if (throughLink) QVERIFY(QFile::link(u"node"_qs, u"pvx3.txt"_qs));
     }
@@ -1029,25 +1046,154 @@ void TestPageFileFaults::outOfMemory() {
 #endif
 }
 
+void TestPageFileFaults::fileInUse_data() {
+    QTest::addColumn<uint>("share");  // what the other program lets others do meanwhile
+    QTest::addColumn<int>("heldMs");  // how long it holds the file; 0: all through the store
+    QTest::addColumn<bool>("readable");
+
+#ifdef Q_OS_WIN
+    QTest::newRow("shares nothing, held throughout") << 0u << 0 << false;
+    QTest::newRow("shares reading, held throughout") << uint(FILE_SHARE_READ) << 0 << true;
+    QTest::newRow("shares nothing, 0.3 s") << 0u << 300 << false;
+    QTest::newRow("shares reading, 0.3 s") << uint(FILE_SHARE_READ) << 300 << true;
+    QTest::newRow("shares reading and deleting, 0.3 s")
+        << uint(FILE_SHARE_READ | FILE_SHARE_DELETE) << 300 << true;
+#else
+    QTest::newRow("not Windows") << 0u << 0 << false;
+#endif
+}
+
+// Held as a virus scanner, the indexer or a sync tool holds a file for a moment, or as a
+// program that locks its file holds it. A file held for good is named in use after the wait.
 void TestPageFileFaults::fileInUse() {
 #ifdef Q_OS_WIN
+    QFETCH(uint, share);
+    QFETCH(int, heldMs);
+    QFETCH(bool, readable);
     writeBytes(u"pvx1.txt"_qs, crlf(18));
-    // Held as a program that locks its file holds it: no one else may read, write or rename it.
-    const HANDLE held = CreateFileW(L"pvx1.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    QVERIFY(held != INVALID_HANDLE_VALUE);
-    const auto loaded = PageStore().loadPage(1);
-    const Result<void> stored = PageStore().savePage(1, sampleRecord());
-    CloseHandle(held);
     const QString reason =
         u"the file is in use or locked by another program; close it there and try again"_qs;
-    QVERIFY(!loaded.ok());
-    QCOMPARE(loaded.error().message(), about(1, "cannot be read: ") + reason);
-    QCOMPARE(messageOf(stored), about(1, "cannot be stored: ") + reason);
+    HANDLE held = CreateFileW(L"pvx1.txt", GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    QVERIFY(held != INVALID_HANDLE_VALUE);
+    if (heldMs == 0) {
+        const auto loaded = PageStore().loadPage(1);
+        const Result<void> stored = PageStore().savePage(1, sampleRecord());
+        CloseHandle(held);
+        if (readable) {
+            QCOMPARE(loaded.value(), PageRecord{});
+        } else {
+            QVERIFY(!loaded.ok());
+            QCOMPARE(loaded.error().message(), about(1, "cannot be read: ") + reason);
+        }
+        QCOMPARE(messageOf(stored), about(1, "cannot be stored: ") + reason);
+        QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
+    } else {
+        std::thread holder([held, heldMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(heldMs));
+            CloseHandle(held);
+        });
+        PageStamp stamp;
+        const auto loaded = PageStore().loadPage(1, &stamp);
+        const Result<void> stored = PageStore().savePage(1, sampleRecord(), &stamp);
+        holder.join();
+        QCOMPARE(loaded.value(), PageRecord{});
+        QCOMPARE(messageOf(stored), QString());
+        QCOMPARE(readBytes(u"pvx1.txt"_qs), PageFormat::writePage(sampleRecord()).value());
+    }
+    QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
+#else
+    QSKIP("files are held this way only on Windows");
+#endif
+}
+
+// Refused for now, with the way to allow it; the file and its attribute stay.
+void TestPageFileFaults::readOnlyFile() {
+#ifdef Q_OS_WIN
+    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    QVERIFY(SetFileAttributesW(L"pvx1.txt", FILE_ATTRIBUTE_READONLY));
+    const Result<void> stored = PageStore().savePage(1, sampleRecord());
+    const DWORD attributes = GetFileAttributesW(L"pvx1.txt");
+    SetFileAttributesW(L"pvx1.txt", FILE_ATTRIBUTE_NORMAL);
+    QCOMPARE(messageOf(stored),
+             about(1, "cannot be stored: ") +
+                 u"the file is read-only; to allow changes, clear \"Read-only\" in the file's "
+                 "Properties (right-click it in Explorer) and try again"_qs);
+    QVERIFY(attributes & FILE_ATTRIBUTE_READONLY);
     QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
     QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
 #else
-    QSKIP("files are locked this way only on Windows");
+    QSKIP("the read-only attribute is Windows'");
+#endif
+}
+
+// Explorer, a sync tool or the indexer that comes upon the new file while it is written finds
+// it hidden and kept out of the index; the page then has the attributes of any page.
+void TestPageFileFaults::newFileHiddenUntilRenamed() {
+#ifdef Q_OS_WIN
+    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    QStringList seen;
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
+    Platform::Native::setRenameStandIn({[&](int) -> std::optional<Platform::SystemError> {
+                                            seen = entries();
+                                            if (seen.size() == 2)
+                                                attributes = GetFileAttributesW(
+                                                    seen.first().toStdWString().c_str());
+                                            return std::nullopt;
+                                        },
+                                        {}});
+    const Result<void> stored = PageStore().savePage(1, sampleRecord());
+    Platform::Native::setRenameStandIn({});
+    QCOMPARE(messageOf(stored), QString());
+    QCOMPARE(seen.size(), 2);
+    QVERIFY2(seen.first().startsWith(u".pvx1.txt."), qPrintable(seen.first()));
+    // Wine keeps the hidden attribute, but not the other.
+    writeBytes(u"probe"_qs, "probe");
+    QVERIFY(SetFileAttributesW(L"probe", FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
+    const DWORD kept =
+        FILE_ATTRIBUTE_HIDDEN | (GetFileAttributesW(L"probe") & FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    QVERIFY(DeleteFileW(L"probe"));
+    QCOMPARE(attributes & kept, kept);
+    QCOMPARE(
+        GetFileAttributesW(L"pvx1.txt") &
+            (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_ARCHIVE),
+        DWORD(FILE_ATTRIBUTE_ARCHIVE));
+    QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
+#else
+    QSKIP("file attributes are Windows'");
+#endif
+}
+
+// A virus scanner that reads the new file as it is closed may still hold it when the store
+// fails; the file is removed once it lets go.
+void TestPageFileFaults::heldNewFileRemoved() {
+#ifdef Q_OS_WIN
+    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    std::thread holder;
+    Platform::Native::setRenameStandIn(
+        {[&](int) -> std::optional<Platform::SystemError> {
+             const HANDLE held =
+                 CreateFileW(entries().first().toStdWString().c_str(), GENERIC_READ, 0, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+             if (held != INVALID_HANDLE_VALUE)
+                 holder = std::thread([held] {
+                     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                     CloseHandle(held);
+                 });
+             return Platform::SystemError(Platform::Cause::NoSpace, u"full"_qs);
+         },
+         {}});
+    const Result<void> stored = PageStore().savePage(1, sampleRecord());
+    Platform::Native::setRenameStandIn({});
+    QVERIFY(holder.joinable());
+    holder.join();
+    QCOMPARE(messageOf(stored),
+             about(1, "cannot be stored: ") +
+                 u"there is no space left on the disk; make room and try again"_qs);
+    QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
+    QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
+#else
+    QSKIP("files are held this way only on Windows");
 #endif
 }
 
