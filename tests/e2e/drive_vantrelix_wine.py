@@ -224,7 +224,7 @@ def held_file(s, stored, holder):
     s.copy_gives(4, stored[3])
     held = s.hold("pvx2.txt", 500, holder)
     since = time.monotonic()
-    s.click(STORE_RECT)
+    s.click(store_rect())
     pressed = time.monotonic() - since
     wait_for("記憶 to store page 2 once the holder lets go",
              lambda: s.file("pvx2.txt") == cp932_page(stored))
@@ -243,7 +243,7 @@ def held_file(s, stored, holder):
     s.copy_gives(5, edited[4])
     held = s.hold("pvx2.txt", 5000, holder)
     since = time.monotonic()
-    s.click(STORE_RECT)
+    s.click(store_rect())
     message = wait_for("the message that the file is in use", s.question)
     shown = time.monotonic() - since
     s.xdotool("windowfocus", "--sync", message)
@@ -261,7 +261,7 @@ def held_file(s, stored, holder):
     wait_for("the message to go", lambda: s.question() is None)
     held.wait(timeout=10)
     s.copy_gives(5, edited[4])
-    s.click(STORE_RECT)
+    s.click(store_rect())
     wait_for("記憶 to store the kept edit once the file is free",
              lambda: s.file("pvx2.txt") == cp932_page(edited))
     stored[:] = edited
