@@ -78,6 +78,12 @@ Give the folder that holds the page files.
         <source>The page folder %1 cannot be created or opened. Check that you may write in the folder above it.</source>
         <translation>ページフォルダー %1 を作成できないか、開けません。その親フォルダーに書き込めるか確認してください。</translation>
     </message>
+    <message>
+        <source>%1: the folder %2 cannot be opened: %3.
+</source>
+        <translation>%1: フォルダー %2 を開けません (%3)。
+</translation>
+    </message>
 </context>
 <context>
     <name>Cp932Codec</name>
@@ -289,6 +295,18 @@ Give the folder that holds the page files.
     <message>
         <source>the page would take %1 MB; a page holds at most %2 MB</source>
         <translation>ページの大きさが %1 MB になります。1 ページは最大 %2 MB です</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link to %2, which does not exist; start-up creates no file through a link: point the link at a page file, or remove the link and start the program again for a blank page here</source>
+        <translation>%1 は %2 へのシンボリックリンクですが、その先は存在しません。起動時にはリンクの先にファイルを作成しません。リンクの先をページファイルにするか、リンクを削除してからプログラムを起動し直すと、ここに空のページが作成されます</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link to %2, which is an empty file; start-up fills no file through a link: point the link at a page file, or remove the link and start the program again for a blank page here</source>
+        <translation>%1 は %2 へのシンボリックリンクですが、その先は空のファイルです。起動時にはリンクの先のファイルに書き込みません。リンクの先をページファイルにするか、リンクを削除してからプログラムを起動し直すと、ここに空のページが作成されます</translation>
+    </message>
+    <message>
+        <source>the file system can hold no more files, though there is space on the disk; delete files you no longer need on it and try again</source>
+        <translation>ディスクに空きはありますが、ファイルシステムにこれ以上ファイルを作成できません。そのディスクの不要なファイルを削除してから、もう一度お試しください</translation>
     </message>
 </context>
 <context>

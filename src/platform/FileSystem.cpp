@@ -2,6 +2,10 @@
 
 #include "NativeFile.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <chrono>
@@ -18,6 +22,11 @@ RenameStandIn& renameStandIn() {
     return standIn;
 }
 
+// The suffix of a temporary name: a random 32-bit number in base 36.
+QString suffixOf(quint32 number) {
+    return QString::number(number, 36);
+}
+
 }  // namespace
 
 void setRenameStandIn(RenameStandIn standIn) {
@@ -31,17 +40,27 @@ void pause(int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-Result<QString> claimTemporaryName(const QString& folder, const QString& name,
-                                   const std::function<Result<void>(const QString&)>& claim) {
+Result<NativePath> claimTemporaryName(const NativePath& folder, const NativePath& name,
+                                      const std::function<Result<void>(const NativePath&)>& claim) {
     Result<void> claimed;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString suffix = QString::number(QRandomGenerator::global()->generate(), 36);
-        const QString path = QStringLiteral("%1/.%2.%3").arg(folder, name, suffix);
+        const QString suffix = suffixOf(QRandomGenerator::global()->generate());
+        const NativePath path =
+            folder + nativePath(QStringLiteral("/.")) + name + nativePath(u'.' + suffix);
         claimed = claim(path);
         if (claimed.ok()) return path;
         if (claimed.error().cause != Cause::AlreadyExists) break;
     }
     return claimed.error();
+}
+
+bool isTemporaryName(const QString& candidate, const QString& name) {
+    const QString start = u'.' + name + u'.';
+    if (!candidate.startsWith(start)) return false;
+    const QString suffix = candidate.mid(start.size());
+    bool number = false;
+    const uint value = suffix.toUInt(&number, 36);
+    return number && suffixOf(value) == suffix;
 }
 
 }  // namespace Native
@@ -117,8 +136,10 @@ Result<ReadResult> readRegularFile(const QString& path, qint64 maxBytes) {
 }
 
 Result<ReplaceResult> replaceFile(const QString& path, QByteArrayView bytes,
-                                  const std::function<bool(const FileInfo&)>& beforeReplace) {
-    const auto target = Native::finalPath(path);
+                                  const std::function<bool(const FileInfo&)>& beforeReplace,
+                                  FollowLinks follow) {
+    const auto target = follow == FollowLinks::Yes ? Native::finalPath(path)
+                                                   : Result<NativePath>(Native::nativePath(path));
     if (!target) return target.error();
     Native::NewFile file;
     if (const auto done = file.create(target.value()); !done.ok()) return done.error();
@@ -134,7 +155,8 @@ Result<ReplaceResult> replaceFile(const QString& path, QByteArrayView bytes,
     const auto renamed = Native::retried([&]() -> Result<void> {
         const auto now = lookUp(target.value());
         if (!now) return now.error();
-        if (beforeReplace && !beforeReplace(now.value())) {
+        const bool linkFound = follow == FollowLinks::No && !now.value().linkTarget.isEmpty();
+        if (linkFound || (beforeReplace && !beforeReplace(now.value()))) {
             result.refused = true;
             return {};
         }
@@ -148,6 +170,21 @@ Result<ReplaceResult> replaceFile(const QString& path, QByteArrayView bytes,
     if (!written) return written.error();
     result.written = std::move(written).value();
     return result;
+}
+
+void removeLeftovers(const QString& name) {
+    // A store takes seconds; unchanged for minutes, a new file is no longer being written.
+    constexpr qint64 kSecondsUnchanged = 10 * 60;
+    const QDateTime unchangedSince = QDateTime::currentDateTimeUtc().addSecs(-kSecondsUnchanged);
+    const QStringList pattern{u'.' + name + QStringLiteral(".*")};
+    const QFileInfoList found =
+        QDir().entryInfoList(pattern, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo& entry : found) {
+        if (!Native::isTemporaryName(entry.fileName(), name) || entry.isSymLink() ||
+            !entry.isFile() || entry.lastModified() > unchangedSince)
+            continue;
+        QFile::remove(entry.fileName());
+    }
 }
 
 }  // namespace Platform

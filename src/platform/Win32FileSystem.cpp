@@ -427,4 +427,9 @@ WorkingFolder workingFolder() {
     return folder;
 }
 
+Result<void> enterFolder(const NativePath& folder) {
+    if (!SetCurrentDirectoryW(native(folder).c_str())) return systemError(GetLastError());
+    return {};
+}
+
 }  // namespace Platform

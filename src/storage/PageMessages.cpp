@@ -46,6 +46,10 @@ struct CauseText {
 constexpr CauseText kCauseTexts[] = {
     {Cause::NoSpace,
      QT_TRANSLATE_NOOP("PageStore", "there is no space left on the disk; make room and try again")},
+    {Cause::NoMoreFiles,
+     QT_TRANSLATE_NOOP("PageStore",
+                       "the file system can hold no more files, though there is space on the "
+                       "disk; delete files you no longer need on it and try again")},
     {Cause::ReadOnlyFileSystem,
      QT_TRANSLATE_NOOP("PageStore", "the disk or file system is read-only")},
     {Cause::Permission,
@@ -69,11 +73,7 @@ constexpr CauseText kCauseTexts[] = {
 
 // The folder gone is the likeliest reason for anything not found; the error alone cannot say.
 QString folderGoneOr(const QString& reason) {
-    if (Platform::workingFolder().gone)
-        return PageStore::tr(
-            "the folder no longer exists (it was deleted or moved while the program ran); "
-            "start the program again in a folder that exists");
-    return reason;
+    return Platform::workingFolder().gone ? folderGone() : reason;
 }
 
 // An online-only file, named with the folder its sync provider keeps when the system says.
@@ -103,6 +103,12 @@ QString noSuchPage(int page) {
     return PageStore::tr("There is no page %1; pages go from 1 to %2.")
         .arg(page)
         .arg(PageStore::kPageCount);
+}
+
+QString folderGone() {
+    return PageStore::tr(
+        "the folder no longer exists (it was deleted or moved while the program ran); start the "
+        "program again in a folder that exists");
 }
 
 QString notEnoughMemory() {
@@ -139,6 +145,21 @@ QString missing(int page, const FileInfo& info) {
         return PageStore::tr("%1 is a symbolic link to %2, which does not exist")
             .arg(PageStore::pageFileName(page), info.linkTarget);
     return folderGoneOr(PageStore::tr("the file does not exist"));
+}
+
+QString linkLeftAlone(int page, const FileInfo& info) {
+    const QString name = PageStore::pageFileName(page);
+    if (info.kind == FileKind::Missing)
+        return PageStore::tr(
+                   "%1 is a symbolic link to %2, which does not exist; start-up creates no file "
+                   "through a link: point the link at a page file, or remove the link and start "
+                   "the program again for a blank page here")
+            .arg(name, info.linkTarget);
+    return PageStore::tr(
+               "%1 is a symbolic link to %2, which is an empty file; start-up fills no file "
+               "through a link: point the link at a page file, or remove the link and start the "
+               "program again for a blank page here")
+        .arg(name, info.linkTarget);
 }
 
 // A link whose target lies in a folder that does not exist names it.

@@ -1,6 +1,7 @@
 // What the page store does when a page name is no regular file, a file is too big, or the
 // disk, the folder or the memory fails it. Every fault is real: nodes, links, mounts and limits
 // are made in a temporary folder, never pointed at the system's own.
+#include "FileSystem.h"
 #include "PageFiles.h"
 #include "PageFormat.h"
 #include "PageStore.h"
@@ -10,21 +11,32 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 #include <thread>
 
 #ifdef Q_OS_LINUX
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #endif
 #ifdef Q_OS_WIN
@@ -45,10 +57,66 @@ QByteArray native(const QString& path) {
     return QFile::encodeName(path);
 }
 
+// Files and folders named by bytes, which need not be UTF-8: QFile and QDir would read them as
+// other names.
+void makeFolders(const QByteArray& path) {
+    for (qsizetype slash = 0; slash >= 0; slash = path.indexOf('/', slash + 1))
+        if (slash > 0) ::mkdir(path.left(slash).constData(), 0755);
+    QCOMPARE(::mkdir(path.constData(), 0755), 0);
+}
+
+void writeAt(const QByteArray& path, const QByteArray& bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    const ssize_t written = ::write(fd, bytes.constData(), size_t(bytes.size()));
+    ::close(fd);
+    QCOMPARE(written, ssize_t(bytes.size()));
+}
+
+QByteArray readAt(const QByteArray& path) {
+    QByteArray bytes;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "<cannot open>";
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+    ::close(fd);
+    return bytes;
+}
+
+// Every entry under the folder by the bytes of its path: a file's bytes, a link's text, or
+// "folder".
+QMap<QByteArray, QByteArray> tree(const QByteArray& folder = ".") {
+    QMap<QByteArray, QByteArray> found;
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) return found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const QByteArray path = folder == "." ? name : folder + '/' + name;
+        struct stat st {};
+        ::lstat(path.constData(), &st);
+        if (S_ISLNK(st.st_mode)) {
+            char target[4096];
+            const ssize_t length = ::readlink(path.constData(), target, sizeof target);
+            found[path] = "-> " + QByteArray(target, qMax<ssize_t>(length, 0));
+        } else if (S_ISDIR(st.st_mode)) {
+            found[path] = "folder";
+            found.insert(tree(path));
+        } else {
+            found[path] = readAt(path);
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
 // A small tmpfs mounted in the temporary folder, unmounted again however the test ends.
 class SmallDisk {
 public:
-    SmallDisk(const QString& path, const char* options) : path_(path) {
+    // The path is kept absolute: a test that fails inside the mount leaves it the working
+    // folder.
+    SmallDisk(const QString& path, const char* options)
+        : path_(QDir::current().absoluteFilePath(path)) {
         if (!QDir().mkpath(path)) {
             reason_ = u"cannot make the mount point"_qs;
             return;
@@ -77,6 +145,85 @@ private:
     QString reason_;
     bool mounted_ = false;
 };
+#endif
+
+#ifdef Q_OS_LINUX
+// A FUSE folder (bindfs) showing another one: a file system on which no file is made without
+// a name. Unmounted however the test ends.
+class FuseFolder {
+public:
+    FuseFolder(const QString& shown, const QString& path)
+        : path_(QDir::current().absoluteFilePath(path)) {
+        if (!QDir().mkpath(shown) || !QDir().mkpath(path)) {
+            reason_ = u"cannot make the folders"_qs;
+            return;
+        }
+        QProcess bindfs;
+        bindfs.start(u"bindfs"_qs, {shown, path});
+        if (!bindfs.waitForFinished(30000) || bindfs.exitStatus() != QProcess::NormalExit ||
+            bindfs.exitCode() != 0) {
+            reason_ = bindfs.error() == QProcess::FailedToStart
+                          ? u"bindfs is not installed (Debian's bindfs)"_qs
+                          : u"FUSE mounts are refused here: "_qs +
+                                QString::fromLocal8Bit(bindfs.readAllStandardError());
+            return;
+        }
+        mounted_ = true;
+    }
+    ~FuseFolder() {
+        if (mounted_ && ::umount2(native(path_), MNT_DETACH) != 0)
+            QProcess::execute(u"fusermount3"_qs, {u"-u"_qs, u"-z"_qs, path_});
+    }
+    FuseFolder(const FuseFolder&) = delete;
+    FuseFolder& operator=(const FuseFolder&) = delete;
+
+    // Empty when mounted.
+    QString refusal() const { return reason_; }
+
+private:
+    QString path_;
+    QString reason_;
+    bool mounted_ = false;
+};
+
+// Sets the time of the last change an hour back.
+bool age(const QString& path) {
+    struct stat st {};
+    if (::stat(native(path), &st) != 0) return false;
+    // Both times given: through bindfs a time left out (UTIME_OMIT) set both to now.
+    const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec - 3600, st.st_mtim.tv_nsec}};
+    return ::utimensat(AT_FDCWD, native(path), times, 0) == 0;
+}
+
+// Runs a tool of Debian's acl or attr package; its standard output, or nothing and why not.
+std::optional<QByteArray> run(const QString& program, const QStringList& arguments,
+                              QString* why = nullptr) {
+    QProcess process;
+    process.start(program, arguments);
+    if (process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+        process.exitCode() == 0)
+        return process.readAllStandardOutput();
+    if (why)
+        *why = u"%1 %2: %3"_qs.arg(program, arguments.join(u' '),
+                                   process.error() == QProcess::FailedToStart
+                                       ? u"not installed (Debian's acl and attr packages)"_qs
+                                       : QString::fromLocal8Bit(process.readAllStandardError()));
+    return std::nullopt;
+}
+
+// From now on fsetxattr fails in this process as on a file system whose new files take no
+// extended attributes. A filter for the one system call; the process cannot lift it again.
+bool refuseAttributes() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsetxattr, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{sizeof filter / sizeof *filter, filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
 #endif
 
 // What stands at the page name, or at the end of the link there.
@@ -140,6 +287,9 @@ private slots:
     void notRegularFiles_data();
     void notRegularFiles();
     void danglingLinkNamesTarget();
+    void startUpWritesOnlyInPageFolder();
+    void linksFollowedAsTheSystemDoes_data();
+    void linksFollowedAsTheSystemDoes();
     void sizeLimit_data();
     void sizeLimit();
     void sizeThatLies();
@@ -147,8 +297,14 @@ private slots:
     void storeKeepsOwnerAndMode_data();
     void storeKeepsOwnerAndMode();
     void storeKeepsAttributes();
+    void storeKeepsAclAndXattrs_data();
+    void storeKeepsAclAndXattrs();
+    void storeAddsNoAcl();
     void newFileTakesUmask();
+    void killedStoreLeavesNothing_data();
+    void killedStoreLeavesNothing();
     void diskFull();
+    void noMoreFiles();
     void readOnlyDisk();
     void folderRefusesWriting();
     void folderGone();
@@ -250,29 +406,192 @@ void TestPageFileFaults::danglingLinkNamesTarget() {
 #endif
     QVERIFY(QDir().mkdir(u"shared"_qs));
     QVERIFY(QFile::link(u"shared/page.txt"_qs, u"pvx2.txt"_qs));
+    const QString target = QDir::current().absoluteFilePath(u"shared/page.txt"_qs);
     const auto loaded = PageStore().loadPage(2);
     QVERIFY(!loaded.ok());
     QCOMPARE(loaded.error().message(),
              about(2, "cannot be read: ") +
-                 u"pvx2.txt is a symbolic link to %1/shared/page.txt, which does not exist"_qs.arg(
-                     QDir::currentPath()));
+                 u"pvx2.txt is a symbolic link to %1, which does not exist"_qs.arg(target));
 
-    // As before: start-up creates the target, and the link stays.
-    QCOMPARE(messages(PageStore().ensurePageFiles()), QStringList());
+    // Start-up only reports it; a store, which the user asks for, creates the target.
+    const QString leftAlone =
+        u"pvx%1.txt is a symbolic link to %2, which does not exist; start-up creates no file "
+        "through a link: point the link at a page file, or remove the link and start the "
+        "program again for a blank page here"_qs;
+    QCOMPARE(messages(PageStore().ensurePageFiles()),
+             QStringList{about(2, "cannot be created: ") + leftAlone.arg(2).arg(target)});
+    QCOMPARE(entries(u"shared"_qs), QStringList());
+    QCOMPARE(messageOf(PageStore().savePage(2, sampleRecord())), QString());
     QVERIFY(QFileInfo(u"pvx2.txt"_qs).isSymLink());
-    QCOMPARE(readBytes(u"shared/page.txt"_qs), crlf(18));
+    QCOMPARE(readBytes(u"shared/page.txt"_qs), PageFormat::writePage(sampleRecord()).value());
     QCOMPARE(entries(u"shared"_qs), QStringList{u"page.txt"_qs});
 
     // A target in a folder that does not exist cannot be created; the message says where.
     QVERIFY(QFile::remove(u"pvx4.txt"_qs));
     QVERIFY(QFile::link(u"nowhere/page.txt"_qs, u"pvx4.txt"_qs));
-    const QString target = QDir::current().absoluteFilePath(u"nowhere/page.txt"_qs);
-    const QString reason =
-        u"pvx4.txt is a symbolic link to %1, in a folder that does not exist"_qs.arg(target);
-    QCOMPARE(messageOf(PageStore().savePage(4, sampleRecord())),
-             about(4, "cannot be stored: ") + reason);
+    const QString nowhere = QDir::current().absoluteFilePath(u"nowhere/page.txt"_qs);
+    QCOMPARE(
+        messageOf(PageStore().savePage(4, sampleRecord())),
+        about(4, "cannot be stored: ") +
+            u"pvx4.txt is a symbolic link to %1, in a folder that does not exist"_qs.arg(nowhere));
     QCOMPARE(messages(PageStore().ensurePageFiles()),
-             QStringList{about(4, "cannot be created: ") + reason});
+             QStringList{about(4, "cannot be created: ") + leftAlone.arg(4).arg(nowhere)});
+}
+
+void TestPageFileFaults::startUpWritesOnlyInPageFolder() {
+#ifdef Q_OS_LINUX
+    // A page folder someone else prepared, with links out of it to a file of nobody's, mode
+    // 0600 and empty, and to names that do not exist; and a hard link to another such file.
+    const bool root = ::geteuid() == 0;
+    QVERIFY(QDir().mkdir(u"victim"_qs));
+    QVERIFY(QDir().mkdir(u"pages"_qs));
+    for (const char* name : {"victim/empty.conf", "victim/other.conf"}) {
+        writeAt(name, {});
+        if (root) QCOMPARE(::chown(name, 65534, 65534), 0);
+        QCOMPARE(::chmod(name, 0600), 0);
+    }
+    QCOMPARE(::symlink("../victim/empty.conf", "pages/pvx1.txt"), 0);
+    QCOMPARE(::symlink("../victim/missing.conf", "pages/pvx2.txt"), 0);
+    QCOMPARE(::symlink("../victim/gone/missing.conf", "pages/pvx3.txt"), 0);
+    QCOMPARE(::link("victim/other.conf", "pages/pvx4.txt"), 0);
+    const auto described = [](const QByteArray& folder) {
+        QStringList lines;
+        for (const QByteArray& path : tree(folder).keys()) {
+            struct stat st {};
+            ::lstat(path.constData(), &st);
+            lines << u"%1 inode %2 mode %3 owner %4:%5 size %6 time %7.%8"_qs
+                         .arg(QString::fromLatin1(path))
+                         .arg(st.st_ino)
+                         .arg(st.st_mode, 0, 8)
+                         .arg(st.st_uid)
+                         .arg(st.st_gid)
+                         .arg(st.st_size)
+                         .arg(st.st_mtim.tv_sec)
+                         .arg(st.st_mtim.tv_nsec);
+        }
+        return lines;
+    };
+    const QStringList victim = described("victim");
+    const QString victimPath = QDir::current().absoluteFilePath(u"victim"_qs);
+
+    QVERIFY(QDir::setCurrent(u"pages"_qs));
+    const QString tail =
+        u"start-up %1 no file through a link: point the link at a page file, or remove the link "
+        "and start the program again for a blank page here"_qs;
+    const QString link = u"pvx%1.txt is a symbolic link to %2/%3, which %4; "_qs;
+    QCOMPARE(messages(PageStore().ensurePageFiles()),
+             (QStringList{
+                 about(1, "cannot be created: ") +
+                     link.arg(1).arg(victimPath, u"empty.conf"_qs, u"is an empty file"_qs) +
+                     tail.arg(u"fills"_qs),
+                 about(2, "cannot be created: ") +
+                     link.arg(2).arg(victimPath, u"missing.conf"_qs, u"does not exist"_qs) +
+                     tail.arg(u"creates"_qs),
+                 about(3, "cannot be created: ") +
+                     link.arg(3).arg(victimPath, u"gone/missing.conf"_qs, u"does not exist"_qs) +
+                     tail.arg(u"creates"_qs),
+             }));
+    QVERIFY(QDir::setCurrent(u".."_qs));
+    QCOMPARE(described("victim"), victim);
+    // The empty file in the page folder itself has the template, under a name of its own now.
+    QCOMPARE(readAt("pages/pvx4.txt"), crlf(18));
+    QCOMPARE(readAt("pages/pvx5.txt"), crlf(18));
+    QCOMPARE(tree("pages").keys(),
+             (QByteArrayList{"pages/pvx1.txt", "pages/pvx2.txt", "pages/pvx3.txt", "pages/pvx4.txt",
+                             "pages/pvx5.txt"}));
+
+    // A store, which the user asks for, writes through the link and keeps owner and mode.
+    QVERIFY(QDir::setCurrent(u"pages"_qs));
+    QCOMPARE(messageOf(PageStore().savePage(1, sampleRecord())), QString());
+    QVERIFY(QDir::setCurrent(u".."_qs));
+    QCOMPARE(readAt("victim/empty.conf"), PageFormat::writePage(sampleRecord()).value());
+    struct stat st {};
+    QCOMPARE(::stat("victim/empty.conf", &st), 0);
+    QCOMPARE(st.st_mode & 07777, 0600u);
+    if (root) QCOMPARE(st.st_uid, uid_t(65534));
+    QVERIFY(QFileInfo(u"pages/pvx1.txt"_qs).isSymLink());
+#else
+    QSKIP("needs POSIX symbolic links, owners and modes");
+#endif
+}
+
+void TestPageFileFaults::linksFollowedAsTheSystemDoes_data() {
+    QTest::addColumn<QByteArrayList>("layout");  // "folder path", "file path", "link path text"
+    QTest::addColumn<QByteArray>("page");        // the file the system opens for pvx1.txt
+
+    // ".." after a linked folder leads up from where that folder is; read as text it would
+    // lead to the unrelated target.txt here.
+    QTest::newRow(".. after a linked folder")
+        << QByteArrayList{"folder elsewhere/sub", "file elsewhere/target.txt", "file target.txt",
+                          "link lnkdir elsewhere/sub", "link pvx1.txt lnkdir/../target.txt"}
+        << QByteArray("elsewhere/target.txt");
+    // A link inside a linked folder, read in the folder it really is in; as text its target
+    // would be in a folder that does not exist.
+    QTest::newRow("chain through a linked folder")
+        << QByteArrayList{"folder far/a/b",
+                          "folder far/c",
+                          "file far/c/page.txt",
+                          "link linked far/a/b",
+                          "link far/a/b/page.txt ../../c/page.txt",
+                          "link pvx1.txt linked/page.txt"}
+        << QByteArray("far/c/page.txt");
+    // Decoded and encoded again, the name would have U+FFFD in place of the byte 0xFF.
+    QTest::newRow("target named in bytes that are not UTF-8")
+        << QByteArrayList{"file bad\xFFname.txt", "link pvx1.txt bad\xFFname.txt"}
+        << QByteArray("bad\xFFname.txt");
+}
+
+void TestPageFileFaults::linksFollowedAsTheSystemDoes() {
+#ifdef Q_OS_LINUX
+    QFETCH(QByteArrayList, layout);
+    QFETCH(QByteArray, page);
+    int files = 0;
+    for (const QByteArray& step : layout) {
+        const QByteArrayList words = step.split(' ');
+        if (words[0] == "folder") {
+            makeFolders(words[1]);
+        } else if (words[0] == "file") {
+            PageRecord record;
+            record.entry(1) = u"file %1"_qs.arg(++files);
+            writeAt(words[1], PageFormat::writePage(record).value());
+        } else {
+            QCOMPARE(::symlink(words[2].constData(), words[1].constData()), 0);
+        }
+    }
+    const auto before = tree();
+    QVERIFY(before.contains(page));
+
+    PageStore store;
+    PageStamp stamp;
+    const auto loaded = store.loadPage(1, &stamp);
+    QVERIFY(loaded.ok());
+    QCOMPARE(loaded.value(), PageFormat::readPage(before[page]).value());
+    // With the stamp the file is found unchanged; without it, as after Overwrite, the same
+    // file is written again. Nothing else changes, and the links stay.
+    PageStamp written;
+    QCOMPARE(messageOf(store.savePage(1, sampleRecord(), &stamp, &written)), QString());
+    QVERIFY(written.exists);
+    PageRecord again = sampleRecord();
+    again.entry(2) = u"again"_qs;
+    QCOMPARE(messageOf(store.savePage(1, again)), QString());
+    auto expected = before;
+    expected[page] = PageFormat::writePage(again).value();
+    const auto after = tree();
+    QCOMPARE(after.keys(), expected.keys());
+    QCOMPARE(after, expected);
+
+    // Messages name the file the system opens.
+    QCOMPARE(::unlink(page.constData()), 0);
+    const QByteArray real = native(QDir::currentPath()) + '/' + page;
+    const auto missing = store.loadPage(1);
+    QVERIFY(!missing.ok());
+    QCOMPARE(missing.error().message(),
+             about(1, "cannot be read: ") +
+                 u"pvx1.txt is a symbolic link to %1, which does not exist"_qs.arg(
+                     QFile::decodeName(real)));
+#else
+    QSKIP("needs POSIX symbolic links");
+#endif
 }
 
 void TestPageFileFaults::sizeLimit_data() {
@@ -394,6 +713,107 @@ void TestPageFileFaults::storeKeepsAttributes() {
 #endif
 }
 
+void TestPageFileFaults::storeKeepsAclAndXattrs_data() {
+    QTest::addColumn<bool>("refused");  // the new file takes no extended attributes
+    QTest::newRow("copied to the new file") << false;
+    QTest::newRow("refused: the mode raises no one's permission") << true;
+}
+
+void TestPageFileFaults::storeKeepsAclAndXattrs() {
+#ifdef Q_OS_LINUX
+    QFETCH(bool, refused);
+    // tmpfs took no user.* attributes before Linux 6.6: then a folder of the build tree.
+    std::unique_ptr<QTemporaryDir> elsewhere;
+    const auto prepare = [] {
+        writeBytes(u"pvx1.txt"_qs, crlf(18));
+        QString why;
+        if (::chmod("pvx1.txt", 0640) != 0 ||
+            !run(u"setfacl"_qs, {u"-m"_qs, u"u:nobody:rw-,g::r--,m::rw-"_qs, u"pvx1.txt"_qs},
+                 &why) ||
+            !run(u"setfattr"_qs,
+                 {u"-n"_qs, u"user.origin"_qs, u"-v"_qs, u"kept"_qs, u"pvx1.txt"_qs}, &why))
+            return why.isEmpty() ? u"chmod failed"_qs : why;
+        return QString();
+    };
+    QString refusal = prepare();
+    if (!refusal.isEmpty()) {
+        elsewhere = std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath() +
+                                                    u"/xattrs-XXXXXX"_qs);
+        QVERIFY(elsewhere->isValid() && QDir::setCurrent(elsewhere->path()));
+        const QString again = prepare();
+        if (!again.isEmpty())
+            QSKIP(
+                qPrintable(u"neither the temporary folder nor the build tree takes ACLs and "
+                           "user attributes here: "_qs +
+                           again));
+    }
+    const auto acl = [] {
+        return run(u"getfacl"_qs, {u"--omit-header"_qs, u"pvx1.txt"_qs}).value_or("<failed>");
+    };
+    const QByteArray before = acl();
+    // The owning group reads only; the mode's group bits are the mask, rw-.
+    QVERIFY2(before.contains("user:nobody:rw-\ngroup::r--\nmask::rw-\nother::---"),
+             before.constData());
+    struct stat st {};
+    QCOMPARE(::stat("pvx1.txt", &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0660u);
+
+    if (refused) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (!refuseAttributes()) ::_exit(2);
+            ::_exit(PageStore().savePage(1, sampleRecord()).ok() ? 0 : 1);
+        }
+        int status = -1;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 2) QSKIP("seccomp filters are refused here");
+        QCOMPARE(WEXITSTATUS(status), 0);
+    } else {
+        QCOMPARE(messageOf(PageStore().savePage(1, sampleRecord())), QString());
+    }
+    QCOMPARE(readBytes(u"pvx1.txt"_qs), PageFormat::writePage(sampleRecord()).value());
+    QCOMPARE(::stat("pvx1.txt", &st), 0);
+    const auto origin =
+        run(u"getfattr"_qs, {u"--only-values"_qs, u"-n"_qs, u"user.origin"_qs, u"pvx1.txt"_qs});
+    if (refused) {
+        // The named user loses access, and no one gains any.
+        QCOMPARE(acl(), QByteArray("user::rw-\ngroup::r--\nother::---\n\n"));
+        QCOMPARE(st.st_mode & 0777, 0640u);
+        QVERIFY(!origin);
+    } else {
+        QCOMPARE(acl(), before);
+        QCOMPARE(st.st_mode & 0777, 0660u);
+        QCOMPARE(origin.value_or("<missing>"), QByteArray("kept"));
+    }
+    QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
+    if (elsewhere) QVERIFY(QDir::setCurrent(dir_->path()));
+#else
+    QSKIP("needs POSIX ACLs and extended attributes");
+#endif
+}
+
+// A new file takes the folder's default ACL; the page had none, and keeps none.
+void TestPageFileFaults::storeAddsNoAcl() {
+#ifdef Q_OS_LINUX
+    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    QCOMPARE(::chmod("pvx1.txt", 0600), 0);
+    QString why;
+    if (!run(u"setfacl"_qs, {u"-d"_qs, u"-m"_qs, u"u:nobody:rw-"_qs, u"."_qs}, &why))
+        QSKIP(qPrintable(why));
+    const auto acl = [] {
+        return run(u"getfacl"_qs, {u"--omit-header"_qs, u"pvx1.txt"_qs}).value_or("<failed>");
+    };
+    QCOMPARE(acl(), QByteArray("user::rw-\ngroup::---\nother::---\n\n"));
+    QCOMPARE(messageOf(PageStore().savePage(1, sampleRecord())), QString());
+    QCOMPARE(acl(), QByteArray("user::rw-\ngroup::---\nother::---\n\n"));
+    QCOMPARE(QFileInfo(u"pvx1.txt"_qs).permissions(),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+#else
+    QSKIP("needs POSIX ACLs");
+#endif
+}
+
 void TestPageFileFaults::newFileTakesUmask() {
 #ifdef Q_OS_LINUX
     const mode_t saved = ::umask(027);
@@ -405,6 +825,77 @@ void TestPageFileFaults::newFileTakesUmask() {
                                                           QFile::ReadGroup);
 #else
     QSKIP("needs a umask");
+#endif
+}
+
+void TestPageFileFaults::killedStoreLeavesNothing_data() {
+    QTest::addColumn<bool>("fuse");          // a FUSE folder, where no file is without a name
+    QTest::addColumn<bool>("whileWriting");  // else right before the rename
+    QTest::addColumn<bool>("leftover");      // the new file is there after the kill
+
+    // Without a name the new file goes with the process.
+    QTest::newRow("local folder, killed while writing") << false << true << false;
+    QTest::newRow("local folder, killed before the rename") << false << false << true;
+    QTest::newRow("FUSE folder, killed while writing") << true << true << true;
+    QTest::newRow("FUSE folder, killed before the rename") << true << false << true;
+}
+
+void TestPageFileFaults::killedStoreLeavesNothing() {
+#ifdef Q_OS_LINUX
+    QFETCH(bool, fuse);
+    QFETCH(bool, whileWriting);
+    QFETCH(bool, leftover);
+    std::unique_ptr<FuseFolder> folder;
+    if (fuse) {
+        folder = std::make_unique<FuseFolder>(u"shown"_qs, u"fuse"_qs);
+        if (!folder->refusal().isEmpty()) QSKIP(qPrintable(folder->refusal()));
+        QVERIFY(QDir::setCurrent(u"fuse"_qs));
+    }
+    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    PageRecord big;
+    big.entry(kMemoEntry) = QString(300'000, u'm');
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        if (whileWriting) {
+            // SIGXFSZ ends the process at the write that passes 100 kB.
+            ::signal(SIGXFSZ, SIG_DFL);
+            rlimit size{};
+            ::getrlimit(RLIMIT_FSIZE, &size);
+            size.rlim_cur = 100'000;
+            ::setrlimit(RLIMIT_FSIZE, &size);
+            PageStore().savePage(1, big);
+        } else {
+            Platform::replaceFile(u"pvx1.txt"_qs, PageFormat::writePage(big).value(),
+                                  [](const Platform::FileInfo&) {
+                                      ::raise(SIGKILL);
+                                      return true;
+                                  });
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), whileWriting ? SIGXFSZ : SIGKILL);
+    const QStringList left = entries().filter(QRegularExpression(u"^\\.pvx1\\.txt\\."_qs));
+    QCOMPARE(left.size(), leftover ? 1 : 0);
+    QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
+
+    // Start-up keeps what may be a second window's store under way, and removes it once it
+    // has not changed for minutes.
+    QCOMPARE(messages(PageStore().ensurePageFiles()), QStringList());
+    QCOMPARE(entries().filter(QRegularExpression(u"^\\.pvx1\\.txt\\."_qs)), left);
+    for (const QString& name : left) QVERIFY(age(name));
+    QCOMPARE(messages(PageStore().ensurePageFiles()), QStringList());
+    QCOMPARE(entries(), (QStringList{u"pvx1.txt"_qs, u"pvx2.txt"_qs, u"pvx3.txt"_qs, u"pvx4.txt"_qs,
+                                     u"pvx5.txt"_qs}));
+    QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
+    QVERIFY(QDir::setCurrent(dir_->path()));
+#else
+    QSKIP("needs fork, signals and FUSE");
 #endif
 }
 
@@ -421,6 +912,36 @@ void TestPageFileFaults::diskFull() {
                  u"there is no space left on the disk; make room and try again"_qs);
     QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
     QCOMPARE(entries().size(), 5);
+    QVERIFY(QDir::setCurrent(dir_->path()));
+#else
+    QSKIP("needs a tmpfs mount");
+#endif
+}
+
+// Room on the disk, as df shows it, but no inode left for a new file.
+void TestPageFileFaults::noMoreFiles() {
+#ifdef Q_OS_LINUX
+    SmallDisk disk(u"disk"_qs, "size=1m,nr_inodes=16");
+    if (!disk.refusal().isEmpty()) QSKIP(qPrintable(disk.refusal()));
+    QVERIFY(QDir::setCurrent(u"disk"_qs));
+    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    int fillers = 0;
+    for (; fillers < 100; ++fillers) {
+        const QByteArray name = "filler" + QByteArray::number(fillers);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) break;
+        ::close(fd);
+    }
+    QVERIFY(errno == ENOSPC && fillers < 100);
+    const QString reason =
+        u"the file system can hold no more files, though there is space on the disk; delete "
+        "files you no longer need on it and try again"_qs;
+    QCOMPARE(messageOf(PageStore().savePage(1, sampleRecord())),
+             about(1, "cannot be stored: ") + reason);
+    const auto failures = PageStore().ensurePageFiles();
+    QCOMPARE(failures.size(), 4);
+    QCOMPARE(failures.first().message(), about(2, "cannot be created: ") + reason);
+    QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
     QVERIFY(QDir::setCurrent(dir_->path()));
 #else
     QSKIP("needs a tmpfs mount");
@@ -475,6 +996,8 @@ void TestPageFileFaults::folderGone() {
     const QString folder = QDir::currentPath();
     PageStore store;
     QCOMPARE(messages(store.ensurePageFiles()), QStringList());
+    PageStamp stamp;
+    QVERIFY(store.loadPage(2, &stamp).ok());
     QVERIFY(QDir(folder).removeRecursively());
 
     const QString reason =
@@ -485,6 +1008,10 @@ void TestPageFileFaults::folderGone() {
     QCOMPARE(loaded.error().message(), about(1, "cannot be read: ", folder) + reason);
     QCOMPARE(messageOf(store.savePage(1, sampleRecord())),
              about(1, "cannot be stored: ", folder) + reason);
+    // Not "another program deleted the file", which offers to overwrite it.
+    const Result<void> stored = store.savePage(2, sampleRecord(), &stamp);
+    QCOMPARE(messageOf(stored), about(2, "cannot be stored: ", folder) + reason);
+    QCOMPARE(stored.error().kind, PageError::Kind::Failed);
     const auto failures = store.ensurePageFiles();
     QCOMPARE(failures.size(), 5);
     QCOMPARE(failures.first().message(), about(1, "cannot be created: ", folder) + reason);
