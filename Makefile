@@ -19,6 +19,7 @@ test:
 	scripts/install-deps.sh test
 	$(CMAKE) --preset release
 	$(CMAKE) --build --preset release
+	scripts/debian13-root.sh >/dev/null || [ $$? -eq 77 ]  # made once; the debian13_package test
 	$(CTEST) --preset release
 	$(CMAKE) --preset asan
 	$(CMAKE) --build --preset asan --target storage_tests
