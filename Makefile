@@ -64,3 +64,9 @@ package:
 	$(CMAKE) --build --preset release
 	cd build && cpack -G DEB
 	lintian --tag-display-limit 0 --fail-on error build/vantrelix_*.deb
+
+# The README's commands on Debian 13: what they install, the Linux build and its tests under
+# Qt 6.8, in a copy of the Debian 13 root (as root, with the network; scripts/debian13-build.sh).
+.PHONY: debian13-build
+debian13-build:
+	scripts/debian13-build.sh

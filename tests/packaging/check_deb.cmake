@@ -31,12 +31,14 @@ foreach(f bin/vantrelix
   endif()
 endforeach()
 
-# One package for Debian 12 and 13: Qt 6.4 or later, no release's libicuNN (ICU is linked in).
+# Built on Debian 12, one package for Debian 12 and 13: Qt 6.4 or later (Debian 13's Qt
+# libraries provide these names), no release's libicuNN (ICU is linked in). Built on Debian 13,
+# the package asks for its Qt (libqt6core6t64 >= 6.8).
 execute_process(COMMAND dpkg-deb -f ${debs} Depends Recommends OUTPUT_VARIABLE fields)
-foreach(want "libqt6widgets6 (>= " "libqt6gui6 (>= " "libqt6core6 (>= 6.4" libfontconfig1
-    "fonts-ipafont-gothic | fonts-japanese-gothic" "Recommends: qt6-translations-l10n")
-  string(FIND "${fields}" "${want}" at)
-  if(at LESS 0)
+foreach(want "libqt6widgets6 \\(>= 6" "libqt6gui6 \\(>= 6"
+    "libqt6core6(t64)? \\(>= 6\\.([4-9]|[1-9][0-9])" "libfontconfig1 "
+    "fonts-ipafont-gothic \\| fonts-japanese-gothic" "Recommends: qt6-translations-l10n")
+  if(NOT fields MATCHES "${want}")
     message(FATAL_ERROR "the package's control lacks ${want}:\n${fields}")
   endif()
 endforeach()
