@@ -6,36 +6,11 @@
 # (Qt 6.8), the ASan storage tests and the fuzz smoke run pass. The Windows cross-build stays on
 # the Debian 12 machine, and the Debian 13 package test is the host's own.
 #
-# Needs root and the network (apt). The root's mounts live in a mount namespace of its own, so
-# they go with it however the run ends; nothing outside build-debian13/ is written.
+# Needs root and the network (apt). The root's mounts live in a mount namespace of its own
+# (scripts/debian13-enter.sh); nothing outside build-debian13/ is written.
 #
 #   VANTRELIX_JOBS  parallel jobs for the builds (default: all processors)
 set -euo pipefail
-
-if [ "${1:-}" = --inside ]; then
-    root=$2
-    trap 'umount "$root/dev/pts" "$root/dev/shm" "$root/proc" 2>/dev/null || true' EXIT
-    mount --bind /proc "$root/proc"
-    mount -t tmpfs -o mode=1777,size=256m tmpfs "$root/dev/shm"
-    mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
-    chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-        DEBIAN_FRONTEND=noninteractive CMAKE_BUILD_PARALLEL_LEVEL="$3" /bin/bash -euxc '
-        cd /src
-        apt-get update -qq
-        scripts/install-deps.sh build
-        scripts/install-deps.sh test
-        dpkg-query -W -f="\${Package} \${Version}\n" qt6-base-dev libicu-dev cmake g++ clang
-        cmake --preset release
-        cmake --build --preset release
-        ctest --preset release -j'"$3"' -E debian13_package
-        cmake --preset asan
-        cmake --build --preset asan --target storage_tests
-        ctest --preset asan-storage
-        cmake --preset fuzz
-        cmake --build --preset fuzz --target page_reader_fuzzer
-        ctest --preset fuzz'
-    exit
-fi
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${VANTRELIX_JOBS:-$(nproc)}
@@ -53,5 +28,20 @@ cp /etc/resolv.conf "$root/etc/resolv.conf"
 mkdir "$root/src"
 (cd "$here" && git ls-files -z | tar --null -T - -c) | tar -x -C "$root/src"
 
-unshare --mount --propagation private "$0" --inside "$root" "$jobs"
+"$here/scripts/debian13-enter.sh" "$root" env CMAKE_BUILD_PARALLEL_LEVEL="$jobs" \
+    /bin/bash -euxc '
+    cd /src
+    apt-get update -qq
+    scripts/install-deps.sh build
+    scripts/install-deps.sh test
+    dpkg-query -W -f="\${Package} \${Version}\n" qt6-base-dev libicu-dev cmake g++ clang
+    cmake --preset release
+    cmake --build --preset release
+    ctest --preset release -j"$CMAKE_BUILD_PARALLEL_LEVEL" -E debian13_package
+    cmake --preset asan
+    cmake --build --preset asan --target storage_tests
+    ctest --preset asan-storage
+    cmake --preset fuzz
+    cmake --build --preset fuzz --target page_reader_fuzzer
+    ctest --preset fuzz'
 echo "debian13-build: passed in $(($(date +%s) - start)) s with $jobs jobs"

@@ -2,43 +2,18 @@
 # The built package on Debian 13: installed with apt in a copy of the cached Debian 13 root
 # (scripts/debian13-root.sh), checked by Debian 13's lintian, and the installed program driven
 # there under Qt 6.8 and Xvfb (drive_debian13.py). The root runs in mount and network namespaces
-# of its own: its mounts go with it however the test ends, and its X server is not reachable
-# from, nor confused with, one on this machine. Nothing outside WORK is written.
+# of its own (scripts/debian13-enter.sh). Nothing outside WORK is written.
 #
 # Usage: check_debian13.sh SOURCE_DIR DEB_DIR WORK SCREENSHOT.png
 # Exit codes: 0 passed, 1 failed, 77 skipped (no root, chroot or mount refused).
 set -euo pipefail
-
-if [ "${1:-}" = --inside ]; then
-    # In the namespaces: the root's own /proc and /dev/shm, then the steps in it.
-    root=$2
-    trap 'umount "$root/dev/shm" "$root/proc" 2>/dev/null || true' EXIT
-    mount --bind /proc "$root/proc"
-    mount -t tmpfs -o mode=1777,size=64m tmpfs "$root/dev/shm"
-    in_root() {
-        chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
-            LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"
-    }
-    deb=$(cd "$root" && echo tmp/vantrelix-test/vantrelix_*.deb)
-    # Everything the package depends on is in the root already, which has neither package
-    # lists nor a network: apt resolves the Depends against Debian 13's packages (Qt 6.8's,
-    # some with t64 names) and can download nothing.
-    in_root apt-get install -y -q -o Dpkg::Use-Pty=0 "/$deb"
-    in_root dpkg-query -W -f='${Package} ${Version}\n' vantrelix libqt6core6t64 libqt6widgets6
-    echo "lintian $(in_root dpkg-query -W -f='${Version}' lintian):"
-    in_root lintian --tag-display-limit 0 --fail-on error "/$deb"
-    # The root has every tool the driver needs: a skip there is a fault of the root.
-    in_root LANG=ja_JP.UTF-8 python3 /tmp/vantrelix-test/drive_debian13.py /usr/bin/vantrelix \
-        /tmp/vantrelix-test/window.xwd || exit 1
-    exit 0
-fi
 
 source_dir=$1 deb_dir=$2 work=$3 screenshot=$4
 
 status=0
 tarball=$("$source_dir/scripts/debian13-root.sh") || status=$?
 if [ $status -eq 77 ]; then
-    echo "skipped: no Debian 13 root here (the reason is above)"
+    echo "skipped: no Debian 13 root can be made here (the debian13-root line gives the reason)"
     exit 77
 fi
 [ $status -eq 0 ] || exit 1
@@ -59,7 +34,18 @@ mkdir "$root/tmp/vantrelix-test"
 cp "${debs[0]}" "$source_dir/tests/e2e/drive_vantrelix.py" \
     "$source_dir/tests/packaging/drive_debian13.py" "$root/tmp/vantrelix-test/"
 
-unshare --mount --net --propagation private "$0" --inside "$root"
+in_root() { "$source_dir/scripts/debian13-enter.sh" --offline "$root" "$@"; }
+deb=/tmp/vantrelix-test/$(basename "${debs[0]}")
+# Everything the package depends on is in the root already, which has neither package lists
+# nor a network: apt resolves the Depends against Debian 13's packages (Qt 6.8's, some with t64
+# names) and can download nothing.
+in_root apt-get install -y -q -o Dpkg::Use-Pty=0 "$deb"
+in_root dpkg-query -W -f='${Package} ${Version}\n' vantrelix libqt6core6t64 libqt6widgets6
+echo "lintian $(in_root dpkg-query -W -f='${Version}' lintian):"
+in_root lintian --tag-display-limit 0 --fail-on error "$deb"
+# The root has every tool the driver needs: a skip there is a fault of the root.
+in_root env LANG=ja_JP.UTF-8 python3 /tmp/vantrelix-test/drive_debian13.py /usr/bin/vantrelix \
+    /tmp/vantrelix-test/window.xwd || exit 1
 
 rm -f "$screenshot"
 if command -v convert >/dev/null; then
