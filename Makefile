@@ -1,7 +1,7 @@
 # The README's commands: `make run`; `make check`, the Linux build and its tests (the quick loop);
 # `make test`, the whole run: that, the sanitized tests, the fuzz smoke run, the benchmarks built
 # and the Windows build with its tests under Wine.
-.PHONY: run check test build bench fuzz package format windows windows-build
+.PHONY: run check test build bench fuzz package format windows windows-build debian13-build
 
 CMAKE ?= cmake
 CTEST ?= ctest
@@ -24,9 +24,11 @@ check:
 	scripts/install-deps.sh test
 	$(CMAKE) --preset release
 	$(CMAKE) --build --preset release -j $(JOBS)
-	$(CTEST) --preset release -j $(JOBS)
+	$(CTEST) --preset release -j $(JOBS) -LE debian13
 
+# The package in a Debian 13 root, which its test makes once into the cache.
 test: check
+	$(CTEST) --preset release -L debian13
 	$(CMAKE) --preset asan
 	$(CMAKE) --build --preset asan -j $(JOBS) --target storage_tests
 	$(CTEST) --preset asan -j $(JOBS)
@@ -80,3 +82,9 @@ package:
 	$(CMAKE) --build --preset release -j $(JOBS)
 	cd build && cpack -G DEB
 	lintian --tag-display-limit 0 --fail-on error build/vantrelix_*.deb
+
+# The README's commands on Debian 13: what they install, the Linux build and its tests under
+# Qt 6.8, in a copy of the Debian 13 root (as root, with the network; scripts/debian13-build.sh).
+.PHONY: debian13-build
+debian13-build:
+	scripts/debian13-build.sh
