@@ -17,7 +17,7 @@ public:
     static constexpr int kUsage = 2;
 
     // The arguments as Qt leaves them: the program first, Qt's own options taken out.
-    explicit CommandLine(const QStringList& arguments);
+    explicit CommandLine(QStringList arguments);
 
     Outcome outcome() const { return outcome_; }
     // The page folder the user chose; empty for the working directory.
@@ -26,6 +26,14 @@ public:
     // Prints the help or version on standard output, or the error on standard error; returns the
     // exit status.
     int answer() const;
+    // The exit status of the outcome.
+    int status() const;
+    // Whether the answer must also be shown in a message box (Windows: every error, and help
+    // or version when no console started the program); connects to that console if there is
+    // one, so call it before answer().
+    bool answersInWindow() const;
+    // The answer as rich text for the message box.
+    QString windowText() const { return windowText_; }
 
     // Whether the raw arguments ask for help or the version, which need no window.
     static bool asksForText(int argc, const char* const* argv);
@@ -43,4 +51,5 @@ private:
     Outcome outcome_ = Outcome::Run;
     QString folder_;
     QString text_;
+    QString windowText_;
 };
