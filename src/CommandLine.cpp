@@ -109,7 +109,7 @@ CommandLine::CommandLine(QStringList arguments) {
     if (parser.isSet(version)) {
         outcome_ = Outcome::Version;
         text_ = QStringLiteral("%1 %2\n").arg(program(), QCoreApplication::applicationVersion());
-        windowText_ = paragraph(text_.trimmed());
+        windowText_ = text_.trimmed();
         return;
     }
     const QStringList folders = parser.positionalArguments();
@@ -154,7 +154,7 @@ void CommandLine::checkFolder(const QString& given) {
     outcome_ = Outcome::BadFolder;
     why = why.arg(path);
     text_ = QStringLiteral("%1: %2\n").arg(program(), why);
-    windowText_ = paragraph(tr("Vantrelix cannot start: %1").arg(why));
+    windowText_ = tr("Vantrelix cannot start: %1").arg(why);
 }
 
 int CommandLine::status() const {

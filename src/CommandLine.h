@@ -32,7 +32,7 @@ public:
     // or version when no console started the program); connects to that console if there is
     // one, so call it before answer().
     bool answersInWindow() const;
-    // The answer as rich text for the message box.
+    // The answer for the message box: plain text, or rich text where it holds the help.
     QString windowText() const { return windowText_; }
 
     // Whether the raw arguments ask for help or the version, which need no window.

@@ -41,7 +41,6 @@ int answer(const CommandLine& commandLine) {
     if (!inWindow) return status;
     QMessageBox box(status == 0 ? QMessageBox::Information : QMessageBox::Critical,
                     QStringLiteral("Vantrelix"), commandLine.windowText());
-    box.setTextFormat(Qt::RichText);
     box.exec();
     return status;
 }
