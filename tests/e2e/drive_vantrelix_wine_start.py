@@ -4,7 +4,7 @@ console with /? and --help, from a shortcut-like start with a FOLDER that does n
 message box, in Japanese), and with a quoted drive root "D:\\" as a shortcut or batch file
 passes it; the window's icon is read back from X at 96 and 144 dpi.
 
-Usage: drive_vantrelix_wine_start.py SHIPPED_FOLDER ICON_DIR PREFIX_PARENT [SCREENSHOT.png]
+Usage: drive_vantrelix_wine_start.py PREFIX_PARENT SHIPPED_FOLDER ICON_DIR [SCREENSHOT.png]
 (ICON_DIR holds the icon-N.png pictures the .ico is packed from)
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 """
@@ -12,19 +12,17 @@ Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 import os
 import pty
 import select
-import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "packaging"))
+import wine_check
 from drive_vantrelix import Failure, check, die_with_this_script, run, wait_for
 from drive_vantrelix_wine import WINE_TIMEOUT, WineSession, send_close, windows_path
 
 TOOLS = ("Xvfb", "xdotool", "xclip", "xprop", "wine", "wineserver", "import", "convert")
-SKIP = 77
 JAPANESE = dict(LANG="ja_JP.UTF-8", LC_ALL="ja_JP.UTF-8")
 
 
@@ -106,10 +104,12 @@ class StartSession(WineSession):
 
     def set_dpi(self, dpi):
         subprocess.run(["wineserver", "-k"], env=self.wine_env, timeout=30)
-        subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
-                        "/t", "REG_DWORD", "/d", str(dpi), "/f"], env=self.wine_env,
-                       capture_output=True, timeout=WINE_TIMEOUT, check=True,
-                       preexec_fn=die_with_this_script)
+        out = subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v",
+                              "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f"],
+                             env=self.wine_env, capture_output=True, timeout=WINE_TIMEOUT,
+                             preexec_fn=die_with_this_script)
+        if out.returncode != 0:
+            raise Failure(f"cannot set {dpi} dpi: {out.stderr.decode(errors='replace')}")
 
 
 def help_from_console(s):
@@ -191,35 +191,19 @@ def drive_root_and_icon(s, work, icons):
         wait_for("the program to end", lambda: process.poll() is not None)
 
 
-def main():
-    if len(sys.argv) not in (4, 5):
-        print(__doc__, file=sys.stderr)
-        return 2
-    missing = [t for t in TOOLS if shutil.which(t) is None]
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        return SKIP
-    shipped, icons, parent = (os.path.abspath(a) for a in sys.argv[1:4])
-    screenshot = os.path.abspath(sys.argv[4]) if len(sys.argv) == 5 else None
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    os.makedirs(parent, exist_ok=True)
-    with tempfile.TemporaryDirectory(prefix="wine-start-", dir=parent) as work:
-        session = StartSession(os.path.join(shipped, "vantrelix.exe"), work,
-                               os.path.join(work, "prefix"))
-        try:
-            session.start_xvfb()
-            session.start_wine()
-            help_from_console(session)
-            missing_folder(session, work, screenshot)
-            drive_root_and_icon(session, work, icons)
-        except (Failure, subprocess.TimeoutExpired, subprocess.CalledProcessError) as failure:
-            print("FAILED:", failure)
-            return 1
-        finally:
-            session.stop()
-    print("passed")
-    return 0
+def start_wrongly(work, args):
+    shipped, icons, *screenshot = (os.path.abspath(a) for a in args)
+    session = StartSession(os.path.join(shipped, "vantrelix.exe"), work,
+                           os.path.join(work, "prefix"))
+    try:
+        session.start_xvfb()
+        session.start_wine()
+        help_from_console(session)
+        missing_folder(session, work, screenshot[0] if screenshot else None)
+        drive_root_and_icon(session, work, icons)
+    finally:
+        session.stop()
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(wine_check.main(__doc__, TOOLS, (2, 3), "wine-start-", start_wrongly))
