@@ -30,6 +30,14 @@ public:
     // Prints the help or version on standard output, or the error on standard error; returns the
     // exit status.
     int answer() const;
+    // The exit status of the outcome.
+    int status() const;
+    // Whether the answer must also be shown in a message box (Windows: every error, and help
+    // or version when no console started the program); connects to that console if there is
+    // one, so call it before answer().
+    bool answersInWindow() const;
+    // The answer for the message box: plain text, or rich text where it holds the help.
+    QString windowText() const { return windowText_; }
 
     // Whether the raw arguments ask for help or the version, which need no window.
     static bool asksForText(int argc, const char* const* argv);
@@ -42,9 +50,10 @@ public:
     static QString userFolder();
 
 private:
-    void enterFolder(const QString& given, const Platform::NativePath& native);
+    void enterFolder(const QString& given, int argc, const char* const* argv);
 
     Outcome outcome_ = Outcome::Run;
     QString folder_;
     QString text_;
+    QString windowText_;
 };

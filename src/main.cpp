@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "Console.h"
 #include "FirstPaintExit.h"
 #include "PageWindow.h"
 #include "SignalWatcher.h"
@@ -9,6 +10,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+#include "DisplayFailureReport.h"
+
+#include <optional>
+#endif
 
 #include <cstdio>
 
@@ -26,6 +33,18 @@ QString enterFolder(const QString& folder) {
     return {};
 }
 
+// Help, the version or an error; in a message box too where no console shows it (a window
+// program started on Windows from a shortcut or Explorer).
+int answer(const CommandLine& commandLine) {
+    const bool inWindow = commandLine.answersInWindow();
+    const int status = commandLine.answer();
+    if (!inWindow) return status;
+    QMessageBox box(status == 0 ? QMessageBox::Information : QMessageBox::Critical,
+                    QStringLiteral("Vantrelix"), commandLine.windowText());
+    box.exec();
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -40,8 +59,9 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationVersion(QStringLiteral(VANTRELIX_VERSION));
 
     // Qt aborts when a QApplication finds no display, so what can be answered without a window is
-    // answered before one is made.
-    if (CommandLine::asksForText(argc, argv) || !CommandLine::hasDisplay(argc, argv)) {
+    // answered before one is made. On Windows, only where a console shows it.
+    if ((CommandLine::asksForText(argc, argv) && Platform::Console::attach()) ||
+        !CommandLine::hasDisplay(argc, argv)) {
         QCoreApplication app(argc, argv);
         const Translations translations(QLocale::system());
         const CommandLine commandLine(argc, argv);
@@ -49,12 +69,19 @@ int main(int argc, char* argv[]) {
         return CommandLine::reportNoDisplay();
     }
 
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // A display that is named but cannot be opened is reported as one that is missing.
+    std::optional<DisplayFailureReport> displayFailure(std::in_place);
+#endif
     QApplication app(argc, argv);
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    displayFailure.reset();
+#endif
     // Lets window managers and Wayland match the window to its desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral(VANTRELIX_APP_ID));
     const Translations translations(QLocale::system());
     const CommandLine commandLine(argc, argv);
-    if (commandLine.outcome() != CommandLine::Outcome::Run) return commandLine.answer();
+    if (commandLine.outcome() != CommandLine::Outcome::Run) return answer(commandLine);
     if (const QString failure = enterFolder(commandLine.folder()); !failure.isEmpty()) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
                      qPrintable(failure));

@@ -47,28 +47,6 @@ Try &apos;%1 --help&apos; for more information.
 </translation>
     </message>
     <message>
-        <source>%1: there is no folder %2.
-Create it first, or give a folder that exists.
-</source>
-        <translation>%1: フォルダー %2 がありません。
-先にフォルダーを作成するか、存在するフォルダーを指定してください。
-</translation>
-    </message>
-    <message>
-        <source>%1: %2 is a file, not a folder.
-Give the folder that holds the page files.
-</source>
-        <translation>%1: %2 はファイルで、フォルダーではありません。
-ページファイルを置くフォルダーを指定してください。
-</translation>
-    </message>
-    <message>
-        <source>%1: the folder %2 cannot be opened: no permission.
-</source>
-        <translation>%1: フォルダー %2 を開けません。アクセス権がありません。
-</translation>
-    </message>
-    <message>
         <source>%1: there is no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); start it from a desktop session.
 </source>
         <translation>%1: ウィンドウを表示するディスプレイがありません (DISPLAY も WAYLAND_DISPLAY も設定されていません)。デスクトップのセッションから起動してください。
@@ -79,10 +57,34 @@ Give the folder that holds the page files.
         <translation>ページフォルダー %1 を作成できないか、開けません。その親フォルダーに書き込めるか確認してください。</translation>
     </message>
     <message>
-        <source>%1: the folder %2 cannot be opened: %3.
-</source>
-        <translation>%1: フォルダー %2 を開けません (%3)。
-</translation>
+        <source>Keep the pages in your own folder, %1, which is created when first used. The Start menu starts the program this way.</source>
+        <translation>ページをあなた専用のフォルダー %1 に記憶します (初めて使うときに作成されます)。スタート メニューからはこの方法で起動します。</translation>
+    </message>
+    <message>
+        <source>there is no folder %1.
+Create it first (or connect the drive it is on), or give a folder that exists.</source>
+        <translation>フォルダー %1 がありません。
+先にフォルダーを作成するか (そのフォルダーのあるドライブを接続するか)、存在するフォルダーを指定してください。</translation>
+    </message>
+    <message>
+        <source>%1 is a file, not a folder.
+Give the folder that holds the page files.</source>
+        <translation>%1 はファイルで、フォルダーではありません。
+ページファイルを置くフォルダーを指定してください。</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be opened: no permission.
+Give a folder that you may open.</source>
+        <translation>フォルダー %1 を開けません。アクセス権がありません。
+開くことのできるフォルダーを指定してください。</translation>
+    </message>
+    <message>
+        <source>Vantrelix cannot start: %1</source>
+        <translation>Vantrelix を起動できません: %1</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be opened: %2.</source>
+        <translation>フォルダー %1 を開けません (%2)。</translation>
     </message>
 </context>
 <context>
@@ -90,6 +92,15 @@ Give the folder that holds the page files.
     <message>
         <source>the code page 932 converter is not available (%1)</source>
         <translation>コードページ 932 の変換器を使用できません (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>DisplayFailureReport</name>
+    <message>
+        <source>%1: the display cannot be opened (%2). Check that the desktop session it names is running, or start the program from within that session.
+</source>
+        <translation>%1: ディスプレイを開けません (%2)。その名前のデスクトップのセッションが動いているか確認するか、そのセッションの中から起動してください。
+</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "PageWindow.h"
 
 #include "ButtonFont.h"
+#include "ExecutableIcon.h"
 #include "LayoutTable.h"
 #include "LineBox.h"
 #include "MemoBox.h"
@@ -158,15 +159,19 @@ QWidget* PageWindow::createPageButton(int page, const QString& caption) {
 }
 
 void PageWindow::placeOnScreen() {
-    const QPoint screenOrigin = QGuiApplication::primaryScreen()
-                                    ? QGuiApplication::primaryScreen()->geometry().topLeft()
-                                    : QPoint();
-    setGeometry(QRect(screenOrigin + QPoint(px(kFormLeftTwips), px(kFormTopTwips)),
-                      QSize(px(kFormWidthTwips), px(kFormHeightTwips))));
+    // Inside the area that the taskbar or panels leave free, frame and title bar included.
+    const QScreen* const screen = QGuiApplication::primaryScreen();
+    const QPoint origin = screen ? screen->availableGeometry().topLeft() : QPoint();
     setFixedSize(px(kFormWidthTwips), px(kFormHeightTwips));
+    move(origin + QPoint(px(kFormLeftTwips), px(kFormTopTwips)));
 }
 
 QIcon PageWindow::icon() {
+    // The sizes drawn for Windows, so that the taskbar and Alt+Tab need not enlarge the 32.
+    QIcon icon;
+    for (const QImage& image : Platform::ExecutableIcon::images())
+        icon.addPixmap(QPixmap::fromImage(image));
+    if (!icon.isNull()) return icon;
     // Compiled in as an array, the XPM is read without QImageReader, which would first look
     // through the image format plugins on disk.
     return QIcon(QPixmap::fromImage(QImage(vantrelix_xpm)));

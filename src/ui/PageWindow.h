@@ -28,7 +28,8 @@ public:
 
     explicit PageWindow(QWidget* parent = nullptr);
 
-    // The window's icon, a pencil drawn as XPM and compiled in.
+    // The window's icon, a pencil: the executable's own pictures where it carries them
+    // (Windows), else the 32-pixel drawing compiled in as XPM.
     static QIcon icon();
     // What a screen reader says for the control: "Line 3", "Copy memo", "Page 2".
     static QString accessibleNameOf(const ControlLayout& control);

@@ -18,9 +18,13 @@ import sys
 import tempfile
 import time
 
-TOOLS = ("Xvfb", "xdotool", "xclip")
+TOOLS = ("Xvfb", "xdotool", "xclip", "xprop")
 SKIP = 77
 TIMEOUT = 15.0  # seconds for any one condition to come true
+SCREEN = (800, 600)
+# The area a panel along the top of the screen leaves free, as its desktop announces it
+# (_NET_WORKAREA): x, y, width, height.
+WORK_AREA = (0, 60, 800, 540)
 
 
 @functools.cache
@@ -114,11 +118,12 @@ class Session:
         self.process = None
         self.window = None
         self.scale = 1.0
+        self.geometry = None  # the window's x, y, width and height on the screen
 
     def start_xvfb(self):
         read_end, write_end = os.pipe()
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24", "-dpi", "96",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN, "-dpi", "96",
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             preexec_fn=die_with_this_script)
@@ -140,6 +145,10 @@ class Session:
         env.update(DISPLAY=":" + number.decode().strip(), QT_QPA_PLATFORM="xcb",
                    XDG_SESSION_TYPE="x11")
         self.env = env
+        out = run(env, "xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA",
+                  ",".join(map(str, WORK_AREA)))
+        if out.returncode != 0:
+            raise Failure(f"xprop cannot set the work area: {out.stderr.decode(errors='replace')}")
 
     def start_program(self):
         program = subprocess.Popen([self.program], cwd=self.folder, env=self.env,
@@ -161,6 +170,7 @@ class Session:
         geometry = run(self.env, "xdotool", "getwindowgeometry", "--shell", self.window)
         values = dict(line.split("=", 1) for line in geometry.stdout.decode().split())
         self.scale = int(values["WIDTH"]) / (layout()[0] / 15)
+        self.geometry = tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
         print(f"window {self.window} at {values['X']},{values['Y']}, "
               f"{values['WIDTH']}x{values['HEIGHT']} pixels")
 
@@ -228,6 +238,14 @@ def check(condition, what):
     print("ok:", what)
 
 
+def check_inside_work_area(s):
+    x, y, width, height = s.geometry
+    left, top, area_width, area_height = WORK_AREA
+    check(left <= x and top <= y and x + width <= left + area_width
+          and y + height <= top + area_height,
+          f"the window {s.geometry} opens inside the area the top panel leaves free {WORK_AREA}")
+
+
 def scenario(s):
     write = lambda name, data: open(os.path.join(s.folder, name), "wb").write(data)
     write("pvx1.txt", cp932_page(PAGE1))
@@ -237,6 +255,7 @@ def scenario(s):
     prepared = {n: s.file(n) for n in ("pvx1.txt", "pvx2.txt", "pvx5.txt")}
 
     s.start_program()
+    check_inside_work_area(s)
     check(s.file("pvx3.txt") == BLANK and s.file("pvx4.txt") == BLANK,
           "start-up gives the missing and the empty page file 18 empty lines")
     check(all(s.file(n) == data for n, data in prepared.items()),

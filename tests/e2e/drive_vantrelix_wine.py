@@ -23,11 +23,11 @@ import time
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from drive_vantrelix import (BLANK, TIMEOUT, Failure, Session, box_rect, check, copy_rect,
-                             cp932_page, die_with_this_script, option_rect, run, store_rect,
-                             wait_for)
+from drive_vantrelix import (BLANK, TIMEOUT, Failure, Session, box_rect, check,
+                             check_inside_work_area, copy_rect, cp932_page, die_with_this_script,
+                             option_rect, run, store_rect, wait_for)
 
-TOOLS = ("Xvfb", "xdotool", "xclip", "wine", "wineserver", "import")
+TOOLS = ("Xvfb", "xdotool", "xclip", "xprop", "wine", "wineserver", "import")
 SKIP = 77
 # A first start in a fresh prefix sets up Wine's own programs and the fonts before the window.
 WINE_TIMEOUT = 120.0
@@ -158,6 +158,7 @@ class WineSession(Session):
         geometry = run(self.env, "xdotool", "getwindowgeometry", "--shell", self.window)
         values = dict(line.split("=", 1) for line in geometry.stdout.decode().split())
         self.scale = int(values["WIDTH"]) / (2820 / 15)
+        self.geometry = tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
         print(f"window {self.window} at {values['X']},{values['Y']}, "
               f"{values['WIDTH']}x{values['HEIGHT']} pixels")
         return program
@@ -272,6 +273,7 @@ def scenario(s, screenshot, holder):
     map_keys(s.env["DISPLAY"], TYPED_JAPANESE)
     s.start_wine()
     program = s.start_program()
+    check_inside_work_area(s)
     names = [f"pvx{n}.txt" for n in range(1, 6)]
     wait_for("five blank page files", lambda: all(s.file(n) == BLANK for n in names))
     check(all(len(s.file(n)) == 36 for n in names), "start-up makes five 36-byte page files")

@@ -142,6 +142,25 @@ void TestCommandLine::answersWithoutWindow_data() {
         << QStringList{"{tmp}/pages"} << QStringList{} << 1 << "^$" << noDisplay;
     QTest::newRow("no display, --user-folder")
         << QStringList{"--user-folder"} << QStringList{} << 1 << "^$" << noDisplay;
+
+    // A display that is named but cannot be opened: the same status, the name, and none of
+    // Qt's advice to reinstall. What the platform said may come first.
+    const QString cannotOpen =
+        "^(qt\\.qpa\\.\\w+: [^\\n]*\\n)*vantrelix: the display cannot be opened \\(%1\\)\\. "
+        "Check that the desktop session it names is running, or start the program from within "
+        "that session\\.\\n$";
+    QTest::newRow("DISPLAY of no server") << QStringList{} << QStringList{"DISPLAY=:987"} << 1
+                                          << "^$" << cannotOpen.arg("DISPLAY=:987");
+    QTest::newRow("DISPLAY that is no display name")
+        << QStringList{"{tmp}/pages"} << QStringList{"DISPLAY=garbage"} << 1 << "^$"
+        << cannotOpen.arg("DISPLAY=garbage");
+    QTest::newRow("WAYLAND_DISPLAY of no compositor")
+        << QStringList{} << QStringList{"WAYLAND_DISPLAY=wayland-987"} << 1 << "^$"
+        << cannotOpen.arg("WAYLAND_DISPLAY=wayland-987");
+    QTest::newRow("display that cannot be opened, in Japanese")
+        << QStringList{} << QStringList{"DISPLAY=:987", "LC_ALL=ja_JP.UTF-8", "LANG=ja_JP.UTF-8"}
+        << 1 << "^$"
+        << "(^|\\n)vantrelix: ディスプレイを開けません \\(DISPLAY=:987\\)。";
 }
 
 void TestCommandLine::answersWithoutWindow() {
