@@ -393,6 +393,18 @@ Discard the text? To keep it, cancel and copy it elsewhere with the Copy buttons
         <source>The boxes hold changes that are not stored in page %1 (%2) in the folder %3. Store them before closing?</source>
         <translation>ボックスに、ページ %1 (%2、フォルダー %3) に記憶していない変更があります。閉じる前に記憶しますか?</translation>
     </message>
+    <message>
+        <source>Start-up could not create this file, for the reason given when the program started. Once that is mended, start the program again: start-up then creates the file.</source>
+        <translation>起動時にこのファイルを作成できませんでした。理由はプログラムの起動時に表示したとおりです。その原因を取り除いてからプログラムを起動し直すと、起動時にファイルが作成されます。</translation>
+    </message>
+    <message>
+        <source>The boxes hold changes that are not stored in page %1 (%2), and they cannot be stored: the folder %3 no longer exists (it was deleted or moved while the program ran). Closing the window throws them away.
+
+Discard the changes? To keep them, cancel and copy what you need elsewhere with the Copy buttons.</source>
+        <translation>ボックスに、ページ %1 (%2) に記憶していない変更がありますが、記憶できません：フォルダー「%3」がなくなっています (プログラムの実行中に削除または移動されました)。ウィンドウを閉じると、この変更は失われます。
+
+変更を破棄しますか？　残す場合は、キャンセルして Copy ボタンで必要なものをほかの場所にコピーしてください。</translation>
+    </message>
 </context>
 <context>
     <name>WindowServices</name>

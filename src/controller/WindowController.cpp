@@ -1,11 +1,11 @@
 #include "WindowController.h"
 
+#include "FileSystem.h"
 #include "PageWindow.h"
 #include "WindowServices.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QSessionManager>
 
 template <typename Work>
@@ -37,8 +37,10 @@ void WindowController::wireEvents() {
 
 void WindowController::startUp() {
     startUpMessages_.emplace();
-    for (const PageError& failure : busy([this] { return store_.ensurePageFiles(); }))
+    for (const PageError& failure : busy([this] { return store_.ensurePageFiles(); })) {
         startUpMessages_->append(failure.message());
+        notCreated_ << failure.page;
+    }
 
     // Page 1 is read twice, as the program has always done: turning its button on raises the
     // button's click, which shows the page, and start-up then shows the selected page once more.
@@ -86,6 +88,12 @@ bool WindowController::showPage(int page) {
         // The click has already turned the page button on; putting back the page the boxes
         // show keeps "記憶" from writing them into the file that failed.
         QString message = record.error().message();
+        // Nothing else creates it: the page cannot be chosen, so 記憶 never writes it.
+        if (record.error().kind == PageError::Kind::Missing && notCreated_.contains(page))
+            message += QStringLiteral("\n\n") +
+                       tr("Start-up could not create this file, for the reason given when the "
+                          "program started. Once that is mended, start the program again: "
+                          "start-up then creates the file.");
         if (shown_) {
             services_.turnPageOnQuietly(shown_->page);
             message +=
@@ -191,12 +199,21 @@ bool WindowController::askBeforeClosing() {
                "typed, so it cannot be stored. Closing the window throws it away.\n\nDiscard "
                "the text? To keep it, cancel and copy it elsewhere with the Copy buttons."));
     if (!shown_ || collectPage() == shown_->record) return true;
+    const Platform::WorkingFolder folder = Platform::workingFolder();
+    // Store could only fail there, so it is not offered.
+    if (folder.gone)
+        return services_.askDiscard(
+            tr("The boxes hold changes that are not stored in page %1 (%2), and they cannot be "
+               "stored: the folder %3 no longer exists (it was deleted or moved while the "
+               "program ran). Closing the window throws them away.\n\nDiscard the changes? To "
+               "keep them, cancel and copy what you need elsewhere with the Copy buttons.")
+                .arg(shown_->page)
+                .arg(PageStore::pageFileName(shown_->page), folder.path));
     const auto choice = services_.askStoreBeforeClose(
         tr("The boxes hold changes that are not stored in page %1 (%2) in the folder %3. Store "
            "them before closing?")
             .arg(shown_->page)
-            .arg(PageStore::pageFileName(shown_->page),
-                 QDir::toNativeSeparators(QDir::currentPath())));
+            .arg(PageStore::pageFileName(shown_->page), folder.path));
     switch (choice) {
         case WindowServices::CloseChoice::Store:
             return saveCurrentPage();

@@ -3,6 +3,7 @@
 #include "PageRecord.h"
 #include "PageStore.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -78,4 +79,6 @@ private:
     bool closing_ = false;
     // Start-up gathers its failures into one message instead of one per step.
     std::optional<QStringList> startUpMessages_;
+    // The pages whose files start-up failed to create or to look at.
+    QList<int> notCreated_;
 };

@@ -14,6 +14,8 @@ public:
         Failed,
         // The file is no longer what the caller last read or wrote; nothing was written.
         ChangedOnDisk,
+        // Nothing at all is at the page's name (not even a link), in a folder that exists.
+        Missing,
     };
     // What was being done, for the sentence the message is.
     enum class Action { None, Create, Read, Store };

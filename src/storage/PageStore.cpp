@@ -71,10 +71,15 @@ Result<PageRecord> load(int page, qint64 limit, PageStamp* stamp) {
     const auto failed = [page](const QString& why) {
         return pageError(page, PageError::Action::Read, why);
     };
+    const auto missing = [page](const FileInfo& at) {
+        const bool nothing = at.linkTarget.isEmpty() && !Platform::workingFolder().gone;
+        return pageError(page, PageError::Action::Read, PageMessages::missing(page, at),
+                         nothing ? PageError::Kind::Missing : PageError::Kind::Failed);
+    };
     const auto looked = lookUpPage(page);
     if (!looked) return failed(looked.error());
     const FileInfo& info = looked.value();
-    if (info.kind == FileKind::Missing) return failed(PageMessages::missing(page, info));
+    if (info.kind == FileKind::Missing) return missing(info);
     if (info.size > limit) return failed(PageMessages::fileTooLarge(info.size, limit));
 
     auto opened = Platform::readRegularFile(PageStore::pageFileName(page), limit);
@@ -82,7 +87,7 @@ Result<PageRecord> load(int page, qint64 limit, PageStamp* stamp) {
     Platform::ReadResult& read = opened.value();
     // Checked again on the open file: another one may have been put in its place meanwhile.
     read.info.linkTarget = info.linkTarget;
-    if (read.info.kind == FileKind::Missing) return failed(PageMessages::missing(page, read.info));
+    if (read.info.kind == FileKind::Missing) return missing(read.info);
     if (!canHoldPage(read.info)) return failed(PageMessages::notAFile(page, read.info));
     if (read.overLimit) return failed(PageMessages::fileTooLarge(read.info.size, limit));
 

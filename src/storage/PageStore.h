@@ -34,7 +34,8 @@ public:
     // left beside the pages. Returns one error for each page that failed.
     QList<PageError> ensurePageFiles() const;
 
-    // stamp, when given, receives what the file was when it was read.
+    // stamp, when given, receives what the file was when it was read. Fails with Kind::Missing
+    // when nothing is at the page's name.
     Result<PageRecord> loadPage(int page, PageStamp* stamp = nullptr) const;
 
     // Replaces the page file whole, or leaves it exactly as it was. With expected, the store is

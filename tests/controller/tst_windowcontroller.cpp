@@ -95,6 +95,18 @@ struct Window {
     WindowController controller{services};
 };
 
+// A shown window with the real services: its messages and questions are modal boxes.
+struct RealWindow {
+    RealWindow() {
+        controller.wireEvents();
+        window.show();
+    }
+
+    PageWindow window;
+    WindowServices services{window};
+    WindowController controller{services};
+};
+
 QByteArray lines(const QList<QByteArray>& values) {
     QByteArray bytes;
     for (const QByteArray& value : values) bytes += value + "\r\n";
@@ -213,6 +225,8 @@ private slots:
     void failedSwitchChangesNothing_data();
     void failedSwitchChangesNothing();
     void failedStartUpPassGoesOn();
+    void pageStartUpCouldNotCreate_data();
+    void pageStartUpCouldNotCreate();
     void unreadablePage1AtStartUp_data();
     void unreadablePage1AtStartUp();
     void storeWithNoPageSelectedWritesNothing();
@@ -231,6 +245,7 @@ private slots:
     void sessionEnd();
     void realMessageBoxIsShownAndProgramGoesOn();
     void realCloseQuestion();
+    void closeQuestionInAGoneFolder();
     void realOverwriteQuestion();
     void waitCursorDuringLoadAndStore();
 
@@ -566,6 +581,47 @@ void TestWindowController::failedStartUpPassGoesOn() {
     QCOMPARE(w.box(1), QStringLiteral("p1 line 1"));
     QCOMPARE(w.optionsOn(), QList<int>{1});
     for (int page : {2, 4, 5}) QCOMPARE(readBytes(PageStore::pageFileName(page)), crlf(18));
+}
+
+// What is at page 3's name at start-up, and what is there when the page is chosen.
+enum class Page3 { CreatedThenDeleted, FolderThenRemoved, FolderStill };
+Q_DECLARE_METATYPE(Page3)
+
+void TestWindowController::pageStartUpCouldNotCreate_data() {
+    QTest::addColumn<Page3>("page3");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("restartCreates");
+    QTest::newRow("start-up failed, nothing there now")
+        << Page3::FolderThenRemoved << u"the file does not exist"_qs << true;
+    QTest::newRow("start-up failed, still a folder")
+        << Page3::FolderStill << u"pvx3.txt is a folder, not a file"_qs << false;
+    QTest::newRow("created at start-up, deleted since")
+        << Page3::CreatedThenDeleted << u"the file does not exist"_qs << false;
+}
+
+void TestWindowController::pageStartUpCouldNotCreate() {
+    QFETCH(Page3, page3);
+    QFETCH(QString, reason);
+    QFETCH(bool, restartCreates);
+    const QString name = u"pvx3.txt"_qs;
+    if (page3 != Page3::CreatedThenDeleted) QVERIFY(QDir().mkdir(name));
+    Window& w = startWindow();
+    QCOMPARE(w.services.messages.size(), page3 == Page3::CreatedThenDeleted ? 0 : 1);
+    if (page3 == Page3::FolderThenRemoved) QVERIFY(QDir().rmdir(name));
+    if (page3 == Page3::CreatedThenDeleted) QVERIFY(QFile::remove(name));
+    w.services.messages.clear();
+
+    w.click(u"Option3"_qs);
+    const QString hint =
+        u"Start-up could not create this file, for the reason given when the program started. "
+        "Once that is mended, start the program again: start-up then creates the file."_qs;
+    QString expected = about(3, "cannot be read: ") + reason;
+    if (restartCreates) expected += u"\n\n"_qs + hint;
+    QCOMPARE(w.services.messages, QStringList{expected + u"\n\nThe boxes still show page 1."_qs});
+    QCOMPARE(w.optionsOn(), QList<int>{1});
+    // True as said: start-up, run again, creates the page.
+    PageStore().ensurePageFiles();
+    QCOMPARE(readBytes(name) == crlf(18), page3 != Page3::FolderStill);
 }
 
 void TestWindowController::unreadablePage1AtStartUp_data() {
@@ -962,71 +1018,95 @@ void TestWindowController::sessionEnd() {
 }
 
 void TestWindowController::realMessageBoxIsShownAndProgramGoesOn() {
-    PageWindow window;
-    WindowServices services(window);
-    WindowController controller(services);
-    controller.wireEvents();
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    services.turnAllPagesOff();
+    RealWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    w.services.turnAllPagesOff();
     const auto files = folderState();
 
     // The box runs its own event loop, so it is looked for and closed from inside that loop.
     const auto seen = answerNextBox(QMessageBox::Ok);
-    QVERIFY(!controller.saveCurrentPage());
+    QVERIFY(!w.controller.saveCurrentPage());
     QCOMPARE(seen->title, QStringLiteral("Vantrelix"));
     QVERIFY2(seen->text.contains(QStringLiteral("No page is selected")), qPrintable(seen->text));
     QCOMPARE(folderState(), files);
-    QVERIFY(window.isVisible());
+    QVERIFY(w.window.isVisible());
 }
 
 void TestWindowController::realCloseQuestion() {
-    PageWindow window;
-    WindowServices services(window);
-    WindowController controller(services);
-    controller.wireEvents();
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    services.setRowText(6, QStringLiteral("unsaved"));
+    RealWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    w.services.setRowText(6, QStringLiteral("unsaved"));
 
     // The question runs in its own event loop, answered from inside it.
     const auto cancelled = answerNextBox(QMessageBox::Cancel);
-    window.close();
+    w.window.close();
     QVERIFY2(cancelled->text.contains(QStringLiteral("pvx1.txt")), qPrintable(cancelled->text));
-    QVERIFY(window.isVisible());
+    QVERIFY(w.window.isVisible());
     QCOMPARE(readBytes(QStringLiteral("pvx1.txt")), crlf(18));
 
     const auto stored = answerNextBox(QMessageBox::Save);
-    window.close();
+    w.window.close();
     QVERIFY(!stored->text.isEmpty());
-    QTRY_VERIFY(!window.isVisible());
+    QTRY_VERIFY(!w.window.isVisible());
     QCOMPARE(readBytes(QStringLiteral("pvx1.txt")), crlf(5) + "unsaved\r\n" + crlf(9));
 }
 
+void TestWindowController::closeQuestionInAGoneFolder() {
+#ifdef Q_OS_LINUX
+    // The process keeps the deleted folder as its working folder, as after `rm -r` in a shell.
+    QVERIFY(QDir().mkdir(u"work"_qs));
+    QVERIFY(QDir::setCurrent(u"work"_qs));
+    const QString folder = QDir::currentPath();
+    RealWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    w.services.setRowText(6, u"unsaved"_qs);
+    QVERIFY(QDir(folder).removeRecursively());
+
+    const QString question =
+        u"The boxes hold changes that are not stored in page 1 (pvx1.txt), and they cannot be "
+        "stored: the folder %1 no longer exists (it was deleted or moved while the program ran). "
+        "Closing the window throws them away.\n\nDiscard the changes? To keep them, cancel and "
+        "copy what you need elsewhere with the Copy buttons."_qs.arg(folder);
+    const auto cancelled = answerNextBox(QMessageBox::Cancel);
+    w.window.close();
+    QCOMPARE(cancelled->text, question);
+    // No Store, which could only fail; the order of the buttons is the style's.
+    QCOMPARE(cancelled->standardButtons.size(), 2);
+    QVERIFY(cancelled->standardButtons.contains(QMessageBox::Discard));
+    QVERIFY(cancelled->standardButtons.contains(QMessageBox::Cancel));
+    QCOMPARE(cancelled->defaultButton, cancelled->textOf(QMessageBox::Cancel));
+    QVERIFY(w.window.isVisible());
+
+    const auto discarded = answerNextBox(QMessageBox::Discard);
+    w.window.close();
+    QCOMPARE(discarded->text, question);
+    QTRY_VERIFY(!w.window.isVisible());
+    QVERIFY(!QFileInfo::exists(folder));
+#else
+    QSKIP("Windows keeps the working folder from being deleted");
+#endif
+}
+
 void TestWindowController::realOverwriteQuestion() {
-    PageWindow window;
-    WindowServices services(window);
-    WindowController controller(services);
-    controller.wireEvents();
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    RealWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
     Window other;
     other.window.show();
     other.setBox(1, QStringLiteral("from the other window"));
     QVERIFY(other.controller.saveCurrentPage());
     const QByteArray theirs = readBytes(QStringLiteral("pvx1.txt"));
-    services.setRowText(2, QStringLiteral("from this window"));
+    w.services.setRowText(2, QStringLiteral("from this window"));
 
     // The question runs in its own event loop: Escape, then a click on Overwrite.
     const auto escaped = answerNextBox(Qt::Key_Escape);
-    QVERIFY(!controller.saveCurrentPage());
+    QVERIFY(!w.controller.saveCurrentPage());
     QVERIFY2(escaped->text.contains(QStringLiteral("Page 1 (pvx1.txt)")),
              qPrintable(escaped->text));
     QCOMPARE(readBytes(QStringLiteral("pvx1.txt")), theirs);
-    QCOMPARE(services.rowText(2), QStringLiteral("from this window"));
+    QCOMPARE(w.services.rowText(2), QStringLiteral("from this window"));
 
     const auto overwritten = answerNextBox(u"Overwrite"_qs);
-    QVERIFY(controller.saveCurrentPage());
+    QVERIFY(w.controller.saveCurrentPage());
     QVERIFY(!overwritten->text.isEmpty());
     QCOMPARE(readBytes(QStringLiteral("pvx1.txt")), "\r\nfrom this window\r\n" + crlf(13));
 }

@@ -412,6 +412,7 @@ void TestPageFileFaults::danglingLinkNamesTarget() {
     QCOMPARE(loaded.error().message(),
              about(2, "cannot be read: ") +
                  u"pvx2.txt is a symbolic link to %1, which does not exist"_qs.arg(target));
+    QCOMPARE(loaded.error().kind, PageError::Kind::Failed);  // a link is there
 
     // Start-up only reports it; a store, which the user asks for, creates the target.
     const QString leftAlone =
@@ -1006,6 +1007,7 @@ void TestPageFileFaults::folderGone() {
     const auto loaded = store.loadPage(1);
     QVERIFY(!loaded.ok());
     QCOMPARE(loaded.error().message(), about(1, "cannot be read: ", folder) + reason);
+    QCOMPARE(loaded.error().kind, PageError::Kind::Failed);  // gone with its folder
     QCOMPARE(messageOf(store.savePage(1, sampleRecord())),
              about(1, "cannot be stored: ", folder) + reason);
     // Not "another program deleted the file", which offers to overwrite it.

@@ -243,6 +243,9 @@ void TestPageStore::loadFailures() {
     QCOMPARE(record.error().page, 3);
     QCOMPARE(record.error().fileName, u"pvx3.txt"_qs);
     QCOMPARE(record.error().message(), about(3, "cannot be read: ") + reason);
+    // Only a name that holds nothing is told apart, for the caller's hint.
+    QCOMPARE(record.error().kind,
+             setup == Broken::Missing ? PageError::Kind::Missing : PageError::Kind::Failed);
     // Reading never creates or repairs a file.
     if (setup == Broken::Missing) QVERIFY(!QFile::exists(u"pvx3.txt"_qs));
 }
