@@ -65,8 +65,9 @@ QProcessEnvironment TestCommandLine::environment(const QStringList& settings) co
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM",
                              "LANGUAGE", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
         env.remove(QString::fromLatin1(name));
-    env.insert("LC_ALL", "C");
-    env.insert("LANG", "C");
+    // English, in UTF-8: Qt from 6.5 warns on standard error about a locale that is not.
+    env.insert("LC_ALL", "C.UTF-8");
+    env.insert("LANG", "C.UTF-8");
     env.insert("HOME", tmp_->filePath("home"));
     env.insert("XDG_RUNTIME_DIR", tmp_->filePath("runtime"));
     for (const QString& setting : settings) {

@@ -27,10 +27,19 @@ void TestFontFamilyNames::everyNameOfTheFamily_data() {
 void TestFontFamilyNames::everyNameOfTheFamily() {
     QFETCH(QString, asked);
     QFETCH(QStringList, expected);
-    QStringList names = Platform::FontFamilyNames::of(asked);
-    names.sort();
-    expected.sort();
-    QCOMPARE(names, expected);
+    const QStringList names = Platform::FontFamilyNames::of(asked);
+    // Every name the font gives: fontconfig from 2.15 also decodes a name record the older one
+    // skipped (a garbled "IPAPGothic" on Debian 13), so the family may have more names than these.
+    for (const QString& name : expected) QVERIFY2(names.contains(name), qPrintable(name));
+    // Yet only the family's own: each of its names leads back to the same names, which another
+    // family's name among them would not.
+    for (const QString& name : names) {
+        QStringList again = Platform::FontFamilyNames::of(name);
+        QStringList sorted = names;
+        again.sort();
+        sorted.sort();
+        QCOMPARE(again, sorted);
+    }
 }
 
 void TestFontFamilyNames::notInstalled() {
