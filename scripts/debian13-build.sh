@@ -40,7 +40,7 @@ mkdir "$root/src"
     ctest --preset release -j"$CMAKE_BUILD_PARALLEL_LEVEL" -E debian13_package
     cmake --preset asan
     cmake --build --preset asan --target storage_tests
-    ctest --preset asan-storage
+    ctest --preset asan
     cmake --preset fuzz
     cmake --build --preset fuzz --target page_reader_fuzzer
     ctest --preset fuzz'
