@@ -278,6 +278,14 @@ Give the folder that holds the page files.
         <source>the page would take %1 MB; a page holds at most %2 MB</source>
         <translation>ページの大きさが %1 MB になります。1 ページは最大 %2 MB です</translation>
     </message>
+    <message>
+        <source>%1 is read-only; to allow changes, clear Read-only in the file&apos;s Properties</source>
+        <translation>%1 は読み取り専用です。変更できるようにするには、ファイルのプロパティで「読み取り専用」のチェックを外してください</translation>
+    </message>
+    <message>
+        <source>%1 is read-only; to allow changes, give yourself write permission on it, for example with chmod u+w %1 in that folder</source>
+        <translation>%1 は読み取り専用です。変更できるようにするには、ファイルに書き込み権限を付けてください（例：そのフォルダーで chmod u+w %1 を実行）</translation>
+    </message>
 </context>
 <context>
     <name>PageWindow</name>

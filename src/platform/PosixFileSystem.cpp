@@ -63,6 +63,14 @@ void fill(FileInfo& info, const struct stat& st) {
     info.device = st.st_dev;
 }
 
+// Root passes every permission check: for root, only a mode without any write bit marks a
+// file kept from changes. A read-only file system is a cause of its own, not the file's.
+bool deniesWriting(const QString& path, const struct stat& st) {
+    if ((st.st_mode & 0222) == 0) return true;
+    return ::faccessat(AT_FDCWD, encoded(path).constData(), W_OK, AT_EACCESS) != 0 &&
+           errno == EACCES;
+}
+
 std::optional<QString> readLink(const QByteArray& path) {
     QByteArray target(PATH_MAX, Qt::Uninitialized);
     const ssize_t length = ::readlink(path.constData(), target.data(), target.size());
@@ -126,6 +134,7 @@ Result<FileInfo> lookUp(const QString& path) {
     }
     if (::stat(encoded(path).constData(), &st) == 0) {
         fill(info, st);
+        info.readOnly = info.kind == FileKind::Regular && deniesWriting(path, st);
         return info;
     }
     if (errno == ENOENT) return info;

@@ -121,6 +121,19 @@ QString missing(int page, const FileInfo& info) {
     return folderGoneOr(PageStore::tr("the file does not exist"));
 }
 
+QString readOnly(int page) {
+#ifdef Q_OS_WIN
+    return PageStore::tr(
+               "%1 is read-only; to allow changes, clear Read-only in the file's Properties")
+        .arg(PageStore::pageFileName(page));
+#else
+    return PageStore::tr(
+               "%1 is read-only; to allow changes, give yourself write permission on it, for "
+               "example with chmod u+w %1 in that folder")
+        .arg(PageStore::pageFileName(page));
+#endif
+}
+
 // A link whose target lies in a folder that does not exist names it.
 QString notReplaced(int page, const FileInfo& info, const Platform::SystemError& error) {
     if (error.cause == Cause::NotFound && !info.linkTarget.isEmpty() &&

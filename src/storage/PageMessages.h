@@ -17,6 +17,8 @@ QString systemFailure(const Platform::SystemError& error);
 // Why what is at the page's name, neither a regular file nor missing, cannot hold a page.
 QString notAFile(int page, const Platform::FileInfo& info);
 QString missing(int page, const Platform::FileInfo& info);
+// A page file made read-only, and how to allow changes on this system.
+QString readOnly(int page);
 // A failed replacement of what info describes.
 QString notReplaced(int page, const Platform::FileInfo& info, const Platform::SystemError& error);
 
