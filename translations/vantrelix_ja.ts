@@ -313,6 +313,14 @@ Give the folder that holds the page files.
         <source>Copy line %1</source>
         <translation>%1 行目をコピー</translation>
     </message>
+    <message>
+        <source>Memo horizontal</source>
+        <translation>メモの横方向</translation>
+    </message>
+    <message>
+        <source>Memo vertical</source>
+        <translation>メモの縦方向</translation>
+    </message>
 </context>
 <context>
     <name>WindowController</name>
@@ -359,6 +367,22 @@ Discard the text? To keep it, cancel and copy it elsewhere with the Copy buttons
     <message>
         <source>The boxes hold changes that are not stored in page %1 (%2) in the folder %3. Store them before closing?</source>
         <translation>ボックスに、ページ %1 (%2、フォルダー %3) に記憶していない変更があります。閉じる前に記憶しますか?</translation>
+    </message>
+    <message>
+        <source>Stored page %1</source>
+        <translation>ページ %1 を記憶しました</translation>
+    </message>
+    <message>
+        <source>The text was not put on the clipboard: another program may be holding it. Click Copy again.</source>
+        <translation>クリップボードにコピーできませんでした。別のプログラムがクリップボードを使用している可能性があります。もう一度「Copy」をクリックしてください。</translation>
+    </message>
+    <message>
+        <source>Copied the memo</source>
+        <translation>メモをコピーしました</translation>
+    </message>
+    <message>
+        <source>Copied row %1</source>
+        <translation>%1 行目をコピーしました</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,7 @@
 #include "PageWindow.h"
 
+#include "AccessibleRoles.h"
+#include "ActionNote.h"
 #include "ButtonFont.h"
 #include "LayoutTable.h"
 #include "LineBox.h"
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 
 #include <array>
@@ -70,6 +73,7 @@ PageWindow::PageWindow(QWidget* parent)
       buttonStyle_(new PushButtonStyle),
       pageStyle_(new PageOptionStyle),
       buttonFont_(ButtonFont::font()) {
+    AccessibleRoles::install();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vantrelix"));
     setWindowIcon(icon());
@@ -77,6 +81,8 @@ PageWindow::PageWindow(QWidget* parent)
     pageStyle_->setParent(this);
 
     createControls();
+    // Made after the controls, so that it is not in the tab order among them.
+    note_ = new ActionNote(this);
     placeOnScreen();
     copyButton(1)->setFocus();  // tab index 0
     connect(pageGroup_, &QButtonGroup::idClicked, this, &PageWindow::pageClicked);
@@ -127,6 +133,8 @@ QWidget* PageWindow::createMemo(const QString& caption) {
     memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo_->horizontalScrollBar()->setAccessibleName(tr("Memo horizontal"));
+    memo_->verticalScrollBar()->setAccessibleName(tr("Memo vertical"));
     // Tab moves on to the next control, as in the line boxes.
     memo_->setTabChangesFocus(true);
     memo_->setPlainText(caption);
