@@ -50,11 +50,14 @@ CommandLine::CommandLine(const QStringList& arguments) {
         tr("Keep the pages in your own folder, %1, which is created when first used. The "
            "desktop menu starts the program this way.")
             .arg(QDir::toNativeSeparators(userFolder())));
+    const QCommandLineOption onTop(QStringLiteral("on-top"),
+                                   tr("Keep the window above other windows."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   tr("Show this help and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      tr("Show the version and exit."));
     parser.addOption(user);
+    parser.addOption(onTop);
     parser.addOption(help);
     parser.addOption(version);
     parser.addPositionalArgument(QStringLiteral("FOLDER"),
@@ -86,6 +89,7 @@ CommandLine::CommandLine(const QStringList& arguments) {
         text_ = tr("%1: %2\nTry '%1 --help' for more information.\n").arg(program(), error);
         return;
     }
+    onTop_ = parser.isSet(onTop);
     if (parser.isSet(user))
         folder_ = userFolder();
     else if (!folders.isEmpty())

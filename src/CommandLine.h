@@ -4,7 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-// `vantrelix [-u|--user-folder] [FOLDER]`: which folder the pages are in. Nothing here needs a
+// `vantrelix [-u|--user-folder] [--on-top] [FOLDER]`: which folder the pages are in, and whether
+// the window stays above the others. Nothing here needs a
 // display, so help, version and a wrong command line are answered before Qt connects to one.
 class CommandLine {
     Q_DECLARE_TR_FUNCTIONS(CommandLine)
@@ -22,6 +23,8 @@ public:
     Outcome outcome() const { return outcome_; }
     // The page folder the user chose; empty for the working directory.
     QString folder() const { return folder_; }
+    // --on-top: the window stays above other windows.
+    bool onTop() const { return onTop_; }
 
     // Prints the help or version on standard output, or the error on standard error; returns the
     // exit status.
@@ -42,5 +45,6 @@ private:
 
     Outcome outcome_ = Outcome::Run;
     QString folder_;
+    bool onTop_ = false;
     QString text_;
 };

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja">
 <context>
+    <name>AlwaysOnTop</name>
+    <message>
+        <source>Always on &amp;top</source>
+        <translation>常に手前に表示(&amp;T)</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Five pages of fifteen text boxes, each with a Copy button that puts its text on
@@ -77,6 +84,10 @@ Give the folder that holds the page files.
     <message>
         <source>The page folder %1 cannot be created or opened. Check that you may write in the folder above it.</source>
         <translation>ページフォルダー %1 を作成できないか、開けません。その親フォルダーに書き込めるか確認してください。</translation>
+    </message>
+    <message>
+        <source>Keep the window above other windows.</source>
+        <translation>ウィンドウをほかのウィンドウより常に手前に表示します。</translation>
     </message>
 </context>
 <context>
