@@ -45,6 +45,8 @@ bool SystemMenuItem::isChecked() const {
     return checked_;
 }
 
+// The menu posts the command; Qt hands posted messages to the filters as it takes them from the
+// queue (it leaves out WM_SYSCOMMAND that is sent, as input it has seen there already).
 bool SystemMenuItem::nativeEventFilter(const QByteArray& eventType, void* message,
                                        qintptr* result) {
     if (eventType != "windows_generic_MSG") return false;
@@ -53,7 +55,8 @@ bool SystemMenuItem::nativeEventFilter(const QByteArray& eventType, void* messag
         (msg->wParam & 0xFFF0) != kCommand)
         return false;
     emit triggered();
-    *result = 0;
+    // Qt's event loop gives no result to fill for a posted message.
+    if (result) *result = 0;
     return true;
 }
 

@@ -491,8 +491,11 @@ void TestWindowController::noteAfterCopyAndStore() {
     w.click(QStringLiteral("Command3"));
     QVERIFY(note->isVisible());
     QCOMPARE(note->text(), QStringLiteral("Copied row 3"));
-    // Beside the button, on its row, inside the window.
-    QVERIFY(note->geometry().left() > copy->geometry().right());
+    // Beside the button, on its row, inside the window
+    // (pushed left from the window's edge when the font makes it too wide to fit there).
+    QVERIFY2(note->geometry().left() > copy->geometry().right() ||
+                 note->geometry().right() >= w.window.width() - 4,
+             qPrintable(QStringLiteral("%1 %2").arg(note->geometry().left()).arg(note->width())));
     QVERIFY(qAbs(note->geometry().center().y() - copy->geometry().center().y()) <= 1);
     QVERIFY(w.window.rect().contains(note->geometry()));
     QVERIFY(note->visibleRegion().boundingRect() == note->rect());

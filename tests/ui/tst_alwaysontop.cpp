@@ -103,9 +103,10 @@ void TestAlwaysOnTop::systemMenuToggles() {
 
         bool checked = true;
         for (const bool on : {true, false, true}) {
-            // What Windows sends when the user picks the item.
-            SendMessageW(handleOf(window), WM_SYSCOMMAND, Platform::SystemMenuItem::command(), 0);
-            QCOMPARE(topmost(window), on);
+            // What the menu posts when the user picks the item.
+            QVERIFY(PostMessageW(handleOf(window), WM_SYSCOMMAND,
+                                 Platform::SystemMenuItem::command(), 0));
+            QTRY_COMPARE(topmost(window), on);
             QCOMPARE(onTop.isOn(), on);
             QVERIFY(!menuItem(window, &checked).isEmpty());
             QCOMPARE(checked, on);
