@@ -4,9 +4,9 @@
 #include "LayoutTable.h"
 #include "PageStore.h"
 #include "PageWindow.h"
+#include "QuietServices.h"
 #include "SamplePage.h"
 #include "WindowController.h"
-#include "WindowServices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,14 +21,6 @@ namespace {
 
 constexpr int kPage = 3;
 constexpr qsizetype kPageBytes = 1 << 20;
-
-// A message box would block the run; a failure is reported by the benchmark instead.
-class QuietServices : public WindowServices {
-public:
-    using WindowServices::WindowServices;
-    void showMessage(const QString& text) override { messages << text; }
-    QStringList messages;
-};
 
 // The floors' widgets: a QPlainTextEdit and fourteen QLineEdits of the window's sizes, with
 // nothing of the program's on them. The memo keeps the window's no-wrap mode and scroll bars,
@@ -103,6 +95,7 @@ struct Fixture {
     // The page as loadPage gives it (the sample's empty memo lines are dropped on reading).
     PageRecord loaded;
     PageWindow window;
+    // A message box would block the run; a failure is reported by the benchmark instead.
     QuietServices services{window};
     WindowController controller{services};
     PlainBoxes plain;

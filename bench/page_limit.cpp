@@ -5,9 +5,9 @@
 #include "PageFormat.h"
 #include "PageStore.h"
 #include "PageWindow.h"
+#include "QuietServices.h"
 #include "SamplePage.h"
 #include "WindowController.h"
-#include "WindowServices.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,13 +31,11 @@ struct Times {
     double start = 0;
 };
 
-class QuietServices : public WindowServices {
-public:
-    using WindowServices::WindowServices;
-    void showMessage(const QString& text) override {
+// What went wrong, told after the timing.
+void printMessages(const QuietServices& services) {
+    for (const QString& text : services.messages)
         std::fprintf(stderr, "message: %s\n", qPrintable(text.left(300)));
-    }
-};
+}
 
 PageRecord pageOf(const char* shape, qsizetype bytes) {
     PageRecord record;
@@ -126,6 +124,7 @@ int main(int argc, char** argv) {
         services.turnPageOn(2);
         settle();
         times.leave = seconds(timer);
+        printMessages(services);
     }
     timer.restart();
     // Start-up with the big page as page 1, which start-up reads twice.
@@ -141,6 +140,7 @@ int main(int argc, char** argv) {
         settle();
         times.start = seconds(timer);
         ok = ok && controller.currentPage() == 1;
+        printMessages(services);
     }
 
     std::printf(

@@ -1,7 +1,10 @@
 #include "CommandLine.h"
 
+#include "FileSystem.h"
+
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -33,9 +36,41 @@ bool is(const char* argument, std::initializer_list<const char*> names) {
     return false;
 }
 
+// The argument as the system gave it. POSIX: argv's own bytes, since a name need not be UTF-8
+// and Qt's arguments have U+FFFD in place of the rest. Windows: Qt's arguments are the command
+// line's own UTF-16, while argv holds only what the ANSI code page can.
+Platform::NativePath nativeArgument(const QString& argument, int argc, const char* const* argv) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    return argument;
+#else
+    for (int i = argc - 1; i > 0; --i)
+        if (QFile::decodeName(argv[i]) == argument) return argv[i];
+    return QFile::encodeName(argument);
+#endif
+}
+
+// Why a FOLDER given cannot be the page folder, by the system's cause.
+constexpr struct {
+    Platform::Cause cause;
+    const char* text;
+} kFolderRefusals[] = {
+    {Platform::Cause::NotFound,
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "%1: there is no folder %2.\nCreate it first, or give a folder that "
+                       "exists.\n")},
+    {Platform::Cause::NotAFolder,
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "%1: %2 is a file, not a folder.\nGive the folder that holds the page "
+                       "files.\n")},
+    {Platform::Cause::Permission,
+     QT_TRANSLATE_NOOP("CommandLine", "%1: the folder %2 cannot be opened: no permission.\n")},
+};
+
 }  // namespace
 
-CommandLine::CommandLine(const QStringList& arguments) {
+CommandLine::CommandLine(int argc, const char* const* argv) {
     QCommandLineParser parser;
     // One dash or two alike, as in Qt's own options (-platform), so that a word such as
     // "-platformtheme" is never read as short options with an -h among them.
@@ -64,7 +99,7 @@ CommandLine::CommandLine(const QStringList& arguments) {
                                  tr("The page folder, instead of the current folder."),
                                  QStringLiteral("[FOLDER]"));
 
-    const bool parsed = parser.parse(arguments);
+    const bool parsed = parser.parse(QCoreApplication::arguments());
     // Help and version win over everything else, as with GNU programs.
     if (parser.isSet(help)) {
         outcome_ = Outcome::Help;
@@ -93,25 +128,22 @@ CommandLine::CommandLine(const QStringList& arguments) {
     if (parser.isSet(user))
         folder_ = userFolder();
     else if (!folders.isEmpty())
-        checkFolder(folders.first());
+        enterFolder(folders.first(), nativeArgument(folders.first(), argc, argv));
 }
 
-void CommandLine::checkFolder(const QString& given) {
-    const QFileInfo info(given);
-    const QString path = QDir::toNativeSeparators(info.absoluteFilePath());
-    QString why;
-    if (!info.exists())
-        why = tr("%1: there is no folder %2.\nCreate it first, or give a folder that exists.\n");
-    else if (!info.isDir())
-        why = tr("%1: %2 is a file, not a folder.\nGive the folder that holds the page files.\n");
-    else if (!info.isExecutable() || !info.isReadable())
-        why = tr("%1: the folder %2 cannot be opened: no permission.\n");
-    if (why.isEmpty()) {
-        folder_ = info.absoluteFilePath();
+// Entering the folder is the check: the system's own answer, for the name's own bytes.
+void CommandLine::enterFolder(const QString& given, const Platform::NativePath& native) {
+    const auto entered = Platform::enterFolder(native);
+    if (entered.ok()) return;
+    const QString path = QDir::toNativeSeparators(QFileInfo(given).absoluteFilePath());
+    outcome_ = Outcome::BadFolder;
+    for (const auto& refusal : kFolderRefusals) {
+        if (refusal.cause != entered.error().cause) continue;
+        text_ = tr(refusal.text).arg(program(), path);
         return;
     }
-    outcome_ = Outcome::BadFolder;
-    text_ = why.arg(program(), path);
+    text_ = tr("%1: the folder %2 cannot be opened: %3.\n")
+                .arg(program(), path, entered.error().systemText);
 }
 
 int CommandLine::answer() const {

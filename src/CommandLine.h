@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileSystem.h"
+
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
@@ -17,11 +19,13 @@ public:
     static constexpr int kNoDisplay = 1;
     static constexpr int kUsage = 2;
 
-    // The arguments as Qt leaves them: the program first, Qt's own options taken out.
-    explicit CommandLine(const QStringList& arguments);
+    // main's argc and argv as Qt leaves them: the program first, Qt's own options taken out.
+    // A FOLDER given is made the working directory here.
+    CommandLine(int argc, const char* const* argv);
 
     Outcome outcome() const { return outcome_; }
-    // The page folder the user chose; empty for the working directory.
+    // The per-user folder to create and enter, with --user-folder; empty when the pages are in
+    // the working directory (which a FOLDER given already is).
     QString folder() const { return folder_; }
     // --on-top: the window stays above other windows.
     bool onTop() const { return onTop_; }
@@ -41,7 +45,7 @@ public:
     static QString userFolder();
 
 private:
-    void checkFolder(const QString& given);
+    void enterFolder(const QString& given, const Platform::NativePath& native);
 
     Outcome outcome_ = Outcome::Run;
     QString folder_;

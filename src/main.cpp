@@ -45,7 +45,7 @@ int main(int argc, char* argv[]) {
     if (CommandLine::asksForText(argc, argv) || !CommandLine::hasDisplay(argc, argv)) {
         QCoreApplication app(argc, argv);
         const Translations translations(QLocale::system());
-        const CommandLine commandLine(QCoreApplication::arguments());
+        const CommandLine commandLine(argc, argv);
         if (commandLine.outcome() != CommandLine::Outcome::Run) return commandLine.answer();
         return CommandLine::reportNoDisplay();
     }
@@ -54,7 +54,7 @@ int main(int argc, char* argv[]) {
     // Lets window managers and Wayland match the window to its desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral(VANTRELIX_APP_ID));
     const Translations translations(QLocale::system());
-    const CommandLine commandLine(QCoreApplication::arguments());
+    const CommandLine commandLine(argc, argv);
     if (commandLine.outcome() != CommandLine::Outcome::Run) return commandLine.answer();
     if (const QString failure = enterFolder(commandLine.folder()); !failure.isEmpty()) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),

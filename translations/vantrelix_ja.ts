@@ -89,6 +89,12 @@ Give the folder that holds the page files.
         <source>Keep the window above other windows.</source>
         <translation>ウィンドウをほかのウィンドウより常に手前に表示します。</translation>
     </message>
+    <message>
+        <source>%1: the folder %2 cannot be opened: %3.
+</source>
+        <translation>%1: フォルダー %2 を開けません (%3)。
+</translation>
+    </message>
 </context>
 <context>
     <name>Cp932Codec</name>
@@ -222,6 +228,18 @@ Give the folder that holds the page files.
         <translation>ファイルは別のプログラムで使用中か、ロックされています。そのプログラムで閉じてから、もう一度お試しください</translation>
     </message>
     <message>
+        <source>the file is read-only; to allow changes, clear &quot;Read-only&quot; in the file&apos;s Properties (right-click it in Explorer) and try again</source>
+        <translation>ファイルは読み取り専用です。変更できるようにするには、エクスプローラーでファイルを右クリックして［プロパティ］を開き、［読み取り専用］のチェックを外してから、もう一度お試しください</translation>
+    </message>
+    <message>
+        <source>the file is kept online only and cannot be downloaded now (%1); start the sync program or connect to the internet, and try again</source>
+        <translation>ファイルはオンラインでのみ利用可能になっていて、今はダウンロードできません (%1)。同期プログラムを起動するか、インターネットに接続してから、もう一度お試しください</translation>
+    </message>
+    <message>
+        <source>the file is kept online only, in the synced folder %1, and cannot be downloaded now (%2); start the program that syncs that folder or connect to the internet, and try again</source>
+        <translation>ファイルは同期フォルダー %1 の中でオンラインでのみ利用可能になっていて、今はダウンロードできません (%2)。そのフォルダーを同期するプログラムを起動するか、インターネットに接続してから、もう一度お試しください</translation>
+    </message>
+    <message>
         <source>it is a symbolic link that leads in a loop (or through too many links)</source>
         <translation>シンボリックリンクがループしています (またはリンクの段数が多すぎます)</translation>
     </message>
@@ -296,6 +314,18 @@ Give the folder that holds the page files.
     <message>
         <source>%1 is read-only; to allow changes, give yourself write permission on it, for example with chmod u+w %1 in that folder</source>
         <translation>%1 は読み取り専用です。変更できるようにするには、ファイルに書き込み権限を付けてください（例：そのフォルダーで chmod u+w %1 を実行）</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link to %2, which does not exist; start-up creates no file through a link: point the link at a page file, or remove the link and start the program again for a blank page here</source>
+        <translation>%1 は %2 へのシンボリックリンクですが、その先は存在しません。起動時にはリンクの先にファイルを作成しません。リンクの先をページファイルにするか、リンクを削除してからプログラムを起動し直すと、ここに空のページが作成されます</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link to %2, which is an empty file; start-up fills no file through a link: point the link at a page file, or remove the link and start the program again for a blank page here</source>
+        <translation>%1 は %2 へのシンボリックリンクですが、その先は空のファイルです。起動時にはリンクの先のファイルに書き込みません。リンクの先をページファイルにするか、リンクを削除してからプログラムを起動し直すと、ここに空のページが作成されます</translation>
+    </message>
+    <message>
+        <source>the file system can hold no more files, though there is space on the disk; delete files you no longer need on it and try again</source>
+        <translation>ディスクに空きはありますが、ファイルシステムにこれ以上ファイルを作成できません。そのディスクの不要なファイルを削除してから、もう一度お試しください</translation>
     </message>
 </context>
 <context>

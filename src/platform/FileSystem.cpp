@@ -2,23 +2,65 @@
 
 #include "NativeFile.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
+
+#include <chrono>
+#include <thread>
 
 namespace Platform {
 
 namespace Native {
 
-Result<QString> claimTemporaryName(const QString& folder, const QString& name,
-                                   const std::function<Result<void>(const QString&)>& claim) {
+namespace {
+
+RenameStandIn& renameStandIn() {
+    static RenameStandIn standIn;
+    return standIn;
+}
+
+// The suffix of a temporary name: a random 32-bit number in base 36.
+QString suffixOf(quint32 number) {
+    return QString::number(number, 36);
+}
+
+}  // namespace
+
+void setRenameStandIn(RenameStandIn standIn) {
+    renameStandIn() = std::move(standIn);
+}
+
+void pause(int ms) {
+    if (renameStandIn().wait)
+        renameStandIn().wait(ms);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+Result<NativePath> claimTemporaryName(const NativePath& folder, const NativePath& name,
+                                      const std::function<Result<void>(const NativePath&)>& claim) {
     Result<void> claimed;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString suffix = QString::number(QRandomGenerator::global()->generate(), 36);
-        const QString path = QStringLiteral("%1/.%2.%3").arg(folder, name, suffix);
+        const QString suffix = suffixOf(QRandomGenerator::global()->generate());
+        const NativePath path =
+            folder + nativePath(QStringLiteral("/.")) + name + nativePath(u'.' + suffix);
         claimed = claim(path);
         if (claimed.ok()) return path;
         if (claimed.error().cause != Cause::AlreadyExists) break;
     }
     return claimed.error();
+}
+
+bool isTemporaryName(const QString& candidate, const QString& name) {
+    const QString start = u'.' + name + u'.';
+    if (!candidate.startsWith(start)) return false;
+    const QString suffix = candidate.mid(start.size());
+    bool number = false;
+    const uint value = suffix.toUInt(&number, 36);
+    return number && suffixOf(value) == suffix;
 }
 
 }  // namespace Native
@@ -94,8 +136,10 @@ Result<ReadResult> readRegularFile(const QString& path, qint64 maxBytes) {
 }
 
 Result<ReplaceResult> replaceFile(const QString& path, QByteArrayView bytes,
-                                  const std::function<bool(const FileInfo&)>& beforeReplace) {
-    const auto target = Native::finalPath(path);
+                                  const std::function<bool(const FileInfo&)>& beforeReplace,
+                                  FollowLinks follow) {
+    const auto target = follow == FollowLinks::Yes ? Native::finalPath(path)
+                                                   : Result<NativePath>(Native::nativePath(path));
     if (!target) return target.error();
     Native::NewFile file;
     if (const auto done = file.create(target.value()); !done.ok()) return done.error();
@@ -104,20 +148,43 @@ Result<ReplaceResult> replaceFile(const QString& path, QByteArrayView bytes,
     if (const auto done = file.flush(); !done.ok()) return done.error();
     if (const auto done = file.close(); !done.ok()) return done.error();
 
-    // Asked right before the rename, so that only that moment is left for another program.
-    const auto now = lookUp(target.value());
-    if (!now) return now.error();
+    // Asked right before the rename, so that only that moment is left for another program; and
+    // again before each new try when another program held the file.
     ReplaceResult result;
-    if (beforeReplace && !beforeReplace(now.value())) {
-        result.refused = true;
-        return result;
-    }
-    if (const auto done = file.renameOver(target.value(), now.value()); !done.ok())
-        return done.error();
+    int attempt = 0;
+    const auto renamed = Native::retried([&]() -> Result<void> {
+        const auto now = lookUp(target.value());
+        if (!now) return now.error();
+        const bool linkFound = follow == FollowLinks::No && !now.value().linkTarget.isEmpty();
+        if (linkFound || (beforeReplace && !beforeReplace(now.value()))) {
+            result.refused = true;
+            return {};
+        }
+        if (const auto& standIn = Native::renameStandIn().result)
+            if (auto given = standIn(attempt++)) return std::move(*given);
+        return file.renameOver(target.value(), now.value());
+    });
+    if (!renamed.ok()) return renamed.error();
+    if (result.refused) return result;
     auto written = file.written(target.value());
     if (!written) return written.error();
     result.written = std::move(written).value();
     return result;
+}
+
+void removeLeftovers(const QString& name) {
+    // A store takes seconds; unchanged for minutes, a new file is no longer being written.
+    constexpr qint64 kSecondsUnchanged = 10 * 60;
+    const QDateTime unchangedSince = QDateTime::currentDateTimeUtc().addSecs(-kSecondsUnchanged);
+    const QStringList pattern{u'.' + name + QStringLiteral(".*")};
+    const QFileInfoList found =
+        QDir().entryInfoList(pattern, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo& entry : found) {
+        if (!Native::isTemporaryName(entry.fileName(), name) || entry.isSymLink() ||
+            !entry.isFile() || entry.lastModified() > unchangedSince)
+            continue;
+        QFile::remove(entry.fileName());
+    }
 }
 
 }  // namespace Platform

@@ -2,16 +2,19 @@
 
 #include "NativeFile.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QtEndian>
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -45,6 +48,16 @@ SystemError systemError(int code) {
     return SystemError{cause, QString::fromLocal8Bit(std::strerror(code))};
 }
 
+// A new file is refused for want of space also when the disk has room but the file system
+// has no free inode for it.
+SystemError creationError(int code, const QByteArray& folder) {
+    struct statvfs vfs {};
+    if (code == ENOSPC && ::statvfs(folder.constData(), &vfs) == 0 && vfs.f_files > 0 &&
+        vfs.f_favail == 0 && vfs.f_bavail > 0)
+        return SystemError{Cause::NoMoreFiles, QString::fromLocal8Bit(std::strerror(code))};
+    return systemError(code);
+}
+
 FileKind kindOf(mode_t mode) {
     if (S_ISREG(mode)) return FileKind::Regular;
     if (S_ISDIR(mode)) return FileKind::Folder;
@@ -65,33 +78,161 @@ void fill(FileInfo& info, const struct stat& st) {
 
 // Root passes every permission check: for root, only a mode without any write bit marks a
 // file kept from changes. A read-only file system is a cause of its own, not the file's.
-bool deniesWriting(const QString& path, const struct stat& st) {
+bool deniesWriting(const QByteArray& path, const struct stat& st) {
     if ((st.st_mode & 0222) == 0) return true;
-    return ::faccessat(AT_FDCWD, encoded(path).constData(), W_OK, AT_EACCESS) != 0 &&
-           errno == EACCES;
+    return ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
 }
 
-std::optional<QString> readLink(const QByteArray& path) {
+// The folder part of a path, and its last name.
+QByteArray folderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0) return ".";
+    return slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray nameOf(const QByteArray& path) {
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+QByteArray joined(const QByteArray& folder, const QByteArray& name) {
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+std::optional<QByteArray> readLink(const QByteArray& path) {
     QByteArray target(PATH_MAX, Qt::Uninitialized);
     const ssize_t length = ::readlink(path.constData(), target.data(), target.size());
+    if (length >= target.size()) errno = ENAMETOOLONG;
     if (length < 0 || length >= target.size()) return std::nullopt;
     target.truncate(length);
-    return QFile::decodeName(target);
+    return target;
 }
 
-// The path the chain of symbolic links at path ends in, whether or not anything is there;
-// the path itself when it is no link. ELOOP after too many links.
-int resolveLinks(const QString& path, QString& resolved) {
-    resolved = path;
-    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
-        struct stat st {};
-        if (::lstat(encoded(resolved).constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
-        const auto target = readLink(encoded(resolved));
-        if (!target) return errno ? errno : ENAMETOOLONG;
-        const QString base = QFileInfo(resolved).path();
-        resolved = QDir::isAbsolutePath(*target) ? *target : QDir::cleanPath(base + u'/' + *target);
+// The folder with what of it exists resolved, for a message about a file in what does not.
+QByteArray asFarAsItExists(const QByteArray& folder) {
+    QByteArray rest;
+    QByteArray part = folder;
+    char real[PATH_MAX];
+    while (!::realpath(part.constData(), real)) {
+        if (errno != ENOENT || part == "/" || part == ".") return folder;
+        rest = rest.isEmpty() ? nameOf(part) : joined(nameOf(part), rest);
+        part = folderOf(part);
     }
-    return ELOOP;
+    return rest.isEmpty() ? QByteArray(real) : joined(real, rest);
+}
+
+struct Resolved {
+    QByteArray path;
+    int error = 0;
+};
+
+// Follows the chain of symbolic links at path as the kernel does: the text of each link is
+// read in the folder the link really is in, so that ".." after a linked folder leads up from
+// where that folder really is, not back along the text. The path comes out absolute once a
+// link was followed; after an error it is as far as it got, which a message can name.
+Resolved resolveLinks(const QByteArray& path) {
+    Resolved result{path};
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        QByteArray folder = folderOf(result.path);
+        QByteArray name = nameOf(result.path);
+        if (name.isEmpty() || name == "." || name == "..") {
+            folder = result.path;
+            name.clear();
+        }
+        char real[PATH_MAX];
+        if (!::realpath(folder.constData(), real)) {
+            result.error = errno;
+            if (result.error == ENOENT)
+                result.path = name.isEmpty() ? asFarAsItExists(folder)
+                                             : joined(asFarAsItExists(folder), name);
+            return result;
+        }
+        folder = real;
+        if (name.isEmpty()) {
+            result.path = folder;
+            return result;
+        }
+        result.path = joined(folder, name);
+        struct stat st {};
+        if (::lstat(result.path.constData(), &st) != 0) {
+            if (errno != ENOENT) result.error = errno;
+            return result;
+        }
+        if (!S_ISLNK(st.st_mode)) return result;
+        const auto target = readLink(result.path);
+        if (!target) {
+            result.error = errno;
+            return result;
+        }
+        result.path = target->startsWith('/') ? *target : joined(folder, *target);
+    }
+    result.error = ELOOP;
+    return result;
+}
+
+bool isLink(const QByteArray& path) {
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The access ACL, as Linux gives it to the system's xattr calls.
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+
+// A list of attribute names or a value: its size asked first, then it, again should it grow.
+template <typename Call>
+std::optional<QByteArray> attributeBytes(Call call) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const ssize_t size = call(nullptr, 0);
+        if (size < 0) return std::nullopt;
+        QByteArray bytes(size, Qt::Uninitialized);
+        const ssize_t got = call(bytes.data(), size_t(size));
+        if (got >= 0) return bytes.left(got);
+        if (errno != ERANGE) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The mode with the owning group's permission in fact as its group bits: with an ACL the
+// mode's group bits are the ACL's mask, which may give the group more than its own entry
+// does. No group bits when the ACL cannot be read.
+mode_t withOwnGroupBits(mode_t mode, const QByteArray& acl) {
+    // A little-endian version of 4 bytes, then entries of tag (2 bytes), permission (2), id (4).
+    constexpr quint16 kGroupEntry = 0x04;
+    constexpr quint16 kMaskEntry = 0x10;
+    mode_t group = 0;
+    mode_t mask = 07;
+    for (qsizetype at = 4; at + 8 <= acl.size(); at += 8) {
+        const quint16 tag = qFromLittleEndian<quint16>(acl.constData() + at);
+        const mode_t permission = qFromLittleEndian<quint16>(acl.constData() + at + 2) & 07;
+        if (tag == kGroupEntry) group = permission;
+        if (tag == kMaskEntry) mask = permission;
+    }
+    return (mode & ~mode_t(070)) | (group & mask) << 3;
+}
+
+// Gives the new file the old one's extended attributes, each where the system lets this
+// process set it: the access ACL, the user's own, security labels. The ACL is the new file's
+// only if the old one has it (not one a default ACL of the folder gave). False when the old
+// file has an ACL the new one could not be given; acl is then the old one's.
+bool copyAttributes(int fd, const QByteArray& from, QByteArray& acl) {
+    const auto names = attributeBytes(
+        [&](char* data, size_t size) { return ::llistxattr(from.constData(), data, size); });
+    bool hasAcl = false;
+    bool aclKept = true;
+    for (const QByteArray& name : names ? names->split('\0') : QByteArrayList()) {
+        if (name.isEmpty()) continue;
+        const auto value = attributeBytes([&](char* data, size_t size) {
+            return ::lgetxattr(from.constData(), name.constData(), data, size);
+        });
+        const bool set = value && ::fsetxattr(fd, name.constData(), value->constData(),
+                                              size_t(value->size()), 0) == 0;
+        if (name == kAccessAcl) {
+            hasAcl = true;
+            aclKept = set;
+            acl = value.value_or(QByteArray());
+        }
+    }
+    if (!hasAcl) ::fremovexattr(fd, kAccessAcl);
+    return aclKept;
 }
 
 class Descriptor {
@@ -121,18 +262,18 @@ private:
 
 }  // namespace
 
-Result<FileInfo> lookUp(const QString& path) {
+Result<FileInfo> lookUp(const NativePath& path) {
     FileInfo info;
-    struct stat st {};
-    struct stat linkSt {};
-    if (::lstat(encoded(path).constData(), &linkSt) == 0 && S_ISLNK(linkSt.st_mode)) {
-        if (const int error = resolveLinks(path, info.linkTarget); error == ELOOP) {
+    if (isLink(path)) {
+        const Resolved resolved = resolveLinks(path);
+        if (resolved.error == ELOOP) {
             info.kind = FileKind::LinkLoop;
             return info;
         }
-        info.linkTarget = QFileInfo(info.linkTarget).absoluteFilePath();
+        info.linkTarget = QFile::decodeName(resolved.path);
     }
-    if (::stat(encoded(path).constData(), &st) == 0) {
+    struct stat st {};
+    if (::stat(path.constData(), &st) == 0) {
         fill(info, st);
         info.readOnly = info.kind == FileKind::Regular && deniesWriting(path, st);
         return info;
@@ -145,12 +286,18 @@ Result<FileInfo> lookUp(const QString& path) {
     return systemError(errno);
 }
 
+Result<FileInfo> lookUp(const QString& path) {
+    return lookUp(encoded(path));
+}
+
 namespace Native {
 
-Result<QString> finalPath(const QString& path) {
-    QString target;
-    if (const int error = resolveLinks(path, target)) return systemError(error);
-    return target;
+Result<NativePath> finalPath(const QString& path) {
+    const QByteArray native = encoded(path);
+    if (!isLink(native)) return native;
+    const Resolved resolved = resolveLinks(native);
+    if (resolved.error) return systemError(resolved.error);
+    return resolved.path;
 }
 
 struct OpenFile::State {
@@ -187,8 +334,9 @@ Result<qint64> OpenFile::readSome(char* data, qint64 capacity) {
 
 struct NewFile::State {
     Descriptor fd;
-    QString folder;
-    QString name;
+    QByteArray target;
+    QByteArray folder;
+    QByteArray name;
     QByteArray tempName;     // empty while the file has no name
     bool replacing = false;  // an old file is there
     struct stat old {};
@@ -204,10 +352,10 @@ struct NewFile::State {
     Result<bool> createUnnamed(mode_t mode) {
 #ifdef O_TMPFILE
         if (::access("/proc/self/fd", X_OK) == 0) {
-            fd.reset(::open(encoded(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+            fd.reset(::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
             if (fd.get() >= 0) return true;
             if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-                return systemError(errno);
+                return creationError(errno, folder);
         }
 #endif
         return false;
@@ -217,12 +365,12 @@ struct NewFile::State {
 NewFile::NewFile() : state_(std::make_unique<State>()) {}
 NewFile::~NewFile() = default;
 
-Result<void> NewFile::create(const QString& target) {
+Result<void> NewFile::create(const NativePath& target) {
     State& file = *state_;
-    const QFileInfo targetInfo(target);
-    file.folder = targetInfo.path();
-    file.name = targetInfo.fileName();
-    file.replacing = ::stat(encoded(target).constData(), &file.old) == 0;
+    file.target = target;
+    file.folder = folderOf(target);
+    file.name = nameOf(target);
+    file.replacing = ::stat(target.constData(), &file.old) == 0;
     if (!file.replacing && errno != ENOENT) return systemError(errno);
 
     // A new page gets the mode any new file gets (the umask applies); the old page's mode is
@@ -232,14 +380,13 @@ Result<void> NewFile::create(const QString& target) {
     if (!unnamed) return unnamed.error();
     if (unnamed.value()) return {};
     const auto claimed =
-        claimTemporaryName(file.folder, file.name, [&](const QString& path) -> Result<void> {
-            file.fd.reset(
-                ::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-            if (file.fd.get() < 0) return systemError(errno);
+        claimTemporaryName(file.folder, file.name, [&](const NativePath& path) -> Result<void> {
+            file.fd.reset(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+            if (file.fd.get() < 0) return creationError(errno, file.folder);
             return {};
         });
     if (!claimed) return claimed.error();
-    file.tempName = encoded(claimed.value());
+    file.tempName = claimed.value();
     return {};
 }
 
@@ -254,11 +401,15 @@ Result<qint64> NewFile::writeSome(const char* data, qint64 size) {
 Result<void> NewFile::keepOwnerAndMode() {
     const State& file = *state_;
     if (!file.replacing) return {};
-    // A change of owner clears the set-user-ID and set-group-ID bits, as a write does: the mode
-    // comes last.
+    // A change of owner clears the set-user-ID and set-group-ID bits, as a write does, and file
+    // capabilities: the attributes come after it, the mode last. With the ACL the mode keeps
+    // its mask; without, it must not give the owning group the mask's permission.
     if (::fchown(file.fd.get(), file.old.st_uid, file.old.st_gid) != 0 && errno != EPERM)
         return systemError(errno);
-    if (::fchmod(file.fd.get(), file.old.st_mode & 07777) != 0) return systemError(errno);
+    QByteArray acl;
+    mode_t mode = file.old.st_mode & 07777;
+    if (!copyAttributes(file.fd.get(), file.target, acl)) mode = withOwnGroupBits(mode, acl);
+    if (::fchmod(file.fd.get(), mode) != 0) return systemError(errno);
     return {};
 }
 
@@ -275,27 +426,26 @@ Result<void> NewFile::close() {
     if (file.tempName.isEmpty()) {
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.fd.get());
         const auto claimed =
-            claimTemporaryName(file.folder, file.name, [&](const QString& path) -> Result<void> {
-                if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, encoded(path).constData(),
+            claimTemporaryName(file.folder, file.name, [&](const NativePath& path) -> Result<void> {
+                if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(),
                              AT_SYMLINK_FOLLOW) != 0)
-                    return systemError(errno);
+                    return creationError(errno, file.folder);
                 return {};
             });
         if (!claimed) return claimed.error();
-        file.tempName = encoded(claimed.value());
+        file.tempName = claimed.value();
     }
     if (const int error = file.fd.close()) return systemError(error);
     return {};
 }
 
-Result<void> NewFile::renameOver(const QString& target, const FileInfo&) {
-    if (::rename(state_->tempName.constData(), encoded(target).constData()) != 0)
-        return systemError(errno);
+Result<void> NewFile::renameOver(const NativePath& target, const FileInfo&) {
+    if (::rename(state_->tempName.constData(), target.constData()) != 0) return systemError(errno);
     state_->renamed = true;
     return {};
 }
 
-Result<FileInfo> NewFile::written(const QString&) const {
+Result<FileInfo> NewFile::written(const NativePath&) const {
     return state_->written;
 }
 
@@ -314,10 +464,23 @@ WorkingFolder workingFolder() {
     folder.gone = errno == ENOENT;
     // Linux still names a deleted working folder, with " (deleted)" after it.
     if (const auto name = readLink("/proc/self/cwd")) {
-        folder.path = *name;
+        folder.path = QFile::decodeName(*name);
         if (folder.path.endsWith(u" (deleted)")) folder.path.chop(10);
     }
     return folder;
+}
+
+Result<void> enterFolder(const NativePath& folder) {
+    // Opened first, so that a folder this process may go into but not read is refused as before.
+    const Descriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        const int error = errno;
+        struct stat st {};
+        if (error == ENOTDIR && ::stat(folder.constData(), &st) != 0) return systemError(ENOENT);
+        return systemError(error);
+    }
+    if (::fchdir(fd.get()) != 0) return systemError(errno);
+    return {};
 }
 
 }  // namespace Platform

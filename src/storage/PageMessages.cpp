@@ -37,7 +37,8 @@ constexpr KindText kKindTexts[] = {
                        "%1 is a symbolic link to %2, which is a special file, not a regular file")},
 };
 
-// The causes with words of their own; Cause::NotFound has its own sentence.
+// The causes with words of their own; Cause::NotFound and Cause::CloudFile have sentences of
+// their own.
 struct CauseText {
     Cause cause;
     const char* text;
@@ -45,6 +46,10 @@ struct CauseText {
 constexpr CauseText kCauseTexts[] = {
     {Cause::NoSpace,
      QT_TRANSLATE_NOOP("PageStore", "there is no space left on the disk; make room and try again")},
+    {Cause::NoMoreFiles,
+     QT_TRANSLATE_NOOP("PageStore",
+                       "the file system can hold no more files, though there is space on the "
+                       "disk; delete files you no longer need on it and try again")},
     {Cause::ReadOnlyFileSystem,
      QT_TRANSLATE_NOOP("PageStore", "the disk or file system is read-only")},
     {Cause::Permission,
@@ -53,6 +58,10 @@ constexpr CauseText kCauseTexts[] = {
      QT_TRANSLATE_NOOP("PageStore",
                        "the file is in use or locked by another program; close it there and try "
                        "again")},
+    {Cause::ReadOnlyFile,
+     QT_TRANSLATE_NOOP("PageStore",
+                       "the file is read-only; to allow changes, clear \"Read-only\" in the "
+                       "file's Properties (right-click it in Explorer) and try again")},
     {Cause::LinkLoop,
      QT_TRANSLATE_NOOP("PageStore",
                        "it is a symbolic link that leads in a loop (or through too many links)")},
@@ -64,11 +73,21 @@ constexpr CauseText kCauseTexts[] = {
 
 // The folder gone is the likeliest reason for anything not found; the error alone cannot say.
 QString folderGoneOr(const QString& reason) {
-    if (Platform::workingFolder().gone)
+    return Platform::workingFolder().gone ? folderGone() : reason;
+}
+
+// An online-only file, named with the folder its sync provider keeps when the system says.
+QString cloudFile(const Platform::SystemError& error) {
+    if (error.syncFolder.isEmpty())
         return PageStore::tr(
-            "the folder no longer exists (it was deleted or moved while the program ran); "
-            "start the program again in a folder that exists");
-    return reason;
+                   "the file is kept online only and cannot be downloaded now (%1); start the "
+                   "sync program or connect to the internet, and try again")
+            .arg(error.systemText);
+    return PageStore::tr(
+               "the file is kept online only, in the synced folder %1, and cannot be downloaded "
+               "now (%2); start the program that syncs that folder or connect to the internet, "
+               "and try again")
+        .arg(error.syncFolder, error.systemText);
 }
 
 // Whole megabytes when exact, else rounded up to a tenth, so that a file just over the limit
@@ -86,6 +105,12 @@ QString noSuchPage(int page) {
         .arg(PageStore::kPageCount);
 }
 
+QString folderGone() {
+    return PageStore::tr(
+        "the folder no longer exists (it was deleted or moved while the program ran); start the "
+        "program again in a folder that exists");
+}
+
 QString notEnoughMemory() {
     return PageStore::tr("there is not enough memory for it; close other programs and try again");
 }
@@ -93,6 +118,7 @@ QString notEnoughMemory() {
 QString systemFailure(const Platform::SystemError& error) {
     if (error.cause == Cause::NotFound)
         return folderGoneOr(PageStore::tr("the file or its folder does not exist"));
+    if (error.cause == Cause::CloudFile) return cloudFile(error);
     // A deleted folder refuses new files with whatever error the file system picks.
     for (const CauseText& entry : kCauseTexts)
         if (entry.cause == error.cause) return folderGoneOr(PageStore::tr(entry.text));
@@ -132,6 +158,21 @@ QString readOnly(int page) {
                "example with chmod u+w %1 in that folder")
         .arg(PageStore::pageFileName(page));
 #endif
+}
+
+QString linkLeftAlone(int page, const FileInfo& info) {
+    const QString name = PageStore::pageFileName(page);
+    if (info.kind == FileKind::Missing)
+        return PageStore::tr(
+                   "%1 is a symbolic link to %2, which does not exist; start-up creates no file "
+                   "through a link: point the link at a page file, or remove the link and start "
+                   "the program again for a blank page here")
+            .arg(name, info.linkTarget);
+    return PageStore::tr(
+               "%1 is a symbolic link to %2, which is an empty file; start-up fills no file "
+               "through a link: point the link at a page file, or remove the link and start the "
+               "program again for a blank page here")
+        .arg(name, info.linkTarget);
 }
 
 // A link whose target lies in a folder that does not exist names it.

@@ -11,6 +11,7 @@ namespace PageMessages {
 
 QString noSuchPage(int page);
 QString notEnoughMemory();
+QString folderGone();
 
 // What a system error means for the user; the system's own words only where no cause fits.
 QString systemFailure(const Platform::SystemError& error);
@@ -19,6 +20,8 @@ QString notAFile(int page, const Platform::FileInfo& info);
 QString missing(int page, const Platform::FileInfo& info);
 // A page file made read-only, and how to allow changes on this system.
 QString readOnly(int page);
+// A page name that is a link to nothing or to an empty file, which start-up leaves alone.
+QString linkLeftAlone(int page, const Platform::FileInfo& info);
 // A failed replacement of what info describes.
 QString notReplaced(int page, const Platform::FileInfo& info, const Platform::SystemError& error);
 

@@ -123,6 +123,9 @@ Result<void> save(int page, const PageRecord& record, qint64 limit, const PageSt
     // What is stored must load again.
     if (bytes.value().size() > limit)
         return failed(PageMessages::pageTooLarge(bytes.value().size(), limit));
+    // Said first: in a folder that is gone the file would count as deleted by another program,
+    // and overwriting it could only fail.
+    if (Platform::workingFolder().gone) return failed(PageMessages::folderGone());
     const auto looked = lookUpPage(page);
     if (!looked) return failed(looked.error());
     const FileInfo& info = looked.value();
@@ -159,7 +162,10 @@ Result<void> ensure(int page) {
     const auto looked = lookUpPage(page);
     if (!looked) return failed(looked.error());
     const FileInfo& info = looked.value();
-    if (info.kind == FileKind::Regular && info.size > 0) return {};
+    const bool blank = info.kind == FileKind::Missing || info.size == 0;
+    // Start-up writes nothing outside the page folder: what a link leads to is only looked at.
+    if (!info.linkTarget.isEmpty() && blank) return failed(PageMessages::linkLeftAlone(page, info));
+    if (!blank) return {};
     if (info.readOnly) return failed(PageMessages::readOnly(page));
 
     QString refusal;
@@ -168,7 +174,8 @@ Result<void> ensure(int page) {
         return refusal.isEmpty() && (now.kind == FileKind::Missing || now.size == 0);
     };
     const auto replaced =
-        Platform::replaceFile(PageStore::pageFileName(page), PageFormat::blankPage(), stillBlank);
+        Platform::replaceFile(PageStore::pageFileName(page), PageFormat::blankPage(), stillBlank,
+                              Platform::FollowLinks::No);
     if (!replaced) return failed(PageMessages::notReplaced(page, info, replaced.error()));
     // Filled by someone else in the meantime: theirs is kept, as any file that holds anything.
     if (replaced.value().refused && !refusal.isEmpty()) return failed(refusal);
@@ -186,6 +193,7 @@ QList<PageError> PageStore::ensurePageFiles() const {
     QList<PageError> failures;
     for (int page = 1; page <= kPageCount; ++page) {
         try {
+            Platform::removeLeftovers(pageFileName(page));
             if (const auto made = ensure(page); !made.ok()) failures << made.error();
         } catch (const std::bad_alloc&) {
             failures << pageError(page, PageError::Action::Create, PageMessages::notEnoughMemory());

@@ -28,8 +28,10 @@ public:
 
     static QString pageFileName(int page);
 
-    // Gives every missing or empty page file the blank template; files that hold anything,
-    // and read-only ones, are only looked at. Returns one error for each page that failed.
+    // Gives every missing or empty page file in the folder itself the blank template; files
+    // that hold anything, read-only ones, and whatever a symbolic link leads to, are only looked
+    // at (a link to nothing or to an empty file is reported). Removes what stores killed before
+    // their rename left beside the pages. Returns one error for each page that failed.
     QList<PageError> ensurePageFiles() const;
 
     // stamp, when given, receives what the file was when it was read.

@@ -1,6 +1,9 @@
 #include "ActionNote.h"
+#include "ModalBox.h"
+#include "PageFiles.h"
 #include "PageStore.h"
 #include "PageWindow.h"
+#include "QuietServices.h"
 #include "TemporaryWorkingFolder.h"
 #include "WindowController.h"
 #include "WindowServices.h"
@@ -18,7 +21,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -30,38 +32,18 @@ bool waitCursorShown() {
            QApplication::overrideCursor()->shape() == Qt::WaitCursor;
 }
 
-// Messages and close questions are recorded instead of shown, so that no modal box blocks a test.
-class RecordingServices : public WindowServices {
+// Quiet services that also tell whether the wait cursor was up inside each busy run.
+class RecordingServices : public QuietServices {
 public:
-    using WindowServices::WindowServices;
+    using QuietServices::QuietServices;
 
     void whileBusy(const std::function<void()>& work) override {
-        WindowServices::whileBusy([&] {
+        QuietServices::whileBusy([&] {
             busyCursor << waitCursorShown();
             if (beforeWork) beforeWork();
             work();
             if (afterWork) afterWork();
         });
-    }
-    void showMessage(const QString& text) override {
-        asked();
-        messages << text;
-    }
-    CloseChoice askStoreBeforeClose(const QString& question) override {
-        asked();
-        questions << question;
-        if (whileAsking) whileAsking();
-        return answer;
-    }
-    bool askDiscard(const QString& question) override {
-        asked();
-        discardQuestions << question;
-        return discard;
-    }
-    bool askOverwrite(const QString& question) override {
-        asked();
-        overwriteQuestions << question;
-        return overwrite;
     }
 
     // Whether the wait cursor was up inside each busy run; the hooks run inside it, around
@@ -69,21 +51,6 @@ public:
     QList<bool> busyCursor;
     std::function<void()> beforeWork;
     std::function<void()> afterWork;
-    // Set when a message or question came up under the wait cursor.
-    bool askedWhileBusy = false;
-    // Runs while the close question is up, as a signal's close would.
-    std::function<void()> whileAsking;
-
-    QStringList messages;
-    QStringList questions;
-    CloseChoice answer = CloseChoice::Cancel;
-    QStringList discardQuestions;
-    bool discard = false;
-    QStringList overwriteQuestions;
-    bool overwrite = false;
-
-private:
-    void asked() { askedWhileBusy |= QApplication::overrideCursor() != nullptr; }
 };
 
 // The row of box Text<n>, as the window shows them: Text1 to Text10 in rows 1 to 10, Text12 to
@@ -144,18 +111,6 @@ QByteArray taggedPage(int page) {
     return lines(values << tag + " memo a" << tag + " memo b");
 }
 
-void writeFile(const QString& name, const QByteArray& bytes) {
-    QFile file(name);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString& name) {
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) return "<unreadable>";
-    return file.readAll();
-}
-
 // What the five page paths hold, to show that nothing was written.
 QMap<QString, QByteArray> folderState() {
     QMap<QString, QByteArray> state;
@@ -164,7 +119,7 @@ QMap<QString, QByteArray> folderState() {
         const QFileInfo info(name);
         state[name] = !info.exists() ? QByteArray("<absent>")
                       : info.isDir() ? QByteArray("<folder>")
-                                     : readFile(name);
+                                     : readBytes(name);
     }
     return state;
 }
@@ -209,13 +164,13 @@ void breakPage(int page, Breakage how) {
         case Breakage::Deleted:
             break;
         case Breakage::ShortFile:
-            writeFile(name, QByteArray("a\r\n").repeated(12));
+            writeBytes(name, QByteArray("a\r\n").repeated(12));
             break;
         case Breakage::Folder:
             QVERIFY(QDir().mkdir(name));
             break;
         case Breakage::Empty:
-            writeFile(name, {});
+            writeBytes(name, {});
             break;
     }
 }
@@ -227,6 +182,9 @@ Q_DECLARE_METATYPE(UndoBy)
 
 enum class OutsideChange { OtherWindow, Rewritten, Deleted };
 Q_DECLARE_METATYPE(OutsideChange)
+// Whether the file changed on disk before the close, and the answer to the overwrite question.
+enum class ChangedSince { NotChanged, Overwrite, Cancel };
+Q_DECLARE_METATYPE(ChangedSince)
 Q_DECLARE_METATYPE(WindowServices::CloseChoice)
 
 class TestWindowController : public QObject {
@@ -308,7 +266,7 @@ void TestWindowController::cleanup() {
 void TestWindowController::firstStartInEmptyFolder() {
     Window& w = startWindow();
     for (int page = 1; page <= PageStore::kPageCount; ++page)
-        QCOMPARE(readFile(PageStore::pageFileName(page)), QByteArray("\r\n").repeated(18));
+        QCOMPARE(readBytes(PageStore::pageFileName(page)), crlf(18));
     QCOMPARE(w.boxes(), emptyBoxes());
     QCOMPARE(w.optionsOn(), QList<int>{1});
     QCOMPARE(w.services.messages, QStringList());
@@ -321,10 +279,10 @@ void TestWindowController::firstStartInEmptyFolder() {
 void TestWindowController::startUpShowsPage1InFileOrder() {
     // Lines 11 to 14 belong to Text12..Text15 and the memo lines to Text11; the file format
     // drops the empty lines at the memo's end.
-    writeFile(QStringLiteral("pvx1.txt"),
-              lines({"one", " two ", "\x93\xfa\x96\x7b\x8c\xea", "four", "", "six", "seven",
-                     "eight", "nine", "ten", "eleven", "twelve", "thirteen", "fourteen", "memo 1",
-                     "", "memo \xb6\xc5", "", ""}));
+    writeBytes(QStringLiteral("pvx1.txt"),
+               lines({"one", " two ", "\x93\xfa\x96\x7b\x8c\xea", "four", "", "six", "seven",
+                      "eight", "nine", "ten", "eleven", "twelve", "thirteen", "fourteen", "memo 1",
+                      "", "memo \xb6\xc5", "", ""}));
     Window& w = startWindow();
     QCOMPARE(w.boxes(),
              (QStringList{"one", " two ", QStringLiteral("日本語"), "four", "", "six", "seven",
@@ -335,11 +293,11 @@ void TestWindowController::startUpShowsPage1InFileOrder() {
 }
 
 void TestWindowController::startUpLeavesFilesThatHoldSomething() {
-    writeFile(QStringLiteral("pvx2.txt"), "x");
-    writeFile(QStringLiteral("pvx4.txt"), {});
+    writeBytes(QStringLiteral("pvx2.txt"), "x");
+    writeBytes(QStringLiteral("pvx4.txt"), {});
     startWindow();
-    QCOMPARE(readFile(QStringLiteral("pvx2.txt")), QByteArray("x"));
-    QCOMPARE(readFile(QStringLiteral("pvx4.txt")), QByteArray("\r\n").repeated(18));
+    QCOMPARE(readBytes(QStringLiteral("pvx2.txt")), QByteArray("x"));
+    QCOMPARE(readBytes(QStringLiteral("pvx4.txt")), crlf(18));
 }
 
 void TestWindowController::switchingPagesDiscardsEditsAndReloads_data() {
@@ -351,7 +309,7 @@ void TestWindowController::switchingPagesDiscardsEditsAndReloads_data() {
 void TestWindowController::switchingPagesDiscardsEditsAndReloads() {
     QFETCH(int, otherPage);
     for (int page = 2; page <= 3; ++page)
-        writeFile(PageStore::pageFileName(page), taggedPage(page));
+        writeBytes(PageStore::pageFileName(page), taggedPage(page));
     Window& w = startWindow();
     w.click(QStringLiteral("Option2"));
     QCOMPARE(w.box(1), QStringLiteral("p2 line 1"));
@@ -377,7 +335,7 @@ void TestWindowController::storeThenReloadRoundTrips_data() {
     QTest::addColumn<QStringList>("shownAgain");
 
     QStringList empty = emptyBoxes();
-    QTest::newRow("all boxes empty") << empty << QByteArray("\r\n").repeated(15) << empty;
+    QTest::newRow("all boxes empty") << empty << crlf(15) << empty;
 
     QStringList blanks = empty;
     blanks[0] = QStringLiteral("  leading");
@@ -409,14 +367,14 @@ void TestWindowController::storeThenReloadRoundTrips() {
     QFETCH(QStringList, boxes);
     QFETCH(QByteArray, file);
     QFETCH(QStringList, shownAgain);
-    writeFile(QStringLiteral("pvx3.txt"), taggedPage(3));
+    writeBytes(QStringLiteral("pvx3.txt"), taggedPage(3));
     Window& w = startWindow();
     w.click(QStringLiteral("Option3"));
     const auto before = folderState();
     for (int n = 1; n <= kPageFieldCount; ++n) w.setBox(n, boxes[n - 1]);
 
     w.click(QStringLiteral("Command16"));
-    QCOMPARE(readFile(QStringLiteral("pvx3.txt")), file);
+    QCOMPARE(readBytes(QStringLiteral("pvx3.txt")), file);
     auto after = folderState();
     after.remove(QStringLiteral("pvx3.txt"));
     auto others = before;
@@ -439,8 +397,7 @@ void TestWindowController::typedTextIsStored() {
     QTRY_VERIFY(box->hasFocus());
     QTest::keyClicks(box, QStringLiteral(" typed "));
     w.click(QStringLiteral("Command16"));
-    QCOMPARE(readFile(QStringLiteral("pvx1.txt")),
-             QByteArray("\r\n").repeated(10) + " typed \r\n" + QByteArray("\r\n").repeated(4));
+    QCOMPARE(readBytes(QStringLiteral("pvx1.txt")), crlf(10) + " typed \r\n" + crlf(4));
 }
 
 void TestWindowController::copyButtonCopiesItsOwnBox_data() {
@@ -518,7 +475,7 @@ void TestWindowController::noteAfterCopyAndStore() {
     QTRY_VERIFY(box->hasFocus());
     QTest::keyClicks(box, QStringLiteral("ab"));
     QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(readFile(QStringLiteral("pvx1.txt")), "\r\nab\r\n" + QByteArray("\r\n").repeated(13));
+    QCOMPARE(readBytes(QStringLiteral("pvx1.txt")), "\r\nab\r\n" + QByteArray("\r\n").repeated(13));
     QVERIFY(note->isVisible());
     QCOMPARE(note->text(), QStringLiteral("Stored page 1"));
     QVERIFY(w.window.rect().contains(note->geometry()));
@@ -587,7 +544,7 @@ void TestWindowController::noNoteAfterAFailure() {
 }
 
 void TestWindowController::readOnlyPageIsShownButNotStored() {
-    writeFile(QStringLiteral("pvx2.txt"), taggedPage(2));
+    writeBytes(QStringLiteral("pvx2.txt"), taggedPage(2));
     QVERIFY(QFile::setPermissions(QStringLiteral("pvx2.txt"), QFile::ReadOwner | QFile::ReadUser));
     Window& w = startWindow();
     QCOMPARE(w.services.messages, QStringList());
@@ -614,7 +571,7 @@ void TestWindowController::readOnlyPageIsShownButNotStored() {
                      message.endsWith(QStringLiteral("The file was not changed.")),
                  qPrintable(message));
     }
-    QCOMPARE(readFile(QStringLiteral("pvx2.txt")), taggedPage(2));
+    QCOMPARE(readBytes(QStringLiteral("pvx2.txt")), taggedPage(2));
     QVERIFY(!(after & QFile::WriteOwner));
     QCOMPARE(w.box(1), QStringLiteral("edited"));
     QVERIFY(!w.window.note()->isVisible());
@@ -630,7 +587,7 @@ void TestWindowController::doubleClickEmptiesOneBox_data() {
 
 void TestWindowController::doubleClickEmptiesOneBox() {
     QFETCH(int, field);
-    writeFile(QStringLiteral("pvx1.txt"), taggedPage(1));
+    writeBytes(QStringLiteral("pvx1.txt"), taggedPage(1));
     Window& w = startWindow();
     w.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
@@ -648,7 +605,7 @@ void TestWindowController::doubleClickEmptiesOneBox() {
 }
 
 void TestWindowController::doubleClickedBoxIsStoredEmptyOrComesBack() {
-    writeFile(QStringLiteral("pvx1.txt"), taggedPage(1));
+    writeBytes(QStringLiteral("pvx1.txt"), taggedPage(1));
     Window& w = startWindow();
     w.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
@@ -661,7 +618,7 @@ void TestWindowController::doubleClickedBoxIsStoredEmptyOrComesBack() {
     w.click(QStringLiteral("Command16"));
     QByteArray expected = taggedPage(1);
     expected.replace("p1 line 12\r\n", "\r\n");
-    QCOMPARE(readFile(QStringLiteral("pvx1.txt")), expected);
+    QCOMPARE(readBytes(QStringLiteral("pvx1.txt")), expected);
 }
 
 void TestWindowController::doubleClickCanBeUndone_data() {
@@ -678,8 +635,8 @@ void TestWindowController::doubleClickCanBeUndone_data() {
 void TestWindowController::doubleClickCanBeUndone() {
     QFETCH(int, field);
     QFETCH(UndoBy, how);
-    writeFile(QStringLiteral("pvx1.txt"), taggedPage(1));
-    writeFile(QStringLiteral("pvx2.txt"), taggedPage(2));
+    writeBytes(QStringLiteral("pvx1.txt"), taggedPage(1));
+    writeBytes(QStringLiteral("pvx2.txt"), taggedPage(2));
     Window& w = startWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w.window));
     QWidget* box = w.control(QStringLiteral("Text%1").arg(field));
@@ -713,13 +670,14 @@ void TestWindowController::failedSwitchChangesNothing_data() {
     QTest::newRow("deleted file") << Breakage::Deleted << QStringLiteral("does not exist");
     QTest::newRow("file of 12 lines") << Breakage::ShortFile << QStringLiteral("12 lines");
     QTest::newRow("emptied file") << Breakage::Empty << QStringLiteral("0 lines");
-    QTest::newRow("folder") << Breakage::Folder << QString();
+    QTest::newRow("folder") << Breakage::Folder
+                            << QStringLiteral("pvx3.txt is a folder, not a file");
 }
 
 void TestWindowController::failedSwitchChangesNothing() {
     QFETCH(Breakage, breakage);
     QFETCH(QString, reason);
-    writeFile(QStringLiteral("pvx2.txt"), taggedPage(2));
+    writeBytes(QStringLiteral("pvx2.txt"), taggedPage(2));
     Window& w = startWindow();
     w.click(QStringLiteral("Option2"));
     w.setBox(5, QStringLiteral("unsaved edit"));
@@ -739,12 +697,12 @@ void TestWindowController::failedSwitchChangesNothing() {
     // "記憶" now stores into the page the boxes show, never into the one that failed.
     w.click(QStringLiteral("Command16"));
     QCOMPARE(folderState().value(QStringLiteral("pvx3.txt")), files.value("pvx3.txt"));
-    QVERIFY(readFile(QStringLiteral("pvx2.txt")).contains("unsaved edit"));
+    QVERIFY(readBytes(QStringLiteral("pvx2.txt")).contains("unsaved edit"));
     QCOMPARE(w.services.messages.size(), 1);
 }
 
 void TestWindowController::failedStartUpPassGoesOn() {
-    writeFile(QStringLiteral("pvx1.txt"), taggedPage(1));
+    writeBytes(QStringLiteral("pvx1.txt"), taggedPage(1));
     QVERIFY(QDir().mkdir(QStringLiteral("pvx3.txt")));
     Window& w = startWindow();
     QCOMPARE(w.services.messages.size(), 1);
@@ -752,8 +710,7 @@ void TestWindowController::failedStartUpPassGoesOn() {
              qPrintable(w.services.messages.first()));
     QCOMPARE(w.box(1), QStringLiteral("p1 line 1"));
     QCOMPARE(w.optionsOn(), QList<int>{1});
-    for (int page : {2, 4, 5})
-        QCOMPARE(readFile(PageStore::pageFileName(page)), QByteArray("\r\n").repeated(18));
+    for (int page : {2, 4, 5}) QCOMPARE(readBytes(PageStore::pageFileName(page)), crlf(18));
 }
 
 void TestWindowController::unreadablePage1AtStartUp_data() {
@@ -761,14 +718,15 @@ void TestWindowController::unreadablePage1AtStartUp_data() {
     QTest::addColumn<QString>("reason");
     QTest::newRow("file of 12 lines") << Breakage::ShortFile << QStringLiteral("12 lines");
     // The start-up pass and both readings of page 1 fail here; still one message.
-    QTest::newRow("folder") << Breakage::Folder << QStringLiteral("folder");
+    QTest::newRow("folder") << Breakage::Folder
+                            << QStringLiteral("pvx1.txt is a folder, not a file");
 }
 
 void TestWindowController::unreadablePage1AtStartUp() {
     QFETCH(Breakage, breakage);
     QFETCH(QString, reason);
     breakPage(1, breakage);
-    writeFile(QStringLiteral("pvx2.txt"), taggedPage(2));
+    writeBytes(QStringLiteral("pvx2.txt"), taggedPage(2));
     const QByteArray page1 = folderState().value(QStringLiteral("pvx1.txt"));
 
     Window& w = startWindow();
@@ -833,7 +791,7 @@ void TestWindowController::textOfNoPageIsNotDroppedSilently() {
         breakPage(1, Breakage::ShortFile);
     else  // a link into a folder that does not exist
         QVERIFY(QFile::link(QStringLiteral("no such folder/page.txt"), QStringLiteral("pvx1.txt")));
-    writeFile(QStringLiteral("pvx2.txt"), taggedPage(2));
+    writeBytes(QStringLiteral("pvx2.txt"), taggedPage(2));
     Window& w = startWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w.window));
     QCOMPARE(w.optionsOn(), QList<int>{});
@@ -887,7 +845,7 @@ void TestWindowController::unmappableCharacterIsNotStored() {
     QFETCH(int, field);
     QFETCH(QString, character);
     QFETCH(int, row);
-    writeFile(QStringLiteral("pvx4.txt"), taggedPage(4));
+    writeBytes(QStringLiteral("pvx4.txt"), taggedPage(4));
     Window& w = startWindow();
     w.click(QStringLiteral("Option4"));
     w.setBox(field, QStringLiteral("ok ") + character + QStringLiteral(" ok"));
@@ -942,7 +900,7 @@ void TestWindowController::storeOverAChangedFileAsks_data() {
 void TestWindowController::storeOverAChangedFileAsks() {
     QFETCH(OutsideChange, change);
     QFETCH(bool, overwrite);
-    writeFile(QStringLiteral("pvx3.txt"), taggedPage(3));
+    writeBytes(QStringLiteral("pvx3.txt"), taggedPage(3));
     // Two windows on one folder, as two starts of the program would be; B is the one watched.
     Window& b = startWindow();
     Window a;
@@ -962,7 +920,7 @@ void TestWindowController::storeOverAChangedFileAsks() {
         case OutsideChange::Rewritten:
             // The same size as before, so only the bytes tell.
             outside.replace("p3 line 1\r\n", "p3 LINE 1\r\n");
-            writeFile(QStringLiteral("pvx3.txt"), outside);
+            writeBytes(QStringLiteral("pvx3.txt"), outside);
             break;
         case OutsideChange::Deleted:
             QVERIFY(QFile::remove(QStringLiteral("pvx3.txt")));
@@ -998,51 +956,52 @@ void TestWindowController::storeOverAChangedFileAsks() {
         QCOMPARE(b.services.questions.size(), 1);
         return;
     }
-    QCOMPARE(readFile(QStringLiteral("pvx3.txt")), fromB);
+    QCOMPARE(readBytes(QStringLiteral("pvx3.txt")), fromB);
     // B now knows the file it wrote: its next store asks nothing, while A, whose page is now
     // older than the file, is asked.
     b.setBox(4, QStringLiteral("again from B"));
     b.click(QStringLiteral("Command16"));
     QCOMPARE(b.services.overwriteQuestions.size(), 1);
     fromB.replace("p3 line 4\r\n", "again from B\r\n");
-    QCOMPARE(readFile(QStringLiteral("pvx3.txt")), fromB);
+    QCOMPARE(readBytes(QStringLiteral("pvx3.txt")), fromB);
     a.click(QStringLiteral("Command16"));
     QCOMPARE(a.services.overwriteQuestions.size(), 1);
-    QCOMPARE(readFile(QStringLiteral("pvx3.txt")), fromB);
+    QCOMPARE(readBytes(QStringLiteral("pvx3.txt")), fromB);
 }
 
 void TestWindowController::closing_data() {
     QTest::addColumn<bool>("edit");
     QTest::addColumn<WindowServices::CloseChoice>("answer");
     QTest::addColumn<bool>("storeFails");
-    QTest::addColumn<int>("changedSince");  // -1: not changed, else the overwrite answer
+    QTest::addColumn<ChangedSince>("changedSince");
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("closes");
     QTest::addColumn<bool>("stored");
     using C = WindowServices::CloseChoice;
-    QTest::newRow("no edits") << false << C::Cancel << false << -1 << false << true << false;
-    QTest::newRow("store") << true << C::Store << false << -1 << true << true << true;
-    QTest::newRow("discard") << true << C::Discard << false << -1 << true << true << false;
-    QTest::newRow("cancel") << true << C::Cancel << false << -1 << true << false << false;
-    QTest::newRow("store fails") << true << C::Store << true << -1 << true << false << false;
+    const ChangedSince no = ChangedSince::NotChanged;
+    QTest::newRow("no edits") << false << C::Cancel << false << no << false << true << false;
+    QTest::newRow("store") << true << C::Store << false << no << true << true << true;
+    QTest::newRow("discard") << true << C::Discard << false << no << true << true << false;
+    QTest::newRow("cancel") << true << C::Cancel << false << no << true << false << false;
+    QTest::newRow("store fails") << true << C::Store << true << no << true << false << false;
     QTest::newRow("store, file changed, overwrite")
-        << true << C::Store << false << 1 << true << true << true;
+        << true << C::Store << false << ChangedSince::Overwrite << true << true << true;
     QTest::newRow("store, file changed, cancel")
-        << true << C::Store << false << 0 << true << false << false;
+        << true << C::Store << false << ChangedSince::Cancel << true << false << false;
 }
 
 void TestWindowController::closing() {
     QFETCH(bool, edit);
     QFETCH(WindowServices::CloseChoice, answer);
     QFETCH(bool, storeFails);
-    QFETCH(int, changedSince);
+    QFETCH(ChangedSince, changedSince);
     QFETCH(bool, asked);
     QFETCH(bool, closes);
     QFETCH(bool, stored);
     // A page the boxes show exactly as read: untouched, it must not count as edited.
-    writeFile(QStringLiteral("pvx2.txt"),
-              lines({" lead", "trail ", "\x93\xfa\x96\x7b\x8c\xea", "tab\there", "", "", "", "", "",
-                     "", "", "", "", "last line", "memo", "", "after an empty line"}));
+    writeBytes(QStringLiteral("pvx2.txt"),
+               lines({" lead", "trail ", "\x93\xfa\x96\x7b\x8c\xea", "tab\there", "", "", "", "",
+                      "", "", "", "", "", "last line", "memo", "", "after an empty line"}));
     Window& w = startWindow();
     w.click(QStringLiteral("Option2"));
     QCOMPARE(w.box(11), QStringLiteral("memo\r\n\r\nafter an empty line"));
@@ -1052,19 +1011,20 @@ void TestWindowController::closing() {
         QVERIFY(QFile::remove(QStringLiteral("pvx2.txt")));
         QVERIFY(QDir().mkdir(QStringLiteral("pvx2.txt")));
     }
-    if (changedSince >= 0) {
-        writeFile(QStringLiteral("pvx2.txt"), taggedPage(2));
-        w.services.overwrite = changedSince == 1;
+    const bool changed = changedSince != ChangedSince::NotChanged;
+    if (changed) {
+        writeBytes(QStringLiteral("pvx2.txt"), taggedPage(2));
+        w.services.overwrite = changedSince == ChangedSince::Overwrite;
     }
     const auto files = folderState();
 
     QCOMPARE(w.controller.mayClose(), closes);
     QCOMPARE(w.services.questions.size(), asked ? 1 : 0);
-    QCOMPARE(w.services.overwriteQuestions.size(), changedSince >= 0 ? 1 : 0);
+    QCOMPARE(w.services.overwriteQuestions.size(), changed ? 1 : 0);
     if (asked) QVERIFY(w.services.questions.first().contains(QStringLiteral("pvx2.txt")));
     QCOMPARE(w.services.messages.size(), storeFails ? 1 : 0);
     if (stored)
-        QVERIFY(readFile(QStringLiteral("pvx2.txt")).contains("\r\nedited\r\n"));
+        QVERIFY(readBytes(QStringLiteral("pvx2.txt")).contains("\r\nedited\r\n"));
     else
         QCOMPARE(folderState(), files);
 }
@@ -1129,8 +1089,7 @@ void TestWindowController::sessionEnd() {
     QCOMPARE(w.controller.sessionEnding(), ends);
     QCOMPARE(w.services.questions.size(), edit ? 1 : 0);
     if (stored)
-        QCOMPARE(readFile(QStringLiteral("pvx1.txt")),
-                 QByteArray("\r\n").repeated(3) + "edited\r\n" + QByteArray("\r\n").repeated(11));
+        QCOMPARE(readBytes(QStringLiteral("pvx1.txt")), crlf(3) + "edited\r\n" + crlf(11));
     else
         QCOMPARE(folderState(), files);
 
@@ -1158,21 +1117,10 @@ void TestWindowController::realMessageBoxIsShownAndProgramGoesOn() {
     const auto files = folderState();
 
     // The box runs its own event loop, so it is looked for and closed from inside that loop.
-    QString title;
-    QString text;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            title = box->windowTitle();
-            text = box->text();
-            box->accept();
-        }
-    });
-    closer.start(10);
+    const auto seen = answerNextBox(QMessageBox::Ok);
     QVERIFY(!controller.saveCurrentPage());
-    closer.stop();
-    QCOMPARE(title, QStringLiteral("Vantrelix"));
-    QVERIFY2(text.contains(QStringLiteral("No page is selected")), qPrintable(text));
+    QCOMPARE(seen->title, QStringLiteral("Vantrelix"));
+    QVERIFY2(seen->text.contains(QStringLiteral("No page is selected")), qPrintable(seen->text));
     QCOMPARE(folderState(), files);
     QVERIFY(window.isVisible());
 }
@@ -1186,30 +1134,18 @@ void TestWindowController::realCloseQuestion() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     services.setRowText(6, QStringLiteral("unsaved"));
 
-    // Answers the question, run in its own event loop, with the given button.
-    QMessageBox::StandardButton answer = QMessageBox::Cancel;
-    QString question;
-    QTimer answerer;
-    QObject::connect(&answerer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            question = box->text();
-            box->button(answer)->click();
-        }
-    });
-    answerer.start(10);
-
+    // The question runs in its own event loop, answered from inside it.
+    const auto cancelled = answerNextBox(QMessageBox::Cancel);
     window.close();
-    QVERIFY2(question.contains(QStringLiteral("pvx1.txt")), qPrintable(question));
+    QVERIFY2(cancelled->text.contains(QStringLiteral("pvx1.txt")), qPrintable(cancelled->text));
     QVERIFY(window.isVisible());
-    QCOMPARE(readFile(QStringLiteral("pvx1.txt")), QByteArray("\r\n").repeated(18));
+    QCOMPARE(readBytes(QStringLiteral("pvx1.txt")), crlf(18));
 
-    question.clear();
-    answer = QMessageBox::Save;
+    const auto stored = answerNextBox(QMessageBox::Save);
     window.close();
-    QVERIFY(!question.isEmpty());
+    QVERIFY(!stored->text.isEmpty());
     QTRY_VERIFY(!window.isVisible());
-    QCOMPARE(readFile(QStringLiteral("pvx1.txt")),
-             QByteArray("\r\n").repeated(5) + "unsaved\r\n" + QByteArray("\r\n").repeated(9));
+    QCOMPARE(readBytes(QStringLiteral("pvx1.txt")), crlf(5) + "unsaved\r\n" + crlf(9));
 }
 
 void TestWindowController::realOverwriteQuestion() {
@@ -1223,41 +1159,25 @@ void TestWindowController::realOverwriteQuestion() {
     other.window.show();
     other.setBox(1, QStringLiteral("from the other window"));
     QVERIFY(other.controller.saveCurrentPage());
-    const QByteArray theirs = readFile(QStringLiteral("pvx1.txt"));
+    const QByteArray theirs = readBytes(QStringLiteral("pvx1.txt"));
     services.setRowText(2, QStringLiteral("from this window"));
 
-    // Answers the question, run in its own event loop: Escape, or a click on Overwrite.
-    bool escape = true;
-    QString question;
-    QTimer answerer;
-    QObject::connect(&answerer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
-        question = box->text();
-        if (escape) {
-            QTest::keyClick(box, Qt::Key_Escape);
-            return;
-        }
-        for (QAbstractButton* button : box->buttons())
-            if (button->text().remove(u'&') == QLatin1String("Overwrite")) button->click();
-    });
-    answerer.start(10);
-
+    // The question runs in its own event loop: Escape, then a click on Overwrite.
+    const auto escaped = answerNextBox(Qt::Key_Escape);
     QVERIFY(!controller.saveCurrentPage());
-    QVERIFY2(question.contains(QStringLiteral("Page 1 (pvx1.txt)")), qPrintable(question));
-    QCOMPARE(readFile(QStringLiteral("pvx1.txt")), theirs);
+    QVERIFY2(escaped->text.contains(QStringLiteral("Page 1 (pvx1.txt)")),
+             qPrintable(escaped->text));
+    QCOMPARE(readBytes(QStringLiteral("pvx1.txt")), theirs);
     QCOMPARE(services.rowText(2), QStringLiteral("from this window"));
 
-    question.clear();
-    escape = false;
+    const auto overwritten = answerNextBox(u"Overwrite"_qs);
     QVERIFY(controller.saveCurrentPage());
-    QVERIFY(!question.isEmpty());
-    QCOMPARE(readFile(QStringLiteral("pvx1.txt")),
-             "\r\nfrom this window\r\n" + QByteArray("\r\n").repeated(13));
+    QVERIFY(!overwritten->text.isEmpty());
+    QCOMPARE(readBytes(QStringLiteral("pvx1.txt")), "\r\nfrom this window\r\n" + crlf(13));
 }
 
 void TestWindowController::waitCursorDuringLoadAndStore() {
-    writeFile(QStringLiteral("pvx2.txt"), taggedPage(2));
+    writeBytes(QStringLiteral("pvx2.txt"), taggedPage(2));
     Window& w = startWindow();
     QVERIFY(!w.services.busyCursor.isEmpty());  // start-up's pass and reads
     QVERIFY(!w.services.busyCursor.contains(false));
@@ -1266,8 +1186,8 @@ void TestWindowController::waitCursorDuringLoadAndStore() {
     // A load: page 2 is put in place just before the work and taken away right after, so the
     // boxes can only show it if the read ran inside, under the cursor.
     w.services.busyCursor.clear();
-    w.services.beforeWork = [] { writeFile(QStringLiteral("pvx2.txt"), taggedPage(4)); };
-    w.services.afterWork = [] { writeFile(QStringLiteral("pvx2.txt"), taggedPage(2)); };
+    w.services.beforeWork = [] { writeBytes(QStringLiteral("pvx2.txt"), taggedPage(4)); };
+    w.services.afterWork = [] { writeBytes(QStringLiteral("pvx2.txt"), taggedPage(2)); };
     w.click(QStringLiteral("Option2"));
     QCOMPARE(w.box(1), QStringLiteral("p4 line 1"));
     QCOMPARE(w.services.busyCursor, QList<bool>{true});
@@ -1276,8 +1196,8 @@ void TestWindowController::waitCursorDuringLoadAndStore() {
     // A store: the file is the old one right before the work and the new one right after.
     QByteArray before;
     QByteArray after;
-    w.services.beforeWork = [&] { before = readFile(QStringLiteral("pvx2.txt")); };
-    w.services.afterWork = [&] { after = readFile(QStringLiteral("pvx2.txt")); };
+    w.services.beforeWork = [&] { before = readBytes(QStringLiteral("pvx2.txt")); };
+    w.services.afterWork = [&] { after = readBytes(QStringLiteral("pvx2.txt")); };
     w.services.overwrite = true;  // the page read was swapped away since
     w.services.busyCursor.clear();
     w.setBox(1, QStringLiteral("stored"));

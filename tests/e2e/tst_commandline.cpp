@@ -3,8 +3,16 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_LINUX
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 // The real program's command line: what it prints, its exit status, and which folder the page
 // files go into. Each run has a fresh home, data and working folder of its own.
@@ -16,6 +24,8 @@ private slots:
     void answersWithoutWindow();
     void worksInTheFolderGiven_data();
     void worksInTheFolderGiven();
+    void folderNamedInBytes_data();
+    void folderNamedInBytes();
     void endsAfterFirstPaintForTheStartupBenchmark();
 
 private:
@@ -197,6 +207,78 @@ void TestCommandLine::worksInTheFolderGiven() {
     QVERIFY(program.waitForFinished());
     QCOMPARE(pageFiles(), expected);
     QCOMPARE(program.readAllStandardError(), QByteArray());
+}
+
+void TestCommandLine::folderNamedInBytes_data() {
+    QTest::addColumn<bool>("isFolder");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("err");  // the start of standard error
+
+    QTest::newRow("a folder: the pages go in it") << true << 0 << QString();
+    QTest::newRow("a file: refused as one")
+        << false << 2 << u"vantrelix: {tmp}/bad\uFFFDname is a file, not a folder.\n"_qs;
+}
+
+// A name that is not UTF-8 is named by the bytes of the argument; decoded, it would be
+// another name, which does not exist.
+void TestCommandLine::folderNamedInBytes() {
+#ifdef Q_OS_LINUX
+    QFETCH(bool, isFolder);
+    QFETCH(int, status);
+    QFETCH(QString, err);
+    const QByteArray name = QFile::encodeName(tmp_->path()) + "/bad\xFFname";
+    if (isFolder) {
+        QCOMPARE(::mkdir(name.constData(), 0755), 0);
+    } else {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    // QTemporaryDir cannot remove what it cannot name.
+    const auto removeName = qScopeGuard([&] {
+        for (int page = 1; page <= 5; ++page)
+            ::unlink(name + "/pvx" + QByteArray::number(page) + ".txt");
+        if (::rmdir(name.constData()) != 0) ::unlink(name.constData());
+    });
+    QProcess program;
+    program.setProcessEnvironment(environment({"QT_QPA_PLATFORM=offscreen"}));
+    program.setWorkingDirectory(tmp_->filePath("cwd"));
+    // QProcess passes its arguments as UTF-8; the shell's printf makes the byte 0xFF.
+    program.start(u"/bin/sh"_qs, {u"-c"_qs, uR"(exec "$0" "$1/bad$(printf '\377')name")"_qs,
+                                  QStringLiteral(VANTRELIX), tmp_->path()});
+    QVERIFY(program.waitForStarted());
+    const QByteArray lastPage = name + "/pvx5.txt";
+    if (status == 0) {
+        const auto size = [&] {
+            struct stat st {};
+            return ::stat(lastPage.constData(), &st) == 0 ? qint64(st.st_size) : -1;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(size(), 36, 30000);
+        QCOMPARE(program.state(), QProcess::Running);
+        program.kill();
+    }
+    QVERIFY(program.waitForFinished(30000));
+    if (status != 0) {
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), status);
+    }
+    const QString stdErr = QString::fromUtf8(program.readAllStandardError());
+    if (status == 0)
+        QCOMPARE(stdErr, QString());
+    else
+        QVERIFY2(stdErr.startsWith(path(err)), qPrintable(stdErr));
+    // Nothing under a decoded name: the test's folder holds only what init made and the name.
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(tmp_->path()).constData());
+    QVERIFY(dir);
+    while (const dirent* entry = ::readdir(dir)) names << QString::fromLatin1(entry->d_name);
+    ::closedir(dir);
+    names.sort();
+    QCOMPARE(names, (QStringList{u"."_qs, u".."_qs, u"bad\u00FFname"_qs, u"cwd"_qs, u"home"_qs,
+                                 u"pages"_qs, u"runtime"_qs}));
+#else
+    QSKIP("names are bytes only on POSIX");
+#endif
 }
 
 // The start-up benchmark's request to end at the first paint, so that its instruction count

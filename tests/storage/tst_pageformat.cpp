@@ -1,12 +1,9 @@
+#include "PageFiles.h"
 #include "PageFormat.h"
 
 #include <QTest>
 
 namespace {
-
-QByteArray crlf(int count) {
-    return QByteArray("\r\n").repeated(count);
-}
 
 PageRecord recordWith(std::initializer_list<std::pair<int, QString>> values) {
     PageRecord record;

@@ -54,7 +54,23 @@ private:
 };
 #endif
 
+enum class Broken { Missing, Folder, Empty, Short, NotCodePage932 };
+
+enum class OutsideChange {
+    None,
+    StartMissing,
+    SameSize,
+    SameSizeAndTime,
+    Longer,
+    RenamedOver,
+    Deleted,
+    Created
+};
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Broken)
+Q_DECLARE_METATYPE(OutsideChange)
 
 class TestPageStore : public QObject {
     Q_OBJECT
@@ -189,29 +205,38 @@ void TestPageStore::saveReplacesWholeFile() {
 }
 
 void TestPageStore::loadFailures_data() {
-    QTest::addColumn<QString>("setup");
+    QTest::addColumn<Broken>("setup");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("deleted") << u"missing"_qs << u"the file does not exist"_qs;
-    QTest::newRow("folder") << u"folder"_qs << u"pvx3.txt is a folder, not a file"_qs;
-    QTest::newRow("emptied") << u"empty"_qs << u"the file has 0 lines; a page needs at least 15"_qs;
-    QTest::newRow("12 lines") << u"short"_qs
+    QTest::newRow("deleted") << Broken::Missing << u"the file does not exist"_qs;
+    QTest::newRow("folder") << Broken::Folder << u"pvx3.txt is a folder, not a file"_qs;
+    QTest::newRow("emptied") << Broken::Empty
+                             << u"the file has 0 lines; a page needs at least 15"_qs;
+    QTest::newRow("12 lines") << Broken::Short
                               << u"the file has 12 lines; a page needs at least 15"_qs;
     QTest::newRow("not code page 932")
-        << u"invalid"_qs << u"line 2 holds bytes that are not code page 932 (0xFD)"_qs;
+        << Broken::NotCodePage932 << u"line 2 holds bytes that are not code page 932 (0xFD)"_qs;
 }
 
 void TestPageStore::loadFailures() {
-    QFETCH(QString, setup);
+    QFETCH(Broken, setup);
     QFETCH(QString, reason);
-    if (setup == u"folder")
-        QVERIFY(QDir().mkdir(u"pvx3.txt"_qs));
-    else if (setup == u"empty")
-        writeBytes(u"pvx3.txt"_qs, {});
-    else if (setup == u"short")
-        writeBytes(u"pvx3.txt"_qs, crlf(12));
-    else if (setup == u"invalid")
-        writeBytes(u"pvx3.txt"_qs, QByteArray("\r\n\xFD\r\n") + crlf(14));
+    switch (setup) {
+        case Broken::Missing:
+            break;
+        case Broken::Folder:
+            QVERIFY(QDir().mkdir(u"pvx3.txt"_qs));
+            break;
+        case Broken::Empty:
+            writeBytes(u"pvx3.txt"_qs, {});
+            break;
+        case Broken::Short:
+            writeBytes(u"pvx3.txt"_qs, crlf(12));
+            break;
+        case Broken::NotCodePage932:
+            writeBytes(u"pvx3.txt"_qs, QByteArray("\r\n\xFD\r\n") + crlf(14));
+            break;
+    }
 
     const auto record = PageStore().loadPage(3);
     QVERIFY(!record.ok());
@@ -219,7 +244,7 @@ void TestPageStore::loadFailures() {
     QCOMPARE(record.error().fileName, u"pvx3.txt"_qs);
     QCOMPARE(record.error().message(), about(3, "cannot be read: ") + reason);
     // Reading never creates or repairs a file.
-    if (setup == u"missing") QVERIFY(!QFile::exists(u"pvx3.txt"_qs));
+    if (setup == Broken::Missing) QVERIFY(!QFile::exists(u"pvx3.txt"_qs));
 }
 
 void TestPageStore::failedSaveLeavesFile_data() {
@@ -314,40 +339,40 @@ void TestPageStore::saveKeepsSymbolicLink() {
 }
 
 void TestPageStore::stampTellsOutsideChanges_data() {
-    QTest::addColumn<QString>("change");
+    QTest::addColumn<OutsideChange>("change");
     QTest::addColumn<QString>("reason");  // empty: the store goes ahead
 
-    QTest::newRow("unchanged") << u"none"_qs << QString();
-    QTest::newRow("missing, still missing") << u"start missing"_qs << QString();
+    QTest::newRow("unchanged") << OutsideChange::None << QString();
+    QTest::newRow("missing, still missing") << OutsideChange::StartMissing << QString();
     QTest::newRow("rewritten, same size")
-        << u"same size"_qs
+        << OutsideChange::SameSize
         << u"another program changed the file since this window last read or stored it"_qs;
     // As `rsync -t` or `touch -r` leave it, or a write in the clock tick of the load: only the
     // bytes tell.
     QTest::newRow("rewritten, same size and time")
-        << u"same size and time"_qs
+        << OutsideChange::SameSizeAndTime
         << u"another program changed the file since this window last read or stored it"_qs;
     QTest::newRow("rewritten, longer")
-        << u"longer"_qs
+        << OutsideChange::Longer
         << u"another program changed the file since this window last read or stored it"_qs;
     QTest::newRow("replaced by rename")
-        << u"renamed over"_qs
+        << OutsideChange::RenamedOver
         << u"another program changed the file since this window last read or stored it"_qs;
     QTest::newRow("deleted")
-        << u"deleted"_qs
+        << OutsideChange::Deleted
         << u"another program deleted the file since this window last read or stored it"_qs;
     QTest::newRow("created while missing")
-        << u"created"_qs
+        << OutsideChange::Created
         << u"another program created the file since this window last read or stored it"_qs;
 }
 
 void TestPageStore::stampTellsOutsideChanges() {
-    QFETCH(QString, change);
+    QFETCH(OutsideChange, change);
     QFETCH(QString, reason);
     PageStore store;
     PageStamp loaded;
     const QByteArray original = PageFormat::writePage(sampleRecord()).value();
-    if (change == u"start missing" || change == u"created") {
+    if (change == OutsideChange::StartMissing || change == OutsideChange::Created) {
         QVERIFY(!store.loadPage(2, &loaded).ok());
         QCOMPARE(loaded, PageStamp{});
     } else {
@@ -359,11 +384,11 @@ void TestPageStore::stampTellsOutsideChanges() {
     }
 
     QByteArray outside = original;
-    if (change.startsWith(u"same size")) {
+    if (change == OutsideChange::SameSize || change == OutsideChange::SameSizeAndTime) {
         outside.replace("memo 3", "memo 4");
         writeBytes(u"pvx2.txt"_qs, outside);
     }
-    if (change == u"same size and time") {
+    if (change == OutsideChange::SameSizeAndTime) {
 #ifdef Q_OS_LINUX
         const timespec times[2] = {
             {0, UTIME_OMIT},
@@ -375,15 +400,15 @@ void TestPageStore::stampTellsOutsideChanges() {
 #else
         QSKIP("sets the time to the nanosecond");
 #endif
-    } else if (change == u"longer" || change == u"created") {
+    } else if (change == OutsideChange::Longer || change == OutsideChange::Created) {
         outside += "more\r\n";
         writeBytes(u"pvx2.txt"_qs, outside);
-    } else if (change == u"renamed over") {
+    } else if (change == OutsideChange::RenamedOver) {
         // Same bytes, another file: an editor that saves by renaming a copy into place.
         writeBytes(u"other.txt"_qs, outside);
         QVERIFY(QFile::remove(u"pvx2.txt"_qs));
         QVERIFY(QFile::rename(u"other.txt"_qs, u"pvx2.txt"_qs));
-    } else if (change == u"deleted") {
+    } else if (change == OutsideChange::Deleted) {
         QVERIFY(QFile::remove(u"pvx2.txt"_qs));
     }
 
@@ -404,11 +429,12 @@ void TestPageStore::stampTellsOutsideChanges() {
     QCOMPARE(stored.error().kind, PageError::Kind::ChangedOnDisk);
     QCOMPARE(stored.error().message(), about(2, "cannot be stored: ") + reason);
     QCOMPARE(written, PageStamp{});
-    if (change == u"deleted")
+    if (change == OutsideChange::Deleted)
         QVERIFY(!QFile::exists(u"pvx2.txt"_qs));
     else
         QCOMPARE(readBytes(u"pvx2.txt"_qs), outside);
-    QCOMPARE(entries(), QStringList{u"pvx2.txt"_qs}.mid(0, change == u"deleted" ? 0 : 1));
+    QCOMPARE(entries(),
+             QStringList{u"pvx2.txt"_qs}.mid(0, change == OutsideChange::Deleted ? 0 : 1));
     // Without a stamp the store overwrites, as the user may choose to.
     QCOMPARE(messageOf(store.savePage(2, mine)), QString());
     QCOMPARE(store.loadPage(2).value(), mine);

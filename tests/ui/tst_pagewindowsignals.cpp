@@ -43,7 +43,12 @@ struct Heard {
     }
     QStringList said;
 };
+// Who answers the window's close request.
+enum class Receiver { None, Agrees, Refuses };
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Receiver)
 
 void TestPageWindowSignals::aboutToOpenOnceBeforeShow() {
     PageWindow window;
@@ -158,28 +163,28 @@ void TestPageWindowSignals::doubleClickEmptiesBox() {
 }
 
 void TestPageWindowSignals::closeRequest_data() {
-    QTest::addColumn<int>("answer");  // -1: no receiver
+    QTest::addColumn<Receiver>("receiver");
     QTest::addColumn<bool>("closes");
-    QTest::newRow("no receiver") << -1 << true;
-    QTest::newRow("receiver agrees") << 1 << true;
-    QTest::newRow("receiver refuses") << 0 << false;
+    QTest::newRow("no receiver") << Receiver::None << true;
+    QTest::newRow("receiver agrees") << Receiver::Agrees << true;
+    QTest::newRow("receiver refuses") << Receiver::Refuses << false;
 }
 
 void TestPageWindowSignals::closeRequest() {
-    QFETCH(int, answer);
+    QFETCH(Receiver, receiver);
     QFETCH(bool, closes);
     PageWindow window;
     int asked = 0;
-    if (answer >= 0)
+    if (receiver != Receiver::None)
         QObject::connect(&window, &PageWindow::closeRequested, [&](QCloseEvent* event) {
             ++asked;
-            event->setAccepted(answer == 1);
+            event->setAccepted(receiver == Receiver::Agrees);
         });
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.close(), closes);
     QCOMPARE(window.isVisible(), !closes);
-    QCOMPARE(asked, answer >= 0 ? 1 : 0);
+    QCOMPARE(asked, receiver != Receiver::None ? 1 : 0);
 }
 
 QTEST_MAIN(TestPageWindowSignals)

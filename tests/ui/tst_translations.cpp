@@ -1,3 +1,4 @@
+#include "ModalBox.h"
 #include "PageWindow.h"
 #include "Translations.h"
 #include "WindowController.h"
@@ -11,7 +12,6 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 // The program's texts and Qt's own follow the user's language; the window's captions do not.
 class TestTranslations : public QObject {
@@ -24,28 +24,11 @@ private slots:
 };
 
 namespace {
-struct Dialog {
-    QString text;
-    QString informativeText;
-    QStringList buttons;  // in the order of the buttons on the screen
-};
-
-// Reads the next modal message box once it is up and closes it with its escape button.
-void readNextDialog(Dialog* dialog) {
-    auto* timer = new QTimer;
-    auto deadline = std::make_shared<QDeadlineTimer>(5000);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box) {
-            dialog->text = box->text();
-            dialog->informativeText = box->informativeText();
-            for (QAbstractButton* button : box->buttons()) dialog->buttons << button->text();
-            dialog->buttons.sort();
-            (box->escapeButton() ? box->escapeButton() : box->buttons().first())->click();
-        }
-        if (box || deadline->hasExpired()) timer->deleteLater();
-    });
-    timer->start(10);
+// The texts of the box's buttons, sorted.
+QStringList sortedButtons(const SeenBox& box) {
+    QStringList buttons = box.buttons;
+    buttons.sort();
+    return buttons;
 }
 }  // namespace
 
@@ -104,11 +87,10 @@ void TestTranslations::language() {
 
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    Dialog dialog;
-    readNextDialog(&dialog);
+    const auto seen = answerNextBox(Qt::Key_Escape);
     QCOMPARE(services.askStoreBeforeClose(QStringLiteral("question")),
              WindowServices::CloseChoice::Cancel);
-    QCOMPARE(dialog.buttons, closeButtons);
+    QCOMPARE(sortedButtons(*seen), closeButtons);
 }
 
 void TestTranslations::removedWithTheObject() {
@@ -133,16 +115,15 @@ void TestTranslations::messageNamesThePageFolder() {
     WindowServices services(window);
     WindowController controller(services);
     controller.wireEvents();
-    Dialog dialog;
-    readNextDialog(&dialog);
+    const auto seen = answerNextBox(Qt::Key_Escape);
     window.show();  // start-up runs and reports the folder in the way
     QVERIFY(QDir::setCurrent(before));
-    QTRY_VERIFY(!dialog.text.isEmpty());
-    QVERIFY2(dialog.text.contains(QStringLiteral("ページ 2 (pvx2.txt、フォルダー %1)")
-                                      .arg(QDir::toNativeSeparators(folder.path()))),
-             qPrintable(dialog.text));
-    QVERIFY2(dialog.text.contains(QStringLiteral("フォルダーです")), qPrintable(dialog.text));
-    QCOMPARE(dialog.buttons, QStringList{QStringLiteral("OK")});
+    QTRY_VERIFY(!seen->text.isEmpty());
+    QVERIFY2(seen->text.contains(QStringLiteral("ページ 2 (pvx2.txt、フォルダー %1)")
+                                     .arg(QDir::toNativeSeparators(folder.path()))),
+             qPrintable(seen->text));
+    QVERIFY2(seen->text.contains(QStringLiteral("フォルダーです")), qPrintable(seen->text));
+    QCOMPARE(sortedButtons(*seen), QStringList{QStringLiteral("OK")});
 }
 
 QTEST_MAIN(TestTranslations)

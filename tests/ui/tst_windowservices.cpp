@@ -1,5 +1,6 @@
 #include "LineBox.h"
 #include "MemoBox.h"
+#include "ModalBox.h"
 #include "PageWindow.h"
 #include "WindowServices.h"
 
@@ -12,7 +13,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 
 class TestWindowServices : public QObject {
     Q_OBJECT
@@ -34,65 +34,7 @@ private slots:
     void whileBusyShowsTheWaitCursor();
 };
 
-namespace {
-// Clicks a button of the next modal dialog once it is up; gives up after five seconds. Keeps
-// the dialog's title and its buttons' texts, in the order of the buttons' roles.
-void answerNextDialog(QMessageBox::StandardButton answer, QString* title,
-                      QStringList* buttons = nullptr) {
-    auto* timer = new QTimer;
-    auto deadline = std::make_shared<QDeadlineTimer>(5000);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box) {
-            *title = box->windowTitle();
-            if (buttons)
-                for (QMessageBox::StandardButton b :
-                     {QMessageBox::Save, QMessageBox::Discard, QMessageBox::Cancel})
-                    *buttons << (box->button(b) ? box->button(b)->text() : QString());
-            box->button(answer)->click();
-        }
-        if (box || deadline->hasExpired()) timer->deleteLater();
-    });
-    timer->start(10);
-}
-
-// The next modal message box as seen, answered with a click on a button or with a key.
-struct SeenBox {
-    QString title;
-    QString text;
-    QString defaultButton;
-    QStringList buttons;
-};
-QAbstractButton* buttonNamed(QMessageBox* box, const QString& text) {
-    for (QAbstractButton* button : box->buttons())
-        if (button->text().remove(u'&') == text) return button;
-    return nullptr;
-}
-
-void answerNextBox(const QString& answer, SeenBox* seen) {
-    auto* timer = new QTimer;
-    auto deadline = std::make_shared<QDeadlineTimer>(5000);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box) {
-            seen->title = box->windowTitle();
-            seen->text = box->text();
-            if (box->defaultButton()) seen->defaultButton = box->defaultButton()->text();
-            for (QAbstractButton* button : box->buttons()) seen->buttons << button->text();
-            if (answer == QLatin1String("Escape"))
-                QTest::keyClick(box, Qt::Key_Escape);
-            else if (answer == QLatin1String("Return"))
-                QTest::keyClick(box, Qt::Key_Return);
-            else if (QAbstractButton* button = buttonNamed(box, answer))
-                button->click();
-            else
-                box->reject();  // no such button: the test fails on the answer, not a hang
-        }
-        if (box || deadline->hasExpired()) timer->deleteLater();
-    });
-    timer->start(10);
-}
-}  // namespace
+Q_DECLARE_METATYPE(WindowServices::CloseChoice)
 
 void TestWindowServices::rows_data() {
     QTest::addColumn<int>("row");
@@ -275,60 +217,60 @@ void TestWindowServices::clipboard() {
 }
 
 void TestWindowServices::askStoreBeforeClose_data() {
-    QTest::addColumn<int>("button");
-    QTest::addColumn<int>("choice");
-    QTest::newRow("store") << int(QMessageBox::Save) << int(WindowServices::CloseChoice::Store);
-    QTest::newRow("discard") << int(QMessageBox::Discard)
-                             << int(WindowServices::CloseChoice::Discard);
-    QTest::newRow("cancel") << int(QMessageBox::Cancel) << int(WindowServices::CloseChoice::Cancel);
+    QTest::addColumn<QMessageBox::StandardButton>("button");
+    QTest::addColumn<WindowServices::CloseChoice>("choice");
+    using C = WindowServices::CloseChoice;
+    QTest::newRow("store") << QMessageBox::Save << C::Store;
+    QTest::newRow("discard") << QMessageBox::Discard << C::Discard;
+    QTest::newRow("cancel") << QMessageBox::Cancel << C::Cancel;
 }
 
 void TestWindowServices::askStoreBeforeClose() {
-    QFETCH(int, button);
-    QFETCH(int, choice);
+    QFETCH(QMessageBox::StandardButton, button);
+    QFETCH(WindowServices::CloseChoice, choice);
     PageWindow window;
     WindowServices services(window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QString title;
-    QStringList buttons;
-    answerNextDialog(QMessageBox::StandardButton(button), &title, &buttons);
-    QCOMPARE(int(services.askStoreBeforeClose("Store page 1?")), choice);
-    QCOMPARE(title, QStringLiteral("Vantrelix"));
+    const auto seen = answerNextBox(button);
+    QCOMPARE(services.askStoreBeforeClose("Store page 1?"), choice);
+    QCOMPARE(seen->title, QStringLiteral("Vantrelix"));
     // Named like the window's store button, not "Save".
-    QCOMPARE(buttons, (QStringList{"Store", "Don't Store", "Cancel"}));
+    QCOMPARE((QStringList{seen->textOf(QMessageBox::Save), seen->textOf(QMessageBox::Discard),
+                          seen->textOf(QMessageBox::Cancel)}),
+             (QStringList{"Store", "Don't Store", "Cancel"}));
 }
 
 void TestWindowServices::twoAnswerQuestions_data() {
     QTest::addColumn<bool>("discardQuestion");  // false: the overwrite question
-    QTest::addColumn<QString>("answer");
+    QTest::addColumn<BoxAnswer>("answer");
     QTest::addColumn<bool>("goesAhead");
     for (const bool discard : {true, false}) {
         const char* yes = discard ? "Discard" : "Overwrite";
-        QTest::addRow("%s", yes) << discard << yes << true;
-        QTest::addRow("%s: Cancel", yes) << discard << "Cancel" << false;
-        QTest::addRow("%s: Escape", yes) << discard << "Escape" << false;
-        QTest::addRow("%s: Return takes the default", yes) << discard << "Return" << false;
+        QTest::addRow("%s", yes) << discard << BoxAnswer(QString::fromLatin1(yes)) << true;
+        QTest::addRow("%s: Cancel", yes) << discard << BoxAnswer(u"Cancel"_qs) << false;
+        QTest::addRow("%s: Escape", yes) << discard << BoxAnswer(Qt::Key_Escape) << false;
+        QTest::addRow("%s: Return takes the default", yes)
+            << discard << BoxAnswer(Qt::Key_Return) << false;
     }
 }
 
 void TestWindowServices::twoAnswerQuestions() {
     QFETCH(bool, discardQuestion);
-    QFETCH(QString, answer);
+    QFETCH(BoxAnswer, answer);
     QFETCH(bool, goesAhead);
     PageWindow window;
     WindowServices services(window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    SeenBox seen;
-    answerNextBox(answer, &seen);
+    const auto seen = answerNextBox(answer);
     const QString question = QStringLiteral("Go ahead?");
     QCOMPARE(discardQuestion ? services.askDiscard(question) : services.askOverwrite(question),
              goesAhead);
-    QCOMPARE(seen.title, QStringLiteral("Vantrelix"));
-    QCOMPARE(seen.text, question);
-    QCOMPARE(seen.buttons.size(), 2);
-    QCOMPARE(seen.defaultButton.remove(u'&'), QStringLiteral("Cancel"));
+    QCOMPARE(seen->title, QStringLiteral("Vantrelix"));
+    QCOMPARE(seen->text, question);
+    QCOMPARE(seen->buttons.size(), 2);
+    QCOMPARE(QString(seen->defaultButton).remove(u'&'), QStringLiteral("Cancel"));
 }
 
 void TestWindowServices::whileBusyShowsTheWaitCursor() {

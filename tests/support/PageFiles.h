@@ -16,7 +16,7 @@
 #include <unistd.h>
 #endif
 
-// Small helpers of the page store tests, which work in a temporary working folder.
+// Helpers for tests that read and write page files in a temporary working folder.
 
 // The messages of the failures, so that a failing comparison shows them.
 inline QStringList messages(const QList<PageError>& failures) {
