@@ -308,14 +308,6 @@ Give the folder that holds the page files.
         <translation>ページの大きさが %1 MB になります。1 ページは最大 %2 MB です</translation>
     </message>
     <message>
-        <source>%1 is read-only; to allow changes, clear Read-only in the file&apos;s Properties</source>
-        <translation>%1 は読み取り専用です。変更できるようにするには、ファイルのプロパティで「読み取り専用」のチェックを外してください</translation>
-    </message>
-    <message>
-        <source>%1 is read-only; to allow changes, give yourself write permission on it, for example with chmod u+w %1 in that folder</source>
-        <translation>%1 は読み取り専用です。変更できるようにするには、ファイルに書き込み権限を付けてください（例：そのフォルダーで chmod u+w %1 を実行）</translation>
-    </message>
-    <message>
         <source>%1 is a symbolic link to %2, which does not exist; start-up creates no file through a link: point the link at a page file, or remove the link and start the program again for a blank page here</source>
         <translation>%1 は %2 へのシンボリックリンクですが、その先は存在しません。起動時にはリンクの先にファイルを作成しません。リンクの先をページファイルにするか、リンクを削除してからプログラムを起動し直すと、ここに空のページが作成されます</translation>
     </message>
@@ -326,6 +318,10 @@ Give the folder that holds the page files.
     <message>
         <source>the file system can hold no more files, though there is space on the disk; delete files you no longer need on it and try again</source>
         <translation>ディスクに空きはありますが、ファイルシステムにこれ以上ファイルを作成できません。そのディスクの不要なファイルを削除してから、もう一度お試しください</translation>
+    </message>
+    <message>
+        <source>the file is read-only; to allow changes, give yourself write permission on it, for example with chmod u+w %1 in that folder</source>
+        <translation>ファイルは読み取り専用です。変更できるようにするには、ファイルに書き込み権限を付けてください（例：そのフォルダーで chmod u+w %1 を実行）</translation>
     </message>
 </context>
 <context>

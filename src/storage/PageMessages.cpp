@@ -149,13 +149,13 @@ QString missing(int page, const FileInfo& info) {
 
 QString readOnly(int page) {
 #ifdef Q_OS_WIN
-    return PageStore::tr(
-               "%1 is read-only; to allow changes, clear Read-only in the file's Properties")
-        .arg(PageStore::pageFileName(page));
+    // The words of a rename that the attribute refused.
+    Q_UNUSED(page);
+    return systemFailure(Platform::SystemError{Cause::ReadOnlyFile, {}});
 #else
     return PageStore::tr(
-               "%1 is read-only; to allow changes, give yourself write permission on it, for "
-               "example with chmod u+w %1 in that folder")
+               "the file is read-only; to allow changes, give yourself write permission on it, "
+               "for example with chmod u+w %1 in that folder")
         .arg(PageStore::pageFileName(page));
 #endif
 }

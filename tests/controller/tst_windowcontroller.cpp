@@ -534,7 +534,7 @@ void TestWindowController::noNoteAfterAFailure() {
             QVERIFY(!w.controller.saveCurrentPage());
             QVERIFY(QFile::setPermissions(QStringLiteral("pvx1.txt"),
                                           QFile::ReadOwner | QFile::WriteOwner));
-            expected = QStringLiteral("pvx1.txt is read-only");
+            expected = QStringLiteral("cannot be stored: the file is read-only");
             break;
     }
     QCOMPARE(w.services.messages.size(), 1);
@@ -566,7 +566,7 @@ void TestWindowController::readOnlyPageIsShownButNotStored() {
     QCOMPARE(w.services.messages.size(), 2);
     for (const QString& message : w.services.messages) {
         QVERIFY2(message.startsWith(QStringLiteral("Page 2 (pvx2.txt) in the folder ")) &&
-                     message.contains(QStringLiteral(" cannot be stored: pvx2.txt is read-only; "
+                     message.contains(QStringLiteral(" cannot be stored: the file is read-only; "
                                                      "to allow changes, ")) &&
                      message.endsWith(QStringLiteral("The file was not changed.")),
                  qPrintable(message));

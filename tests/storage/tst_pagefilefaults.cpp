@@ -747,7 +747,10 @@ void TestPageFileFaults::readOnlyFileIsLeftAlone() {
     const bool readable = true;
     for (const wchar_t* name : {L"pvx1.txt", L"pvx2.txt"})
         QVERIFY(SetFileAttributesW(name, FILE_ATTRIBUTE_READONLY));
-    const auto how = [](const QString&) { return u"clear Read-only in the file's Properties"_qs; };
+    const auto how = [](const QString&) {
+        return u"clear \"Read-only\" in the file's Properties (right-click it in Explorer) and try "
+               "again"_qs;
+    };
 #else
     const bool root = ::geteuid() == 0;
     const bool refused = !(rootWrites && root);
@@ -782,8 +785,7 @@ void TestPageFileFaults::readOnlyFileIsLeftAlone() {
         return;
     }
     const auto reason = [&](int n) {
-        const QString name = PageStore::pageFileName(n);
-        return name + u" is read-only; to allow changes, "_qs + how(name);
+        return u"the file is read-only; to allow changes, "_qs + how(PageStore::pageFileName(n));
     };
     QCOMPARE(stored, about(1, "cannot be stored: ") + reason(1));
     QCOMPARE(created, QStringList{about(2, "cannot be created: ") + reason(2)});
