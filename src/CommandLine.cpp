@@ -124,10 +124,13 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
 #endif
     const QCommandLineOption user({QStringLiteral("u"), QStringLiteral("user-folder")},
                                   userHelp.arg(QDir::toNativeSeparators(userFolder())));
+    const QCommandLineOption onTop(QStringLiteral("on-top"),
+                                   tr("Keep the window above other windows."));
     const QCommandLineOption help(helpNames, tr("Show this help and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      tr("Show the version and exit."));
     parser.addOption(user);
+    parser.addOption(onTop);
     parser.addOption(help);
     parser.addOption(version);
     parser.addPositionalArgument(QStringLiteral("FOLDER"),
@@ -163,6 +166,7 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
         windowText_ = paragraph(error) + preformatted(parser.helpText());
         return;
     }
+    onTop_ = parser.isSet(onTop);
     if (parser.isSet(user))
         folder_ = userFolder();
     else if (!folders.isEmpty())

@@ -6,7 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-// `vantrelix [-u|--user-folder] [FOLDER]`: which folder the pages are in. Nothing here needs a
+// `vantrelix [-u|--user-folder] [--on-top] [FOLDER]`: which folder the pages are in, and whether
+// the window stays above the others. Nothing here needs a
 // display, so help, version and a wrong command line are answered before Qt connects to one.
 class CommandLine {
     Q_DECLARE_TR_FUNCTIONS(CommandLine)
@@ -26,6 +27,8 @@ public:
     // The per-user folder to create and enter, with --user-folder; empty when the pages are in
     // the working directory (which a FOLDER given already is).
     QString folder() const { return folder_; }
+    // --on-top: the window stays above other windows.
+    bool onTop() const { return onTop_; }
 
     // Prints the help or version on standard output, or the error on standard error; returns the
     // exit status.
@@ -54,6 +57,7 @@ private:
 
     Outcome outcome_ = Outcome::Run;
     QString folder_;
+    bool onTop_ = false;
     QString text_;
     QString windowText_;
 };

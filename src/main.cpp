@@ -1,3 +1,4 @@
+#include "AlwaysOnTop.h"
 #include "CommandLine.h"
 #include "Console.h"
 #include "FirstPaintExit.h"
@@ -93,6 +94,7 @@ int main(int argc, char* argv[]) {
     // Before start-up, so that a request to end during it waits for the event loop.
     Platform::SignalWatcher endRequests;
     PageWindow window;
+    const AlwaysOnTop onTop(window, commandLine.onTop());
     WindowServices services(window);
     WindowController controller(services);
     controller.wireEvents();

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja">
 <context>
+    <name>AlwaysOnTop</name>
+    <message>
+        <source>Always on &amp;top</source>
+        <translation>常に手前に表示(&amp;T)</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Five pages of fifteen text boxes, each with a Copy button that puts its text on
@@ -85,6 +92,10 @@ Give a folder that you may open.</source>
     <message>
         <source>the folder %1 cannot be opened: %2.</source>
         <translation>フォルダー %1 を開けません (%2)。</translation>
+    </message>
+    <message>
+        <source>Keep the window above other windows.</source>
+        <translation>ウィンドウをほかのウィンドウより常に手前に表示します。</translation>
     </message>
 </context>
 <context>
@@ -319,6 +330,10 @@ Give a folder that you may open.</source>
         <source>the file system can hold no more files, though there is space on the disk; delete files you no longer need on it and try again</source>
         <translation>ディスクに空きはありますが、ファイルシステムにこれ以上ファイルを作成できません。そのディスクの不要なファイルを削除してから、もう一度お試しください</translation>
     </message>
+    <message>
+        <source>the file is read-only; to allow changes, give yourself write permission on it, for example with chmod u+w %1 in that folder</source>
+        <translation>ファイルは読み取り専用です。変更できるようにするには、ファイルに書き込み権限を付けてください（例：そのフォルダーで chmod u+w %1 を実行）</translation>
+    </message>
 </context>
 <context>
     <name>PageWindow</name>
@@ -345,6 +360,14 @@ Give a folder that you may open.</source>
     <message>
         <source>Copy line %1</source>
         <translation>%1 行目をコピー</translation>
+    </message>
+    <message>
+        <source>Memo horizontal</source>
+        <translation>メモの横方向</translation>
+    </message>
+    <message>
+        <source>Memo vertical</source>
+        <translation>メモの縦方向</translation>
     </message>
 </context>
 <context>
@@ -404,6 +427,22 @@ Discard the changes? To keep them, cancel and copy what you need elsewhere with 
         <translation>ボックスに、ページ %1 (%2) に記憶していない変更がありますが、記憶できません：フォルダー「%3」がなくなっています (プログラムの実行中に削除または移動されました)。ウィンドウを閉じると、この変更は失われます。
 
 変更を破棄しますか？　残す場合は、キャンセルして Copy ボタンで必要なものをほかの場所にコピーしてください。</translation>
+    </message>
+    <message>
+        <source>Stored page %1</source>
+        <translation>ページ %1 を記憶しました</translation>
+    </message>
+    <message>
+        <source>The text was not put on the clipboard: another program may be holding it. Click Copy again.</source>
+        <translation>クリップボードにコピーできませんでした。別のプログラムがクリップボードを使用している可能性があります。もう一度「Copy」をクリックしてください。</translation>
+    </message>
+    <message>
+        <source>Copied the memo</source>
+        <translation>メモをコピーしました</translation>
+    </message>
+    <message>
+        <source>Copied row %1</source>
+        <translation>%1 行目をコピーしました</translation>
     </message>
 </context>
 <context>

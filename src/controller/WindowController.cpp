@@ -118,6 +118,7 @@ PageRecord WindowController::collectPage() const {
 }
 
 bool WindowController::saveCurrentPage() {
+    services_.hideNote();
     const auto page = currentPage();
     if (!page) {
         report(
@@ -146,12 +147,22 @@ bool WindowController::saveCurrentPage() {
         return false;
     }
     shown_ = ShownPage{*page, record, written};
+    // An input method may swallow Ctrl+S while composing: the note says the store happened.
+    services_.showStoreNote(tr("Stored page %1").arg(*page));
     return true;
 }
 
 void WindowController::copyRow(int row) {
+    services_.hideNote();
     services_.clearClipboard();
-    services_.putClipboardText(services_.rowText(row));
+    if (!services_.putClipboardText(services_.rowText(row))) {
+        report(
+            tr("The text was not put on the clipboard: another program may be holding it. "
+               "Click Copy again."));
+        return;
+    }
+    services_.showCopyNote(
+        row, row == kMemoEntry ? tr("Copied the memo") : tr("Copied row %1").arg(row));
 }
 
 void WindowController::clearRow(int row) {

@@ -77,6 +77,10 @@ struct FileInfo {
     qint64 modifiedNs = 0;  // since the epoch
     quint64 inode = 0;      // the file index on Windows
     quint64 device = 0;     // the volume serial number on Windows
+    // A regular file the user running the program may not write; for root, whom permissions do
+    // not stop, one whose mode lets no one write it; on Windows one with the read-only attribute.
+    // Users make a page read-only to keep it as it is.
+    bool readOnly = false;
     // Where the symbolic link at the path finally leads, as the system follows it, even when
     // nothing is there; empty when the path is no link. For messages only: it may not spell
     // the name exactly.

@@ -76,6 +76,13 @@ void fill(FileInfo& info, const struct stat& st) {
     info.device = st.st_dev;
 }
 
+// Root passes every permission check: for root, only a mode without any write bit marks a
+// file kept from changes. A read-only file system is a cause of its own, not the file's.
+bool deniesWriting(const QByteArray& path, const struct stat& st) {
+    if ((st.st_mode & 0222) == 0) return true;
+    return ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
 // The folder part of a path, and its last name.
 QByteArray folderOf(const QByteArray& path) {
     const qsizetype slash = path.lastIndexOf('/');
@@ -268,6 +275,7 @@ Result<FileInfo> lookUp(const NativePath& path) {
     struct stat st {};
     if (::stat(path.constData(), &st) == 0) {
         fill(info, st);
+        info.readOnly = info.kind == FileKind::Regular && deniesWriting(path, st);
         return info;
     }
     if (errno == ENOENT) return info;

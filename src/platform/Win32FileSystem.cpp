@@ -114,6 +114,8 @@ void fill(FileInfo& info, HANDLE handle) {
     info.modifiedNs = (written - kEpochOffset) * 100;
     info.inode = quint64(data.nFileIndexHigh) << 32 | data.nFileIndexLow;
     info.device = data.dwVolumeSerialNumber;
+    info.readOnly =
+        info.kind == FileKind::Regular && data.dwFileAttributes & FILE_ATTRIBUTE_READONLY;
 }
 
 // The path the chain of symbolic links at path ends in, whether or not anything is there.

@@ -147,6 +147,19 @@ QString missing(int page, const FileInfo& info) {
     return folderGoneOr(PageStore::tr("the file does not exist"));
 }
 
+QString readOnly(int page) {
+#ifdef Q_OS_WIN
+    // The words of a rename that the attribute refused.
+    Q_UNUSED(page);
+    return systemFailure(Platform::SystemError{Cause::ReadOnlyFile, {}});
+#else
+    return PageStore::tr(
+               "the file is read-only; to allow changes, give yourself write permission on it, "
+               "for example with chmod u+w %1 in that folder")
+        .arg(PageStore::pageFileName(page));
+#endif
+}
+
 QString linkLeftAlone(int page, const FileInfo& info) {
     const QString name = PageStore::pageFileName(page);
     if (info.kind == FileKind::Missing)

@@ -18,6 +18,8 @@ QString systemFailure(const Platform::SystemError& error);
 // Why what is at the page's name, neither a regular file nor missing, cannot hold a page.
 QString notAFile(int page, const Platform::FileInfo& info);
 QString missing(int page, const Platform::FileInfo& info);
+// A page file made read-only, and how to allow changes on this system.
+QString readOnly(int page);
 // A page name that is a link to nothing or to an empty file, which start-up leaves alone.
 QString linkLeftAlone(int page, const Platform::FileInfo& info);
 // A failed replacement of what info describes.

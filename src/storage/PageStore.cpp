@@ -61,6 +61,7 @@ Expected<FileInfo, QString> lookUpPage(int page) {
 // Why what is at the page's name, found as seen, may not be replaced right now; empty when it
 // may.
 QString notReplaceable(int page, const FileInfo& seen, const FileInfo& now) {
+    if (now.readOnly) return PageMessages::readOnly(page);
     if (canHoldPage(now)) return {};
     FileInfo named = now;
     named.linkTarget = seen.linkTarget;
@@ -133,6 +134,8 @@ Result<void> save(int page, const PageRecord& record, qint64 limit, const PageSt
     const auto looked = lookUpPage(page);
     if (!looked) return failed(looked.error());
     const FileInfo& info = looked.value();
+    // Before any question about outside changes: no answer could make the store go ahead.
+    if (info.readOnly) return failed(PageMessages::readOnly(page));
     if (expected) {
         const auto unchanged = checkUnchanged(page, *expected, info, limit);
         if (!unchanged.ok()) return unchanged;
@@ -168,6 +171,7 @@ Result<void> ensure(int page) {
     // Start-up writes nothing outside the page folder: what a link leads to is only looked at.
     if (!info.linkTarget.isEmpty() && blank) return failed(PageMessages::linkLeftAlone(page, info));
     if (!blank) return {};
+    if (info.readOnly) return failed(PageMessages::readOnly(page));
 
     QString refusal;
     const auto stillBlank = [&](const FileInfo& now) {

@@ -1,5 +1,7 @@
 #include "PageWindow.h"
 
+#include "AccessibleRoles.h"
+#include "ActionNote.h"
 #include "ButtonFont.h"
 #include "ExecutableIcon.h"
 #include "LayoutTable.h"
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 
 #include <array>
@@ -71,6 +74,7 @@ PageWindow::PageWindow(QWidget* parent)
       buttonStyle_(new PushButtonStyle),
       pageStyle_(new PageOptionStyle),
       buttonFont_(ButtonFont::font()) {
+    AccessibleRoles::install();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vantrelix"));
     setWindowIcon(icon());
@@ -78,6 +82,8 @@ PageWindow::PageWindow(QWidget* parent)
     pageStyle_->setParent(this);
 
     createControls();
+    // Made after the controls, so that it is not in the tab order among them.
+    note_ = new ActionNote(this);
     placeOnScreen();
     copyButton(1)->setFocus();  // tab index 0
     connect(pageGroup_, &QButtonGroup::idClicked, this, &PageWindow::pageClicked);
@@ -128,6 +134,8 @@ QWidget* PageWindow::createMemo(const QString& caption) {
     memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo_->horizontalScrollBar()->setAccessibleName(tr("Memo horizontal"));
+    memo_->verticalScrollBar()->setAccessibleName(tr("Memo vertical"));
     // Tab moves on to the next control, as in the line boxes.
     memo_->setTabChangesFocus(true);
     memo_->setPlainText(caption);

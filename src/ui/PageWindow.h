@@ -6,6 +6,7 @@
 #include <array>
 
 struct ControlLayout;
+class ActionNote;
 class LineBox;
 class MemoBox;
 class PageOptionStyle;
@@ -41,6 +42,8 @@ public:
     QPushButton* storeButton() const { return storeButton_; }
     QRadioButton* pageButton(int page) const { return pageButtons_.at(page - 1); }
     QButtonGroup* pageGroup() const { return pageGroup_; }
+    // The brief word after a Copy or a store.
+    ActionNote* note() const { return note_; }
 
     void setVisible(bool visible) override;
 
@@ -75,6 +78,7 @@ private:
     QPushButton* storeButton_ = nullptr;
     std::array<QRadioButton*, kPageCount> pageButtons_{};
     QButtonGroup* pageGroup_;
+    ActionNote* note_ = nullptr;
     // Shared by every control of a kind.
     SingleLineValidator* singleLine_;
     PushButtonStyle* buttonStyle_;

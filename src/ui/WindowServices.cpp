@@ -1,5 +1,6 @@
 #include "WindowServices.h"
 
+#include "ActionNote.h"
 #include "LineBox.h"
 #include "MemoBox.h"
 #include "PageWindow.h"
@@ -72,11 +73,25 @@ void WindowServices::clearClipboard() {
     QGuiApplication::clipboard()->clear();
 }
 
-void WindowServices::putClipboardText(const QString& text) {
-    // Qt writes LF as the platform's own line break (CR LF on Windows).
+bool WindowServices::putClipboardText(const QString& text) {
+    // Qt writes LF as the platform's own line break (CR LF on Windows), and reads it back as LF.
     QString plain = text;
-    QGuiApplication::clipboard()->setText(
-        plain.replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QClipboard* const clipboard = QGuiApplication::clipboard();
+    clipboard->setText(plain);
+    return clipboard->text() == plain;
+}
+
+void WindowServices::showCopyNote(int row, const QString& text) {
+    window_.note()->showBeside(window_.copyButton(row), text);
+}
+
+void WindowServices::showStoreNote(const QString& text) {
+    window_.note()->showBeside(window_.storeButton(), text);
+}
+
+void WindowServices::hideNote() {
+    window_.note()->hide();
 }
 
 void WindowServices::whileBusy(const std::function<void()>& work) {

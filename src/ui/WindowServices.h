@@ -41,8 +41,14 @@ public:
     void turnAllPagesOff();
 
     void clearClipboard();
-    // Plain text; CR LF is handed over as the platform's own line break.
-    void putClipboardText(const QString& text);
+    // Plain text; CR LF is handed over as the platform's own line break. False when the
+    // clipboard does not hold the text right after: another program took or held it.
+    bool putClipboardText(const QString& text);
+
+    // A brief note beside the row's Copy button, or beside 記憶; it goes by itself.
+    void showCopyNote(int row, const QString& text);
+    void showStoreNote(const QString& text);
+    void hideNote();
 
     // Runs work once, with the wait cursor shown until it returns: for loads and stores, which
     // may take a moment on a slow disk. Messages and questions belong outside it.

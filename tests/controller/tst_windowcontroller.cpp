@@ -1,3 +1,4 @@
+#include "ActionNote.h"
 #include "ModalBox.h"
 #include "PageFiles.h"
 #include "PageStore.h"
@@ -9,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -216,6 +218,10 @@ private slots:
     void copyButtonCopiesItsOwnBox_data();
     void copyButtonCopiesItsOwnBox();
     void copyClearsTheClipboardFirst();
+    void noteAfterCopyAndStore();
+    void noNoteAfterAFailure_data();
+    void noNoteAfterAFailure();
+    void readOnlyPageIsShownButNotStored();
     void doubleClickEmptiesOneBox_data();
     void doubleClickEmptiesOneBox();
     void doubleClickedBoxIsStoredEmptyOrComesBack();
@@ -445,6 +451,145 @@ void TestWindowController::copyClearsTheClipboardFirst() {
     QCOMPARE(seen, (QStringList{QString(), QStringLiteral("four")}));
     w.click(QStringLiteral("Command5"));  // an empty box
     QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+}
+
+void TestWindowController::noteAfterCopyAndStore() {
+    Window& w = startWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    ActionNote* const note = w.window.note();
+    QAbstractButton* const copy = w.button(QStringLiteral("Command3"));
+    QVERIFY(!note->isVisible());
+
+    w.click(QStringLiteral("Command3"));
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), QStringLiteral("Copied row 3"));
+    // Beside the button, on its row, inside the window
+    // (pushed left from the window's edge when the font makes it too wide to fit there).
+    QVERIFY2(note->geometry().left() > copy->geometry().right() ||
+                 note->geometry().right() >= w.window.width() - 4,
+             qPrintable(QStringLiteral("%1 %2").arg(note->geometry().left()).arg(note->width())));
+    QVERIFY(qAbs(note->geometry().center().y() - copy->geometry().center().y()) <= 1);
+    QVERIFY(w.window.rect().contains(note->geometry()));
+    QVERIFY(note->visibleRegion().boundingRect() == note->rect());
+    // The click put the focus on the button, as always; the note took none.
+    QCOMPARE(QApplication::focusWidget(), copy);
+    // Screen readers hear a notification of the same words appear (AT-SPI: showing).
+    QAccessibleInterface* const heard = QAccessible::queryAccessibleInterface(note);
+    QCOMPARE(heard->role(), QAccessible::Notification);
+    QCOMPARE(heard->text(QAccessible::Name), QStringLiteral("Copied row 3"));
+    QVERIFY(!heard->state().invisible);
+    QVERIFY(!heard->state().focusable);
+    // Gone by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), 3 * ActionNote::kShownMs);
+    QVERIFY(heard->state().invisible);
+
+    // Ctrl+S while typing in a box: the note comes beside 記憶, and the next key both takes it
+    // away and goes into the box.
+    QWidget* const box = w.control(QStringLiteral("Text2"));
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    QTest::keyClicks(box, QStringLiteral("ab"));
+    QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(readBytes(QStringLiteral("pvx1.txt")), "\r\nab\r\n" + QByteArray("\r\n").repeated(13));
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), QStringLiteral("Stored page 1"));
+    QVERIFY(w.window.rect().contains(note->geometry()));
+    QVERIFY(box->hasFocus());
+    QTest::keyClicks(box, QStringLiteral("c"));
+    QVERIFY(!note->isVisible());
+    QCOMPARE(w.box(2), QStringLiteral("abc"));
+
+    // A note goes with a click anywhere, and the click does what it would without it.
+    w.click(QStringLiteral("Command11"));
+    QCOMPARE(note->text(), QStringLiteral("Copied the memo"));
+    w.click(QStringLiteral("Option2"));
+    QVERIFY(!note->isVisible());
+    QCOMPARE(w.optionsOn(), QList<int>{2});
+    QCOMPARE(w.services.messages, QStringList());
+}
+
+enum class Failure { CopyTakenAway, StoreIntoFolder, StoreIntoReadOnlyFile };
+Q_DECLARE_METATYPE(Failure)
+
+void TestWindowController::noNoteAfterAFailure_data() {
+    QTest::addColumn<Failure>("failure");
+    QTest::newRow("clipboard taken at once by another program") << Failure::CopyTakenAway;
+    QTest::newRow("store into a folder") << Failure::StoreIntoFolder;
+    QTest::newRow("store into a read-only file") << Failure::StoreIntoReadOnlyFile;
+}
+
+void TestWindowController::noNoteAfterAFailure() {
+    QFETCH(Failure, failure);
+    Window& w = startWindow();
+    w.setBox(1, QStringLiteral("one"));
+    ActionNote* const note = w.window.note();
+    // The note of an earlier success is up still.
+    w.click(QStringLiteral("Command2"));
+    QVERIFY(note->isVisible());
+
+    QClipboard* const clipboard = QGuiApplication::clipboard();
+    const QString theirs = QStringLiteral("another program's");
+    QString expected;
+    switch (failure) {
+        case Failure::CopyTakenAway:
+            QObject::connect(clipboard, &QClipboard::dataChanged, &w.window, [clipboard, theirs] {
+                if (clipboard->text() != theirs) clipboard->setText(theirs);
+            });
+            w.click(QStringLiteral("Command1"));
+            expected = QStringLiteral("The text was not put on the clipboard");
+            break;
+        case Failure::StoreIntoFolder:
+            QVERIFY(QFile::remove(QStringLiteral("pvx1.txt")));
+            QVERIFY(QDir().mkdir(QStringLiteral("pvx1.txt")));
+            QVERIFY(!w.controller.saveCurrentPage());
+            expected = QStringLiteral("pvx1.txt is a folder");
+            break;
+        case Failure::StoreIntoReadOnlyFile:
+            QVERIFY(QFile::setPermissions(QStringLiteral("pvx1.txt"), QFile::ReadOwner));
+            QVERIFY(!w.controller.saveCurrentPage());
+            QVERIFY(QFile::setPermissions(QStringLiteral("pvx1.txt"),
+                                          QFile::ReadOwner | QFile::WriteOwner));
+            expected = QStringLiteral("cannot be stored: the file is read-only");
+            break;
+    }
+    QCOMPARE(w.services.messages.size(), 1);
+    QVERIFY2(w.services.messages.first().contains(expected),
+             qPrintable(w.services.messages.first()));
+    QVERIFY(!note->isVisible());
+}
+
+void TestWindowController::readOnlyPageIsShownButNotStored() {
+    writeBytes(QStringLiteral("pvx2.txt"), taggedPage(2));
+    QVERIFY(QFile::setPermissions(QStringLiteral("pvx2.txt"), QFile::ReadOwner | QFile::ReadUser));
+    Window& w = startWindow();
+    QCOMPARE(w.services.messages, QStringList());
+    w.click(QStringLiteral("Option2"));
+    QCOMPARE(w.box(1), QStringLiteral("p2 line 1"));
+    w.click(QStringLiteral("Command1"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("p2 line 1"));
+
+    w.setBox(1, QStringLiteral("edited"));
+    w.click(QStringLiteral("Command16"));
+    // Store in the close question too: the window stays open with the edit.
+    w.services.answer = WindowServices::CloseChoice::Store;
+    QVERIFY(!w.controller.mayClose());
+    QCOMPARE(w.services.questions.size(), 1);
+    const QFile::Permissions after = QFile::permissions(QStringLiteral("pvx2.txt"));
+    QVERIFY(
+        QFile::setPermissions(QStringLiteral("pvx2.txt"), QFile::ReadOwner | QFile::WriteOwner));
+
+    QCOMPARE(w.services.messages.size(), 2);
+    for (const QString& message : w.services.messages) {
+        QVERIFY2(message.startsWith(QStringLiteral("Page 2 (pvx2.txt) in the folder ")) &&
+                     message.contains(QStringLiteral(" cannot be stored: the file is read-only; "
+                                                     "to allow changes, ")) &&
+                     message.endsWith(QStringLiteral("The file was not changed.")),
+                 qPrintable(message));
+    }
+    QCOMPARE(readBytes(QStringLiteral("pvx2.txt")), taggedPage(2));
+    QVERIFY(!(after & QFile::WriteOwner));
+    QCOMPARE(w.box(1), QStringLiteral("edited"));
+    QVERIFY(!w.window.note()->isVisible());
 }
 
 void TestWindowController::doubleClickEmptiesOneBox_data() {

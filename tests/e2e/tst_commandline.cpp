@@ -87,7 +87,8 @@ void TestCommandLine::answersWithoutWindow_data() {
     const QString help =
         "^Usage: \\S*vantrelix \\[options\\] \\[FOLDER\\]\\n(.|\\n)*"
         "-u, --user-folder +Keep the pages in your own folder,\\s+"
-        "{tmp}/home/.local/share/vantrelix,(.|\\n)*--help(.|\\n)*--version";
+        "{tmp}/home/.local/share/vantrelix,(.|\\n)*"
+        "--on-top +Keep the window above other windows\\.(.|\\n)*--help(.|\\n)*--version";
     const QStringList offscreen{"QT_QPA_PLATFORM=offscreen"};
     QTest::newRow("--help") << QStringList{"--help"} << QStringList{} << 0 << help << "^$";
     QTest::newRow("-h with a display") << QStringList{"-h"} << offscreen << 0 << help << "^$";
@@ -201,6 +202,8 @@ void TestCommandLine::worksInTheFolderGiven_data() {
         << "data/vantrelix";
     QTest::newRow("-u under the home folder")
         << QStringList{"-u"} << offscreen << "home/.local/share/vantrelix";
+    QTest::newRow("--on-top, a folder after it")
+        << QStringList{"--on-top", "{tmp}/pages"} << offscreen << "pages";
 }
 
 void TestCommandLine::worksInTheFolderGiven() {

@@ -297,6 +297,8 @@ private slots:
     void storeKeepsOwnerAndMode_data();
     void storeKeepsOwnerAndMode();
     void storeKeepsAttributes();
+    void readOnlyFileIsLeftAlone_data();
+    void readOnlyFileIsLeftAlone();
     void storeKeepsAclAndXattrs_data();
     void storeKeepsAclAndXattrs();
     void storeAddsNoAcl();
@@ -657,7 +659,6 @@ void TestPageFileFaults::storeKeepsOwnerAndMode_data() {
     QTest::addColumn<uint>("mode");
     QTest::addColumn<bool>("link");
 
-    QTest::newRow("000") << 0000u << false;
     QTest::newRow("604") << 0604u << false;
     QTest::newRow("640") << 0640u << false;
     QTest::newRow("set-user-ID 4755") << 04755u << false;
@@ -712,6 +713,89 @@ void TestPageFileFaults::storeKeepsAttributes() {
 #else
     QSKIP("file attributes are Windows'");
 #endif
+}
+
+void TestPageFileFaults::readOnlyFileIsLeftAlone_data() {
+    QTest::addColumn<uint>("mode");  // Windows: the read-only attribute instead
+    QTest::addColumn<bool>("link");
+    // Root may write any file whose mode grants anyone writing; to root such a file is no
+    // read-only page.
+    QTest::addColumn<bool>("rootWrites");
+#ifdef Q_OS_WIN
+    QTest::newRow("read-only attribute") << 0u << false << false;
+#else
+    QTest::newRow("444") << 0444u << false << false;
+    QTest::newRow("000") << 0000u << false << false;
+    QTest::newRow("555") << 0555u << false << false;
+    QTest::newRow("464, only the group may write") << 0464u << false << true;
+    QTest::newRow("444 through a link") << 0444u << true << false;
+#endif
+}
+
+void TestPageFileFaults::readOnlyFileIsLeftAlone() {
+    QFETCH(uint, mode);
+    QFETCH(bool, link);
+    QFETCH(bool, rootWrites);
+    const QString file = link ? u"target.txt"_qs : u"pvx1.txt"_qs;
+    const QByteArray page = PageFormat::writePage(sampleRecord()).value();
+    writeBytes(file, page);
+    writeBytes(u"pvx2.txt"_qs, {});
+    if (link) QVERIFY(QFile::link(file, u"pvx1.txt"_qs));
+#ifdef Q_OS_WIN
+    Q_UNUSED(mode);
+    Q_UNUSED(rootWrites);
+    const bool refused = true;
+    const bool readable = true;
+    for (const wchar_t* name : {L"pvx1.txt", L"pvx2.txt"})
+        QVERIFY(SetFileAttributesW(name, FILE_ATTRIBUTE_READONLY));
+    const auto how = [](const QString&) {
+        return u"clear \"Read-only\" in the file's Properties (right-click it in Explorer) and try "
+               "again"_qs;
+    };
+#else
+    const bool root = ::geteuid() == 0;
+    const bool refused = !(rootWrites && root);
+    const bool readable = root || mode & 0400;
+    for (const QString& name : {file, u"pvx2.txt"_qs}) QCOMPARE(::chmod(native(name), mode), 0);
+    const auto how = [](const QString& name) {
+        return u"give yourself write permission on it, for example with chmod u+w %1 in that "
+               "folder"_qs.arg(name);
+    };
+#endif
+    const auto before = snapshot();
+    PageRecord changed = sampleRecord();
+    changed.entry(2) = u"changed"_qs;
+    const QString stored = messageOf(PageStore().savePage(1, changed));
+    // Start-up gives an empty page file the blank template, but not a read-only one.
+    const QStringList created = messages(PageStore().ensurePageFiles());
+    auto after = snapshot();
+    for (const int page : {3, 4, 5}) after.remove(PageStore::pageFileName(page));
+    const auto loaded = PageStore().loadPage(1);
+#ifdef Q_OS_WIN
+    for (const wchar_t* name : {L"pvx1.txt", L"pvx2.txt"}) {
+        QVERIFY(GetFileAttributesW(name) & FILE_ATTRIBUTE_READONLY);
+        SetFileAttributesW(name, FILE_ATTRIBUTE_NORMAL);
+    }
+#else
+    for (const QString& name : {file, u"pvx2.txt"_qs}) ::chmod(native(name), 0644);
+#endif
+    if (!refused) {
+        QCOMPARE(loaded.value(), changed);
+        QCOMPARE(stored, QString());
+        QCOMPARE(created, QStringList());
+        return;
+    }
+    const auto reason = [&](int n) {
+        return u"the file is read-only; to allow changes, "_qs + how(PageStore::pageFileName(n));
+    };
+    QCOMPARE(stored, about(1, "cannot be stored: ") + reason(1));
+    QCOMPARE(created, QStringList{about(2, "cannot be created: ") + reason(2)});
+    // Nothing was replaced, not even by a file of the same bytes, and nothing was left beside.
+    QCOMPARE(after, before);
+    QCOMPARE(readBytes(file), page);
+    QCOMPARE(readBytes(u"pvx2.txt"_qs), QByteArray());
+    // The page is still shown.
+    if (readable) QCOMPARE(loaded.value(), sampleRecord());
 }
 
 void TestPageFileFaults::storeKeepsAclAndXattrs_data() {

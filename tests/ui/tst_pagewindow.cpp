@@ -1,8 +1,10 @@
+#include "ActionNote.h"
 #include "ButtonFont.h"
 #include "FontFamilyNames.h"
 #include "LayoutTable.h"
 #include "PageWindow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -29,6 +31,7 @@ private slots:
     void tabOrder_data();
     void tabOrder();
     void memoBox();
+    void accessibleWindow();
     void lineBoxTakesNoEnter();
     void pageCaptionsFit();
     void commandCaptionsFit();
@@ -96,6 +99,13 @@ const char* const kTabChain[] = {
 
 QWidget* child(const PageWindow& window, const QString& name) {
     return window.findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+}
+
+// The window's direct children but the note.
+QList<QWidget*> controls(const PageWindow& window) {
+    auto children = window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    children.removeOne(window.note());
+    return children;
 }
 
 QString captionOf(QWidget* w) {
@@ -186,9 +196,13 @@ void TestPageWindow::window() {
     QCOMPARE(window.pos(), QPoint(4, 23));
     QVERIFY(!window.windowIcon().isNull());
 
-    // All 36 controls, and nothing else, stand directly on the window.
-    const auto children = window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    // All 36 controls and the note after an action, hidden until then, and nothing else stand
+    // directly on the window.
+    const auto children = controls(window);
     QCOMPARE(children.size(), std::size(kRows));
+    QCOMPARE(window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly),
+             children + QList<QWidget*>{window.note()});
+    QVERIFY(!window.note()->isVisible());
     for (const Row& r : kRows) QVERIFY2(child(window, r.name), r.name);
 
     const auto options = window.findChildren<QRadioButton*>();
@@ -198,7 +212,7 @@ void TestPageWindow::window() {
 
 void TestPageWindow::controlsDoNotOverlap() {
     PageWindow window;
-    const auto children = window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    const auto children = controls(window);
     for (qsizetype i = 0; i < children.size(); ++i) {
         QVERIFY(window.rect().contains(children[i]->geometry()));
         for (qsizetype j = i + 1; j < children.size(); ++j)
@@ -257,6 +271,35 @@ void TestPageWindow::memoBox() {
     QTest::keyClick(memo, Qt::Key_Return);
     QTest::keyClicks(memo, "y");
     QCOMPARE(memo->document()->blockCount(), 2);
+}
+
+// What AT-SPI and UI Automation are told: the window is an application's frame (Qt's Window
+// role), not a filler, and the memo's scroll bars say whose they are.
+void TestPageWindow::accessibleWindow() {
+    PageWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QAccessibleInterface* const frame = QAccessible::queryAccessibleInterface(&window);
+    QVERIFY(frame);
+    QCOMPARE(frame->role(), QAccessible::Window);
+    QCOMPARE(frame->text(QAccessible::Name), QStringLiteral("Vantrelix"));
+    // Its controls are still its children, in the window's order.
+    QAccessibleInterface* const memo =
+        QAccessible::queryAccessibleInterface(child(window, "Text11"));
+    QVERIFY(frame->indexOfChild(memo) >= 0);
+    QCOMPARE(memo->parent(), frame);
+
+    auto* const box = qobject_cast<QPlainTextEdit*>(child(window, "Text11"));
+    const struct {
+        QScrollBar* bar;
+        const char* name;
+    } bars[] = {{box->horizontalScrollBar(), "Memo horizontal"},
+                {box->verticalScrollBar(), "Memo vertical"}};
+    for (const auto& [bar, name] : bars) {
+        QAccessibleInterface* const scroll = QAccessible::queryAccessibleInterface(bar);
+        QCOMPARE(scroll->role(), QAccessible::ScrollBar);
+        QCOMPARE(scroll->text(QAccessible::Name), QString::fromLatin1(name));
+    }
 }
 
 void TestPageWindow::lineBoxTakesNoEnter() {
