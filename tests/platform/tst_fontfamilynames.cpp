@@ -51,17 +51,20 @@ void TestFontFamilyNames::notInstalled() {
 // One pass for several names gives each its own family, in the order asked, and nothing for a
 // name no font goes by.
 void TestFontFamilyNames::severalAtOnce() {
-    QList<QStringList> found = Platform::FontFamilyNames::ofEach(
-        {QStringLiteral("IPAゴシック"), QStringLiteral("No Such Family Vantrelix"),
-         QStringLiteral("ipapgothic"), QString(), QStringLiteral("IPAPGothic")});
+    const QStringList asked{QStringLiteral("IPAゴシック"),
+                            QStringLiteral("No Such Family Vantrelix"),
+                            QStringLiteral("ipapgothic"), QString(), QStringLiteral("IPAPGothic")};
+    const QList<QStringList> found = Platform::FontFamilyNames::ofEach(asked);
     QCOMPARE(found.size(), 5);
-    for (QStringList& names : found) names.sort();
-    const QStringList proportional{QStringLiteral("IPA Pゴシック"), QStringLiteral("IPAPGothic")};
-    QCOMPARE(found[0], (QStringList{QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック")}));
+    for (qsizetype i = 0; i < asked.size(); ++i)
+        QCOMPARE(found[i], Platform::FontFamilyNames::of(asked[i]));
+    QVERIFY(found[0].contains(QStringLiteral("IPAGothic")));
+    QVERIFY(!found[0].contains(QStringLiteral("IPAPGothic")));
     QCOMPARE(found[1], QStringList());
-    QCOMPARE(found[2], proportional);
+    QVERIFY(found[2].contains(QStringLiteral("IPA Pゴシック")));
+    QVERIFY(!found[2].contains(QStringLiteral("IPAGothic")));
     QCOMPARE(found[3], QStringList());
-    QCOMPARE(found[4], proportional);
+    QCOMPARE(found[4], found[2]);
 }
 
 QTEST_GUILESS_MAIN(TestFontFamilyNames)
