@@ -1,6 +1,7 @@
 #include "PageWindow.h"
 
 #include "ButtonFont.h"
+#include "FontFit.h"
 #include "LayoutTable.h"
 #include "LineBox.h"
 #include "MemoBox.h"
@@ -19,7 +20,9 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -29,7 +32,21 @@ namespace {
 constexpr int px(int twips) {
     return twips / ControlLayout::kTwipsPerPixel;
 }
+
+// The first control of a kind in the table: row 1's line box and Copy button.
+constexpr const ControlLayout& firstOf(ControlKind kind) {
+    return *std::find_if(kLayoutTable.begin(), kLayoutTable.end(),
+                         [kind](const ControlLayout& c) { return c.kind == kind; });
+}
 }  // namespace
+
+// A font fitted to row 1 fits every row: the line boxes have one height, and so do the Copy
+// buttons.
+static_assert(std::all_of(kLayoutTable.begin(), kLayoutTable.end(), [](const ControlLayout& c) {
+    const bool fitted =
+        c.kind == ControlKind::LineBox || (c.kind == ControlKind::PushButton && c.row > 0);
+    return !fitted || c.height == firstOf(c.kind).height;
+}));
 
 // Every row has one box and one Copy button, and the memo is the last row.
 static_assert([] {
@@ -68,14 +85,14 @@ PageWindow::PageWindow(QWidget* parent)
       pageGroup_(new QButtonGroup(this)),
       singleLine_(new SingleLineValidator(this)),
       buttonStyle_(new PushButtonStyle),
-      pageStyle_(new PageOptionStyle),
-      buttonFont_(ButtonFont::font()) {
+      pageStyle_(new PageOptionStyle) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vantrelix"));
     setWindowIcon(icon());
     buttonStyle_->setParent(this);
     pageStyle_->setParent(this);
 
+    fitFonts();
     createControls();
     placeOnScreen();
     copyButton(1)->setFocus();  // tab index 0
@@ -83,6 +100,17 @@ PageWindow::PageWindow(QWidget* parent)
     // Ctrl+S from any control is a click on 記憶.
     auto* const store = new QShortcut(QKeySequence::Save, this);
     connect(store, &QShortcut::activated, storeButton_, &QPushButton::click);
+}
+
+void PageWindow::fitFonts() {
+    // The desktop's own family, at a size the boxes hold; the children take it from the window.
+    // Set before the controls exist, so that their texts are laid out once.
+    const QFont fitted = FontFit::within(font(), px(firstOf(ControlKind::LineBox).height),
+                                         style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
+    if (fitted != font()) setFont(fitted);
+    // 記憶 is taller than the Copy buttons and shares their font.
+    buttonFont_ = FontFit::within(ButtonFont::font(), px(firstOf(ControlKind::PushButton).height),
+                                  buttonStyle_->pixelMetric(QStyle::PM_DefaultFrameWidth));
 }
 
 void PageWindow::createControls() {
