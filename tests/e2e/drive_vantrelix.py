@@ -115,10 +115,10 @@ class Session:
         self.window = None
         self.scale = 1.0
 
-    def start_xvfb(self):
+    def start_xvfb(self, screen="800x600x24"):
         read_end, write_end = os.pipe()
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24", "-dpi", "96",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-dpi", "96",
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             preexec_fn=die_with_this_script)

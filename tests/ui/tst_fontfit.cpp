@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -44,6 +45,27 @@ QRect glyphs(const QImage& with, const QImage& without, const QRect& area) {
                 right = std::max(right, x);
             }
     return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The rows that text takes drawn alone at scale, nothing clipped, over as many device columns
+// from its first glyph as width.
+int rowsAlone(const QString& text, const QFont& font, qreal scale, int width) {
+    const QFontMetrics metrics(font);
+    QImage page(
+        (QSizeF(metrics.horizontalAdvance(text) + 20, 4 * metrics.height()) * scale).toSize(),
+        QImage::Format_RGB32);
+    page.setDevicePixelRatio(scale);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(10, 2 * metrics.height()), text);
+    painter.end();
+    QImage blank(page.size(), page.format());
+    blank.fill(Qt::white);
+    QRect ink = glyphs(page, blank, page.rect());
+    ink.setWidth(width);
+    return glyphs(page, blank, ink).height();
 }
 
 void setText(QWidget* control, const QString& text) {
@@ -129,6 +151,11 @@ void TestFontFit::glyphsClearOfTheFrames() {
         QTest::currentDataTag(), ink.top(), ink.bottom(), ink.left(), ink.right(), clear.top(),
         clear.bottom(), clear.left(), clear.right(), with.width(), with.height());
     QVERIFY2(ink.top() >= clear.top() && ink.bottom() <= clear.bottom(), "cut above or below");
+    // Nothing clipped short of the frame either (the style's label rect, the box's text area): as
+    // tall as the same text drawn alone, give or take the row that a fractional baseline moves.
+    const int alone = rowsAlone(text, control->font(), scale, ink.width());
+    QVERIFY2(ink.height() >= alone - 1,
+             qPrintable(QStringLiteral("clipped: %1 rows of %2").arg(ink.height()).arg(alone)));
     // Every text starts clear of the left frame; the boxes' text runs on past the right one.
     QVERIFY2(ink.left() >= clear.left(), "cut on the left");
     if (across) QVERIFY2(ink.right() <= clear.right(), "cut on the right");
