@@ -2,23 +2,31 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QRawFont>
+#include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
-// Latin descenders and brackets, the deepest glyphs a snippet commonly has.
-const QString kDeep = QStringLiteral("gjpqy()");
+// A big-endian 16-bit field of an OpenType table, or 0 where the table is too short.
+int field(const QByteArray& table, int offset, bool isSigned) {
+    if (table.size() < offset + 2) return 0;
+    const auto value = qFromBigEndian<quint16>(table.constData() + offset);
+    return isSigned ? qint16(value) : value;
+}
 
-// How far the glyphs reach below the line, in pixels. Some faces draw their descenders deeper
-// than the descent they declare (VL Gothic by a pixel at 12 px). Hinting rounds the glyphs of
-// small sizes to whole pixels, so a face that seems to reach below is measured again at four
-// times the size.
+// How far below its line a face's glyphs may reach, in pixels. A face declares its descent more
+// than once: Qt spaces lines by one (for VL Gothic its typographic descent, 0.14 em), while the
+// glyphs reach the deepest (its Windows descent, 0.27 em, by which Windows clips them). Read from
+// the face's tables, which costs no glyph.
 qreal overhang(const QFont& font) {
-    const QFontMetrics metrics(font);
-    if (metrics.tightBoundingRect(kDeep).bottom() < metrics.descent()) return 0;
-    QFont large = font;
-    large.setPixelSize(4 * QFontInfo(font).pixelSize());
-    return QFontMetricsF(large).tightBoundingRect(kDeep).bottom() / 4 -
+    const QRawFont face = QRawFont::fromFont(font);
+    const int unitsPerEm = field(face.fontTable("head"), 18, false);
+    if (unitsPerEm <= 0) return 0;
+    const int deepest =
+        std::max(-field(face.fontTable("hhea"), 6, true), field(face.fontTable("OS/2"), 76, false));
+    return qreal(deepest) * QFontInfo(font).pixelSize() / unitsPerEm -
            QFontMetricsF(font).descent();
 }
 
@@ -27,7 +35,8 @@ qreal overhang(const QFont& font) {
 int rowsOf(const QFont& font) {
     const int line = QFontMetrics(font).height();
     const qreal below = overhang(font);
-    return below > 0 ? line + int(std::ceil(2 * below)) : line;
+    // A hundredth of a pixel is rounding, not a glyph.
+    return below > 0.01 ? line + int(std::ceil(2 * below)) : line;
 }
 }  // namespace
 
