@@ -4,6 +4,7 @@
 #include "ActionNote.h"
 #include "ButtonFont.h"
 #include "ExecutableIcon.h"
+#include "FontFit.h"
 #include "LayoutTable.h"
 #include "LineBox.h"
 #include "MemoBox.h"
@@ -23,7 +24,9 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -33,7 +36,21 @@ namespace {
 constexpr int px(int twips) {
     return twips / ControlLayout::kTwipsPerPixel;
 }
+
+// The first control of a kind in the table: row 1's line box and Copy button.
+constexpr const ControlLayout& firstOf(ControlKind kind) {
+    return *std::find_if(kLayoutTable.begin(), kLayoutTable.end(),
+                         [kind](const ControlLayout& c) { return c.kind == kind; });
+}
 }  // namespace
+
+// A font fitted to row 1 fits every row: the line boxes have one height, and so do the Copy
+// buttons.
+static_assert(std::all_of(kLayoutTable.begin(), kLayoutTable.end(), [](const ControlLayout& c) {
+    const bool fitted =
+        c.kind == ControlKind::LineBox || (c.kind == ControlKind::PushButton && c.row > 0);
+    return !fitted || c.height == firstOf(c.kind).height;
+}));
 
 // Every row has one box and one Copy button, and the memo is the last row.
 static_assert([] {
@@ -72,8 +89,7 @@ PageWindow::PageWindow(QWidget* parent)
       pageGroup_(new QButtonGroup(this)),
       singleLine_(new SingleLineValidator(this)),
       buttonStyle_(new PushButtonStyle),
-      pageStyle_(new PageOptionStyle),
-      buttonFont_(ButtonFont::font()) {
+      pageStyle_(new PageOptionStyle) {
     AccessibleRoles::install();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vantrelix"));
@@ -81,6 +97,7 @@ PageWindow::PageWindow(QWidget* parent)
     buttonStyle_->setParent(this);
     pageStyle_->setParent(this);
 
+    fitFonts();
     createControls();
     // Made after the controls, so that it is not in the tab order among them.
     note_ = new ActionNote(this);
@@ -90,6 +107,17 @@ PageWindow::PageWindow(QWidget* parent)
     // Ctrl+S from any control is a click on 記憶.
     auto* const store = new QShortcut(QKeySequence::Save, this);
     connect(store, &QShortcut::activated, storeButton_, &QPushButton::click);
+}
+
+void PageWindow::fitFonts() {
+    // The desktop's own family, at a size the boxes hold; the children take it from the window.
+    // Set before the controls exist, so that their texts are laid out once.
+    const QFont fitted = FontFit::within(font(), px(firstOf(ControlKind::LineBox).height),
+                                         style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
+    if (fitted != font()) setFont(fitted);
+    // 記憶 is taller than the Copy buttons and shares their font.
+    buttonFont_ = FontFit::within(ButtonFont::font(), px(firstOf(ControlKind::PushButton).height),
+                                  buttonStyle_->pixelMetric(QStyle::PM_DefaultFrameWidth));
 }
 
 void PageWindow::createControls() {

@@ -63,6 +63,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void fitFonts();
     void createControls();
     QWidget* createControl(const ControlLayout& control);
     QWidget* createLineBox(int row, const QString& caption);

@@ -9,13 +9,20 @@ QRect PushButtonStyle::fitted(const QRect& contents, const QStyleOptionButton& o
                               const QRect& button, const QWidget* widget) const {
     // A caption with an icon is laid out by the base style around the icon; ours have none.
     if (!option.icon.isNull()) return contents;
-    const int missing = option.fontMetrics.horizontalAdvance(option.text) - contents.width();
-    if (missing <= 0) return contents;
     const int frame = proxy()->pixelMetric(PM_DefaultFrameWidth, &option, widget);
-    QRect wider = contents.adjusted(-(missing - missing / 2), 0, missing / 2, 0);
-    wider.setLeft(std::max(wider.left(), button.left() + frame));
-    wider.setRight(std::min(wider.right(), button.right() - frame));
-    return wider;
+    QRect fitted = contents;
+    const int missing = option.fontMetrics.horizontalAdvance(option.text) - contents.width();
+    if (missing > 0) {
+        fitted.adjust(-(missing - missing / 2), 0, missing / 2, 0);
+        fitted.setLeft(std::max(fitted.left(), button.left() + frame));
+        fitted.setRight(std::min(fitted.right(), button.right() - frame));
+    }
+    // The label is clipped to this rect: a line taller than it loses its descenders.
+    if (option.fontMetrics.height() > contents.height()) {
+        fitted.setTop(button.top() + frame);
+        fitted.setBottom(button.bottom() - frame);
+    }
+    return fitted;
 }
 
 QRect PushButtonStyle::subElementRect(SubElement element, const QStyleOption* option,

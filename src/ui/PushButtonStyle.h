@@ -6,7 +6,8 @@ class QStyleOptionButton;
 
 // The platform style with a push button's caption given room up to the button's frame where the
 // style's content margins would cut it: the native Windows theme keeps its margins clear (3 pixels
-// a side under Wine) inside the frame, more than the narrow buttons of the layout can spare.
+// a side under Wine) inside the frame, more than the narrow buttons of the layout can spare
+// across, and more than a 12-pixel line can spare in their height.
 class PushButtonStyle : public QProxyStyle {
     Q_OBJECT
 public:
@@ -18,7 +19,8 @@ public:
                      const QWidget* widget) const override;
 
 private:
-    // contents widened evenly by what the caption lacks, but not over the frame of button.
+    // contents widened evenly by what the caption lacks, and to the frame's height when the line is
+    // taller, but not over the frame of button.
     QRect fitted(const QRect& contents, const QStyleOptionButton& option, const QRect& button,
                  const QWidget* widget) const;
 };

@@ -26,11 +26,17 @@ QString WindowServices::rowText(int row) const {
 }
 
 void WindowServices::setRowText(int row, const QString& text) {
-    // The memo takes CR LF, LF and CR alike as a line break.
-    if (row == PageWindow::kMemoRow)
+    // The memo takes CR LF, LF and CR alike as a line break, and shows the new text from its
+    // top-left corner.
+    if (row == PageWindow::kMemoRow) {
         window_.memo()->setPlainText(text);
-    else
-        window_.lineBox(row)->setText(text);
+    } else {
+        // setText leaves the cursor after the last character, which scrolls a long text to its
+        // end.
+        LineBox* line = window_.lineBox(row);
+        line->setText(text);
+        line->setCursorPosition(0);
+    }
 }
 
 void WindowServices::clearRow(int row) {

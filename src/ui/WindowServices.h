@@ -25,7 +25,8 @@ public:
 
     // A row's whole text; the memo gives its line breaks as CR LF.
     QString rowText(int row) const;
-    // Replaces a row's whole text; the memo takes its line breaks as CR LF.
+    // Replaces a row's whole text, shown from its start (the memo from its top-left corner); the
+    // memo takes its line breaks as CR LF.
     void setRowText(int row, const QString& text);
     // Empties a row's box as one edit that the box's Undo brings back. Setting a text, as a page
     // load does, clears that history instead.

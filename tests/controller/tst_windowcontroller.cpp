@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -215,6 +216,7 @@ private slots:
     void storeThenReloadRoundTrips_data();
     void storeThenReloadRoundTrips();
     void typedTextIsStored();
+    void shownPageShowsEachTextsStart();
     void copyButtonCopiesItsOwnBox_data();
     void copyButtonCopiesItsOwnBox();
     void copyClearsTheClipboardFirst();
@@ -401,6 +403,49 @@ void TestWindowController::storeThenReloadRoundTrips() {
     w.click(QStringLiteral("Option3"));
     QCOMPARE(w.boxes(), shownAgain);
     QCOMPARE(w.services.messages, QStringList());
+}
+
+// A page's long texts show from their start, however the boxes were scrolled before.
+void TestWindowController::shownPageShowsEachTextsStart() {
+    Window& w = startWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    auto* line = qobject_cast<QLineEdit*>(w.control(QStringLiteral("Text3")));
+    auto* memo = qobject_cast<QPlainTextEdit*>(w.control(QStringLiteral("Text11")));
+    // Twice as wide as the box, and a memo longer and wider than it.
+    QString text = QStringLiteral("株式会社ヴァントレ～リクス 東京都千代田区 ");
+    while (line->fontMetrics().horizontalAdvance(text) < 2 * line->width()) text += text;
+    QString memoText;
+    for (int i = 1; i <= 20; ++i) memoText += QStringLiteral("%1 %2\r\n").arg(i).arg(text);
+    // Page 2 gets them through the program's own store, in code page 932.
+    w.click(QStringLiteral("Option2"));
+    w.setBox(3, text);
+    w.setBox(11, memoText.chopped(2));
+    w.click(QStringLiteral("Command16"));
+    QCOMPARE(w.services.messages, QStringList());
+    w.click(QStringLiteral("Option1"));
+
+    // The user was last at the texts' ends.
+    w.setBox(3, text);
+    w.setBox(11, memoText);
+    line->end(false);
+    memo->moveCursor(QTextCursor::End);
+    QVERIFY(line->cursorPosition() > 0);
+    QVERIFY(memo->horizontalScrollBar()->value() > 0 || memo->verticalScrollBar()->value() > 0);
+    w.click(QStringLiteral("Option2"));
+    QCOMPARE(w.box(3), text);
+
+    QCOMPARE(line->cursorPosition(), 0);
+    QCOMPARE(memo->horizontalScrollBar()->value(), 0);
+    QCOMPARE(memo->verticalScrollBar()->value(), 0);
+    // What the box shows is how its first characters alone look.
+    line->clearFocus();
+    const QImage shown = line->grab().toImage();
+    QString start = text;
+    while (line->fontMetrics().horizontalAdvance(start) > line->width() / 2) start.chop(1);
+    line->setText(start);
+    const QImage alone = line->grab().toImage();
+    const QRect left(0, 0, shown.width() / 2, shown.height());
+    QCOMPARE(shown.copy(left), alone.copy(left));
 }
 
 void TestWindowController::typedTextIsStored() {

@@ -120,10 +120,10 @@ class Session:
         self.scale = 1.0
         self.geometry = None  # the window's x, y, width and height on the screen
 
-    def start_xvfb(self):
+    def start_xvfb(self, screen=SCREEN):
         read_end, write_end = os.pipe()
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN, "-dpi", "96",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % screen, "-dpi", "96",
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             preexec_fn=die_with_this_script)

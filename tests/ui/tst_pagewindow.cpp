@@ -156,7 +156,11 @@ void TestPageWindow::control() {
         QVERIFY(!button->autoDefault());
         QVERIFY(button->shortcut().isEmpty());
         const QFont font = button->font();
-        QCOMPARE(font.pointSizeF(), 8.25);
+        // 8.25 points, or smaller where the face's line is too tall for the buttons.
+        QFont drawnFor = font;
+        drawnFor.setPointSizeF(8.25);
+        QVERIFY(QFontInfo(font).pixelSize() <= QFontInfo(drawnFor).pixelSize());
+        if (font.pixelSize() < 0) QCOMPARE(font.pointSizeF(), 8.25);
         QCOMPARE(font.weight(), QFont::Weight(400));
         QVERIFY(!font.italic() && !font.underline() && !font.strikeOut());
         // "ＭＳ Ｐゴシック" where installed, else a Japanese gothic standing in for it, asked for
