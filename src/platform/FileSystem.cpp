@@ -4,10 +4,12 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -172,18 +174,24 @@ Result<ReplaceResult> replaceFile(const QString& path, QByteArrayView bytes,
     return result;
 }
 
-void removeLeftovers(const QString& name) {
+// One pass over the folder for all the names: start-up runs it, and Qt's name filters cost more
+// than the rest of the pass (docs/performance.md).
+void removeLeftovers(const QStringList& names) {
     // A store takes seconds; unchanged for minutes, a new file is no longer being written.
     constexpr qint64 kSecondsUnchanged = 10 * 60;
     const QDateTime unchangedSince = QDateTime::currentDateTimeUtc().addSecs(-kSecondsUnchanged);
-    const QStringList pattern{u'.' + name + QStringLiteral(".*")};
-    const QFileInfoList found =
-        QDir().entryInfoList(pattern, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-    for (const QFileInfo& entry : found) {
-        if (!Native::isTemporaryName(entry.fileName(), name) || entry.isSymLink() ||
-            !entry.isFile() || entry.lastModified() > unchangedSince)
+    QDirIterator it(QStringLiteral("."),
+                    QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    while (it.hasNext()) {
+        const QFileInfo entry = it.nextFileInfo();
+        const QString fileName = entry.fileName();
+        if (!fileName.startsWith(u'.')) continue;
+        const bool ours = std::any_of(names.begin(), names.end(), [&](const QString& name) {
+            return Native::isTemporaryName(fileName, name);
+        });
+        if (!ours || entry.isSymLink() || !entry.isFile() || entry.lastModified() > unchangedSince)
             continue;
-        QFile::remove(entry.fileName());
+        QFile::remove(fileName);
     }
 }
 

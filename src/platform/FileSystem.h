@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -125,11 +126,11 @@ Result<ReplaceResult> replaceFile(const QString& path, QByteArrayView bytes,
                                   const std::function<bool(const FileInfo&)>& beforeReplace,
                                   FollowLinks follow = FollowLinks::Yes);
 
-// Removes the new files that replacements of the file name in the working folder left when the
+// Removes the new files that replacements of the file names in the working folder left when the
 // program was killed before their rename, where the file system makes no unnamed files: regular
 // files named as replaceFile names them, unchanged for ten minutes, so that one a second window
 // is writing now stays. Links, folders and other names are not touched; nothing is reported.
-void removeLeftovers(const QString& name);
+void removeLeftovers(const QStringList& names);
 
 struct WorkingFolder {
     QString path;       // absolute; as it was, when it is gone and the system still knows

@@ -196,9 +196,15 @@ QString PageStore::pageFileName(int page) {
 
 QList<PageError> PageStore::ensurePageFiles() const {
     QList<PageError> failures;
+    try {
+        QStringList names;
+        for (int page = 1; page <= kPageCount; ++page) names << pageFileName(page);
+        Platform::removeLeftovers(names);
+    } catch (const std::bad_alloc&) {
+        // Leftovers are only tidied; the pages are what matters.
+    }
     for (int page = 1; page <= kPageCount; ++page) {
         try {
-            Platform::removeLeftovers(pageFileName(page));
             if (const auto made = ensure(page); !made.ok()) failures << made.error();
         } catch (const std::bad_alloc&) {
             failures << pageError(page, PageError::Action::Create, PageMessages::notEnoughMemory());
