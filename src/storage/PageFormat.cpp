@@ -3,6 +3,7 @@
 #include "Cp932Codec.h"
 
 #include <QCoreApplication>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QStringView>
 
@@ -141,6 +142,12 @@ LineSpan lineAt(QStringView text, qsizetype pos) {
 
 constexpr QByteArrayView kUtf8Bom = "\xEF\xBB\xBF";
 
+// Well-formed UTF-8 as text; a U+FEFF at the start stays, as the character it then is.
+QString fromUtf8(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(bytes);
+}
+
 QString notCp932(QByteArrayView bytes, const Cp932Codec::DecodeError& error) {
     return Text::tr("line %1 holds bytes that are not code page 932 (%2)")
         .arg(lineOfByte(bytes, error.byteOffset))
@@ -167,15 +174,15 @@ Result<QString> decodePage(QByteArrayView bytes) {
         if (!scan.wellFormed())
             return failure(Text::tr("the file starts with the UTF-8 byte-order mark, but %1")
                                .arg(notUtf8(body, scan)));
-        return QString::fromUtf8(body);
+        return fromUtf8(body);
     }
     const Utf8Scan utf8 = scanUtf8(bytes);
-    if (utf8.wellFormed() && utf8.firstLong >= 0) return QString::fromUtf8(bytes);
+    if (utf8.wellFormed() && utf8.firstLong >= 0) return fromUtf8(bytes);
     Cp932Codec& codec = PageFormat::codec();
     if (!codec.openError().isEmpty()) return failure(codec.openError());
     auto decoded = codec.decode(bytes);
     if (const auto* error = std::get_if<Cp932Codec::DecodeError>(&decoded)) {
-        if (utf8.wellFormed()) return QString::fromUtf8(bytes);
+        if (utf8.wellFormed()) return fromUtf8(bytes);
         return failure(Text::tr("the file is neither code page 932 nor UTF-8: %1; %2")
                            .arg(notCp932(bytes, *error), notUtf8(bytes, utf8)));
     }
@@ -294,6 +301,12 @@ Result<PageRecord> readPage(QByteArrayView bytes) {
     }
     readMemo(std::move(text).value(), lines, record.entry(kMemoEntry));
     return record;
+}
+
+bool readsAsUtf8(QByteArrayView bytes) {
+    if (bytes.startsWith(kUtf8Bom)) return true;
+    const Utf8Scan scan = scanUtf8(bytes);
+    return scan.wellFormed() && scan.firstLong >= 0;
 }
 
 QByteArray blankPage() {

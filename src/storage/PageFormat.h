@@ -20,6 +20,10 @@ Result<QByteArray> writePage(const PageRecord& record);
 // than 15 lines or is neither, naming the lines.
 Result<PageRecord> readPage(QByteArrayView bytes);
 
+// Whether readPage reads bytes as UTF-8 rather than code page 932: after a UTF-8 byte-order
+// mark, or when they are well-formed UTF-8 with a sequence of three or four bytes.
+bool readsAsUtf8(QByteArrayView bytes);
+
 // The content of a new page file: kBlankPageLineCount empty lines.
 QByteArray blankPage();
 

@@ -181,6 +181,8 @@ void TestPageFormat::encoding_data() {
     // Without the mark these would read as code page 932 ("ﾃｩ"); with it they are UTF-8.
     QTest::newRow("UTF-8 two-byte sequences after a byte-order mark")
         << bom + u"café"_qs.toUtf8() + crlf(15) << 1 << u"café"_qs;
+    QTest::newRow("a second byte-order mark is a character")
+        << bom + bom + "abc" + crlf(15) << 1 << u"\uFEFFabc"_qs;
     QTest::newRow("byte-order mark before ASCII") << bom + "abc" + crlf(15) << 1 << u"abc"_qs;
     QTest::newRow("UTF-8 Japanese, LF line ends")
         << japanese.toUtf8() + QByteArray("\n").repeated(15) << 1 << japanese;
@@ -324,11 +326,11 @@ void TestPageFormat::readsBackAsUtf8_data() {
     QTest::addColumn<int>("row");
 
     QTest::newRow("level-2 kanji and a half-width katakana in row 1")
-        << recordWith({{1, u"燿｡"_qs}}) << 1;
+        << recordWith({{1, u"\u71FF\uFF61"_qs}}) << 1;
     QTest::newRow("level-2 kanji and a katakana in the memo's line 2")
-        << recordWith({{3, u"abc"_qs}, {15, u"x\r\n燿ア"_qs}}) << 15;
+        << recordWith({{3, u"abc"_qs}, {15, u"x\r\n\u71FF\u30A2"_qs}}) << 15;
     QTest::newRow("hiragana at the start of the memo")
-        << recordWith({{1, u"燿｡"_qs}, {15, u"あ"_qs}}) << 0;
+        << recordWith({{1, u"\u71FF\uFF61"_qs}, {15, u"あ"_qs}}) << 0;
 }
 
 void TestPageFormat::readsBackAsUtf8() {
