@@ -215,7 +215,7 @@ void TestUtf8Rule::shortestStrings() {
     qint64 pairs = 0;
     qint64 misread = 0;
     QStringList examples;
-    QByteArray pair;
+    char pair[6];  // two characters of at most two bytes, CR LF
     for (const Character& first : characters) {
         const uchar lead = uchar(first.bytes[0]);
         // Any other first byte is ASCII, which leaves the second character alone, or a UTF-8
@@ -223,10 +223,13 @@ void TestUtf8Rule::shortestStrings() {
         if (lead < 0xC2) continue;
         for (const Character& second : characters) {
             ++pairs;
-            pair = first.bytes;
-            pair += second.bytes;
-            pair += "\r\n";
-            if (!PageFormat::readsAsUtf8(pair)) continue;
+            // Forty-five million pages: no allocation for each.
+            qsizetype size = 0;
+            for (const char b : first.bytes) pair[size++] = b;
+            for (const char b : second.bytes) pair[size++] = b;
+            pair[size++] = '\r';
+            pair[size++] = '\n';
+            if (!PageFormat::readsAsUtf8(QByteArrayView(pair, size))) continue;
             ++misread;
             if (lead < 0xE0 || lead > 0xF4)
                 QFAIL(qPrintable(u"read as UTF-8: "_qs + first.text + second.text + u' ' +
