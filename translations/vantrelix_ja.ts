@@ -162,7 +162,7 @@ Give a folder that you may open.</source>
     </message>
     <message>
         <source>row %1 would be stored as bytes that, with the rest of the page, read back as UTF-8 and show other characters; begin any row, the memo for example, with a hiragana and store again</source>
-        <translation>このまま記憶すると、%1 行目を含むページ全体のバイト列が UTF-8 として読み込まれ、別の文字で表示されてしまいます。いずれかの行 (メモなど) の先頭にひらがなを入れて、もう一度記憶してください</translation>
+        <translation>コードページ 932 で書き込むと、%1 行目の文字がページの残りと合わせて UTF-8 として読み込まれ、別の文字で表示されてしまいます。いずれかの行 (メモなど) の先頭にひらがなを入れて、もう一度記憶してください</translation>
     </message>
     <message>
         <source>the file has %1 line; a page needs at least %2</source>
