@@ -46,6 +46,10 @@ JAPANESE = [
 MEMO = ["会議メモ: 見積もり v2", "", "担当: 佐藤 (内線 1234)", "", "", "以上"]
 
 
+def utf8_page(entries, memo_lines, bom=b""):
+    return bom + "".join(line + "\n" for line in list(entries) + list(memo_lines)).encode("utf-8")
+
+
 def main():
     os.makedirs(HERE, exist_ok=True)
     seeds = {
@@ -63,6 +67,11 @@ def main():
         "all-characters.txt": all_characters(),
         "bad-trail-byte.txt": b"\r\n\r\n\x81\x20\r\n" + b"\r\n" * 15,
         "lead-byte-at-end.txt": b"\r\n" * 15 + b"memo\x81",
+        # As editors save a page: UTF-8, LF line ends, with and without a byte-order mark.
+        "utf8-page.txt": utf8_page(JAPANESE, MEMO + ["絵文字 \U0001F600 €"]),
+        "utf8-bom-page.txt": utf8_page(JAPANESE, MEMO, b"\xef\xbb\xbf"),
+        # Code page 932 whose bytes are also UTF-8: a level-2 kanji and a half-width katakana.
+        "cp932-reads-as-utf8.txt": b"\xe0\xa0\xa1\r\n" + b"\r\n" * 14,
     }
     for name, data in seeds.items():
         with open(os.path.join(HERE, name), "wb") as f:

@@ -1,10 +1,12 @@
 // Any bytes give a record or the reader's error, the same as a plain line-by-line reading of the
 // format's rules gives, and a record survives writing and reading back.
 //
-// The writer must accept every record the reader gives: entries 1 to 14 come from single lines,
-// and every character that code page 932 decodes to has a mapping back (the NEC and IBM
-// duplicates go back to one of their byte pairs, which decodes to the same character). So a
-// refusal here is a fault, as is any difference after the round trip. Bytes may differ from
+// The writer must accept every record the reader gives from code page 932: entries 1 to 14 come
+// from single lines, and every character that code page 932 decodes to has a mapping back (the NEC
+// and IBM duplicates go back to one of their byte pairs, which decodes to the same character).
+// Its one refusal is a page whose bytes would read back as UTF-8 (the duplicates can make them
+// so). A record read from UTF-8 may hold what code page 932 cannot. Any other refusal is a
+// fault, as is any difference after the round trip. Bytes may differ from
 // the input (duplicates, lone CR or LF, empty lines at the end); the record may not.
 #include "PageFormat.h"
 
@@ -13,10 +15,12 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -25,30 +29,43 @@ namespace {
     std::abort();
 }
 
-UConverter* converter() {
-    static UConverter* c = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        UConverter* opened = ucnv_open("windows-31j", &status);
-        ucnv_setToUCallBack(opened, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-        if (U_FAILURE(status)) fail("no windows-31j converter");
-        return opened;
-    }();
+UConverter* open(const char* name) {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* opened = ucnv_open(name, &status);
+    ucnv_setToUCallBack(opened, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    if (U_FAILURE(status)) fail("no converter", QString::fromLatin1(name));
+    return opened;
+}
+
+UConverter* cp932() {
+    static UConverter* c = open("windows-31j");
     return c;
 }
 
-std::optional<QString> decodeLine(QByteArrayView bytes) {
-    ucnv_resetToUnicode(converter());
+UConverter* utf8() {
+    static UConverter* c = open("UTF-8");
+    return c;
+}
+
+std::optional<QString> decode(UConverter* converter, QByteArrayView bytes) {
+    ucnv_resetToUnicode(converter);
     QString text(bytes.size(), Qt::Uninitialized);
     auto* target = reinterpret_cast<UChar*>(text.data());
     UChar* const begin = target;
     const char* source = bytes.data();
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_toUnicode(converter(), &target, begin + text.size(), &source, source + bytes.size(),
-                   nullptr, true, &status);
+    ucnv_toUnicode(converter, &target, begin + text.size(), &source, source + bytes.size(), nullptr,
+                   true, &status);
     if (U_FAILURE(status)) return std::nullopt;
     text.truncate(target - begin);
+    return text;
+}
+
+std::optional<QString> decodeCp932(QByteArrayView bytes) {
+    auto text = decode(cp932(), bytes);
+    if (!text) return text;
     // Code page 932 maps the control codes to themselves; ICU's table rotates three of them.
-    for (QChar& c : text) {
+    for (QChar& c : *text) {
         if (c == u'\x1C')
             c = u'\x1A';
         else if (c == u'\x7F')
@@ -59,9 +76,27 @@ std::optional<QString> decodeLine(QByteArrayView bytes) {
     return text;
 }
 
+// UTF-8 after a byte-order mark, or when it decodes and holds a character from U+0800 up;
+// otherwise code page 932 when it decodes, else UTF-8 when that decodes.
+struct Reading {
+    QByteArrayView bytes;
+    bool utf8 = false;
+};
+
+Reading referenceEncoding(QByteArrayView bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) return {bytes.sliced(3), true};
+    const auto asUtf8 = decode(utf8(), bytes);
+    if (asUtf8 &&
+        std::any_of(asUtf8->cbegin(), asUtf8->cend(), [](QChar c) { return c.unicode() >= 0x800; }))
+        return {bytes, true};
+    if (decodeCp932(bytes) || !asUtf8) return {bytes, false};
+    return {bytes, true};
+}
+
 // The reader's rules the plain way: CR LF, a lone CR and a lone LF each end a line; each line is
 // decoded on its own; line k is entry k; the memo runs on to the last non-empty line.
-std::optional<PageRecord> referenceRead(QByteArrayView bytes) {
+std::optional<PageRecord> referenceRead(const Reading& reading) {
+    const QByteArrayView bytes = reading.bytes;
     QList<QByteArrayView> lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < bytes.size();) {
@@ -78,7 +113,7 @@ std::optional<PageRecord> referenceRead(QByteArrayView bytes) {
 
     QList<QString> texts;
     for (const QByteArrayView line : lines) {
-        auto text = decodeLine(line);
+        auto text = reading.utf8 ? decode(utf8(), line) : decodeCp932(line);
         if (!text) return std::nullopt;
         texts << *text;
     }
@@ -90,6 +125,18 @@ std::optional<PageRecord> referenceRead(QByteArrayView bytes) {
         record.entry(kMemoEntry) += u"\r\n";
         record.entry(kMemoEntry) += texts[j];
     }
+    return record;
+}
+
+// The seven JIS characters that are stored at their code page 932 codes read back in code page
+// 932's form; only text read from UTF-8 holds the other one.
+PageRecord inCp932Form(PageRecord record) {
+    constexpr std::pair<char16_t, char16_t> kForms[] = {
+        {0x00A2, 0xFFE0}, {0x00A3, 0xFFE1}, {0x00AC, 0xFFE2}, {0x2014, 0x2015},
+        {0x2016, 0x2225}, {0x2212, 0xFF0D}, {0x301C, 0xFF5E},
+    };
+    for (QString& entry : record.entries)
+        for (const auto& [other, cp932] : kForms) entry.replace(QChar(other), QChar(cp932));
     return record;
 }
 
@@ -114,7 +161,8 @@ void checkShape(const PageRecord& record) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const auto read = PageFormat::readPage(bytes);
-    const auto expected = referenceRead(bytes);
+    const Reading reading = referenceEncoding(bytes);
+    const auto expected = referenceRead(reading);
     if (!read) {
         if (read.error().reason.isEmpty()) fail("an error without a reason");
         if (expected) fail("the reader refuses a readable page:", read.error().reason);
@@ -126,10 +174,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkShape(record);
 
     const auto written = PageFormat::writePage(record);
-    if (!written) fail("the writer refuses a record the reader gave:", written.error().reason);
+    if (!written) {
+        if (reading.utf8 || written.error().reason.contains(u"read back as UTF-8")) return 0;
+        fail("the writer refuses a record the reader gave:", written.error().reason);
+    }
     const auto reread = PageFormat::readPage(written.value());
     if (!reread) fail("the written page cannot be read:", reread.error().reason);
-    if (reread.value() != record) fail("the record changed on writing and reading back");
+    if (reread.value() != (reading.utf8 ? inCp932Form(record) : record))
+        fail("the record changed on writing and reading back");
     const auto rewritten = PageFormat::writePage(reread.value());
     if (!rewritten || rewritten.value() != written.value())
         fail("writing the same record twice gave different bytes");

@@ -157,7 +157,23 @@ Give a folder that you may open.</source>
     </message>
     <message>
         <source>line %1 holds bytes that are not code page 932 (%2)</source>
-        <translation>ファイルの %1 行目に、コードページ 932 ではないバイト列があります (%2)</translation>
+        <translation>%1 行目にコードページ 932 ではないバイト列 %2 があります</translation>
+    </message>
+    <message>
+        <source>line %1 holds bytes that are not UTF-8 (%2)</source>
+        <translation>%1 行目に UTF-8 ではないバイト列 %2 があります</translation>
+    </message>
+    <message>
+        <source>the file starts with the UTF-8 byte-order mark, but %1</source>
+        <translation>ファイルは UTF-8 のバイト順マーク (BOM) で始まっていますが、%1</translation>
+    </message>
+    <message>
+        <source>the file is neither code page 932 nor UTF-8: %1; %2</source>
+        <translation>ファイルはコードページ 932 でも UTF-8 でもありません。%1。%2</translation>
+    </message>
+    <message>
+        <source>row %1 would be stored as bytes that, with the rest of the page, read back as UTF-8 and show other characters; begin any row, the memo for example, with a hiragana and store again</source>
+        <translation>コードページ 932 で書き込むと、%1 行目の文字がページの残りと合わせて UTF-8 として読み込まれ、別の文字で表示されてしまいます。いずれかの行 (メモなど) の先頭にひらがなを入れて、もう一度記憶してください</translation>
     </message>
     <message>
         <source>the file has %1 line; a page needs at least %2</source>

@@ -3,8 +3,14 @@
 #include "Cp932Codec.h"
 
 #include <QCoreApplication>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QStringView>
+
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdint>
 
 namespace PageFormat {
 
@@ -87,6 +93,33 @@ QString hexBytes(const QByteArray& bytes) {
     return parts.join(u' ');
 }
 
+// Where UTF-8 reading of bytes stops and where it first meets a sequence of three or four bytes.
+struct Utf8Scan {
+    qsizetype invalidAt = -1;  // the first ill-formed sequence, or -1
+    qsizetype invalidLength = 0;
+    qsizetype firstLong = -1;  // the first sequence of three or four bytes, or -1
+
+    bool wellFormed() const { return invalidAt < 0; }
+};
+
+Utf8Scan scanUtf8(QByteArrayView bytes) {
+    Utf8Scan scan;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size;) {
+        const qsizetype start = i;
+        UChar32 c;
+        U8_NEXT(data, i, size, c);
+        if (c < 0) {
+            scan.invalidAt = start;
+            scan.invalidLength = i - start;
+            return scan;
+        }
+        if (i - start >= 3 && scan.firstLong < 0) scan.firstLong = start;
+    }
+    return scan;
+}
+
 // Where the line starting at pos ends, and where the next one starts.
 struct LineSpan {
     qsizetype end;
@@ -107,17 +140,51 @@ LineSpan lineAt(QStringView text, qsizetype pos) {
     return {i, i + 1, false};
 }
 
-// The text of a page file. CR and LF are never trail bytes in code page 932, so decoding the
-// whole file first and splitting the text afterwards finds the same lines as splitting the
-// bytes would.
+constexpr QByteArrayView kUtf8Bom = "\xEF\xBB\xBF";
+
+// Well-formed UTF-8 as text; a U+FEFF at the start stays, as the character it then is.
+QString fromUtf8(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(bytes);
+}
+
+QString notCp932(QByteArrayView bytes, const Cp932Codec::DecodeError& error) {
+    return Text::tr("line %1 holds bytes that are not code page 932 (%2)")
+        .arg(lineOfByte(bytes, error.byteOffset))
+        .arg(hexBytes(error.bytes));
+}
+
+QString notUtf8(QByteArrayView bytes, const Utf8Scan& scan) {
+    return Text::tr("line %1 holds bytes that are not UTF-8 (%2)")
+        .arg(lineOfByte(bytes, scan.invalidAt))
+        .arg(hexBytes(bytes.sliced(scan.invalidAt, scan.invalidLength).toByteArray()));
+}
+
+// The text of a page file: UTF-8 after a byte-order mark, or when the bytes hold a sequence of
+// three or four bytes (as every Japanese character in UTF-8 is) and no ill-formed one; else code
+// page 932; else UTF-8 of two-byte sequences that code page 932 refuses. Two half-width katakana
+// (0xC3 0xBD) and a half-width katakana before a full-width character are well-formed UTF-8 of
+// two-byte sequences: those stay code page 932. docs/page-files.md gives the measurements.
+// CR and LF are never trail bytes in either, so decoding the whole file first and splitting the
+// text afterwards finds the same lines as splitting the bytes would.
 Result<QString> decodePage(QByteArrayView bytes) {
+    if (bytes.startsWith(kUtf8Bom)) {
+        const QByteArrayView body = bytes.sliced(kUtf8Bom.size());
+        const Utf8Scan scan = scanUtf8(body);
+        if (!scan.wellFormed())
+            return failure(Text::tr("the file starts with the UTF-8 byte-order mark, but %1")
+                               .arg(notUtf8(body, scan)));
+        return fromUtf8(body);
+    }
+    const Utf8Scan utf8 = scanUtf8(bytes);
+    if (utf8.wellFormed() && utf8.firstLong >= 0) return fromUtf8(bytes);
     Cp932Codec& codec = PageFormat::codec();
     if (!codec.openError().isEmpty()) return failure(codec.openError());
     auto decoded = codec.decode(bytes);
     if (const auto* error = std::get_if<Cp932Codec::DecodeError>(&decoded)) {
-        return failure(Text::tr("line %1 holds bytes that are not code page 932 (%2)")
-                           .arg(lineOfByte(bytes, error->byteOffset))
-                           .arg(hexBytes(error->bytes)));
+        if (utf8.wellFormed()) return fromUtf8(bytes);
+        return failure(Text::tr("the file is neither code page 932 nor UTF-8: %1; %2")
+                           .arg(notCp932(bytes, *error), notUtf8(bytes, utf8)));
     }
     return std::get<QString>(std::move(decoded));
 }
@@ -208,6 +275,15 @@ Result<QByteArray> writePage(const PageRecord& record) {
             return failure(unwritable(k, value, *error));
         bytes.append("\r\n", 2);
     }
+    // What is stored must read back as stored, and the reader takes such bytes for UTF-8.
+    const Utf8Scan asUtf8 = scanUtf8(bytes);
+    if (asUtf8.wellFormed() && asUtf8.firstLong >= 0) {
+        const int line = lineOfByte(bytes, asUtf8.firstLong);
+        return failure(Text::tr("row %1 would be stored as bytes that, with the rest of the page, "
+                                "read back as UTF-8 and show other characters; begin any row, "
+                                "the memo for example, with a hiragana and store again")
+                           .arg(std::min(line, kMemoEntry)));
+    }
     return bytes;
 }
 
@@ -225,6 +301,12 @@ Result<PageRecord> readPage(QByteArrayView bytes) {
     }
     readMemo(std::move(text).value(), lines, record.entry(kMemoEntry));
     return record;
+}
+
+bool readsAsUtf8(QByteArrayView bytes) {
+    if (bytes.startsWith(kUtf8Bom)) return true;
+    const Utf8Scan scan = scanUtf8(bytes);
+    return scan.wellFormed() && scan.firstLong >= 0;
 }
 
 QByteArray blankPage() {

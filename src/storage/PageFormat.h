@@ -7,16 +7,22 @@
 #include <QByteArrayView>
 
 // The page file format: one value per line in code page 932, CR LF after each, the memo's
-// further lines after line 15. Errors carry only the reason; the page store adds page and file.
+// further lines after line 15. A file an editor saved as UTF-8 reads as well. Errors carry only the
+// reason; the page store adds page and file.
 namespace PageFormat {
 
 // The bytes of a page file for the record. Fails, naming the row, when an entry holds a
-// character code page 932 cannot hold or a line box entry holds a line break.
+// character code page 932 cannot hold, a line box entry holds a line break, or the bytes would
+// read back as UTF-8.
 Result<QByteArray> writePage(const PageRecord& record);
 
-// The record in a page file's bytes. Fails when the file has fewer than 15 lines or holds a
-// byte sequence that is not code page 932, naming the line.
+// The record in a page file's bytes, in code page 932 or UTF-8. Fails when the file has fewer
+// than 15 lines or is neither, naming the lines.
 Result<PageRecord> readPage(QByteArrayView bytes);
+
+// Whether readPage reads bytes as UTF-8 rather than code page 932: after a UTF-8 byte-order
+// mark, or when they are well-formed UTF-8 with a sequence of three or four bytes.
+bool readsAsUtf8(QByteArrayView bytes);
 
 // The content of a new page file: kBlankPageLineCount empty lines.
 QByteArray blankPage();

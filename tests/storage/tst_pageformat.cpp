@@ -28,8 +28,12 @@ private slots:
     void readBytes();
     void roundTrip_data();
     void roundTrip();
+    void encoding_data();
+    void encoding();
     void unreadable_data();
     void unreadable();
+    void readsBackAsUtf8_data();
+    void readsBackAsUtf8();
     void unwritableCharacter_data();
     void unwritableCharacter();
     void lineBreakInLineBox_data();
@@ -165,6 +169,61 @@ void TestPageFormat::roundTrip() {
     QCOMPARE(read.value().entry(kMemoEntry), memoReadBack);
 }
 
+void TestPageFormat::encoding_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("text");
+
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QString japanese = u"株式会社ヴァントレ～リクス「表示」"_qs;
+    QTest::newRow("UTF-8 Japanese after a byte-order mark")
+        << bom + japanese.toUtf8() + crlf(15) << 1 << japanese;
+    // Without the mark these would read as code page 932 ("ﾃｩ"); with it they are UTF-8.
+    QTest::newRow("UTF-8 two-byte sequences after a byte-order mark")
+        << bom + u"café"_qs.toUtf8() + crlf(15) << 1 << u"café"_qs;
+    QTest::newRow("a second byte-order mark is a character")
+        << bom + bom + "abc" + crlf(15) << 1 << u"\uFEFFabc"_qs;
+    QTest::newRow("byte-order mark before ASCII") << bom + "abc" + crlf(15) << 1 << u"abc"_qs;
+    QTest::newRow("UTF-8 Japanese, LF line ends")
+        << japanese.toUtf8() + QByteArray("\n").repeated(15) << 1 << japanese;
+    QTest::newRow("UTF-8 emoji, four bytes")
+        << u"ok \U0001F600"_qs.toUtf8() + crlf(15) << 1 << u"ok \U0001F600"_qs;
+    QTest::newRow("UTF-8 Japanese in the memo only") << crlf(14) + u"メモ"_qs.toUtf8() + "\r\n"
+                                                     << 15 << u"メモ"_qs;
+    QTest::newRow("UTF-8 two-byte sequences that are not code page 932")
+        << u"3×4 ±1"_qs.toUtf8() + crlf(15) << 1 << u"3×4 ±1"_qs;
+
+    QTest::newRow("code page 932 Japanese") << QByteArray(
+                                                   "\x95\x5C\x8E\xA6\x82\xCC\x83\x65"
+                                                   "\x83\x58\x83\x67\x81\x42") +
+                                                   crlf(15)
+                                            << 1 << u"表示のテスト。"_qs;
+    // The shortest code page 932 that is well-formed UTF-8: two half-width katakana (U+02B2),
+    // a half-width katakana before a full-width character (U+00C3 'A'). Two-byte sequences only,
+    // so code page 932 wins.
+    QTest::newRow("two half-width katakana that are UTF-8 too")
+        << QByteArray("\xCA\xB2") + crlf(15) << 1 << u"ﾊｲ"_qs;
+    QTest::newRow("half-width katakana, then a katakana")
+        << QByteArray("\xC3\x83\x41") + crlf(15) << 1 << u"ﾃア"_qs;
+    QTest::newRow("UTF-8 two-byte sequences that are code page 932 too")
+        << u"café"_qs.toUtf8() + crlf(15) << 1 << u"cafﾃｩ"_qs;
+    // A level-2 kanji whose bytes begin a three-byte sequence: the bytes read as UTF-8; the
+    // writer never stores such a page (readsBackAsUtf8).
+    QTest::newRow("code page 932 bytes that read as three-byte UTF-8")
+        << QByteArray("\xE0\xA0\xA1") + crlf(15) << 1 << u"\u0821"_qs;
+}
+
+void TestPageFormat::encoding() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, entry);
+    QFETCH(QString, text);
+    const auto read = PageFormat::readPage(bytes);
+    QVERIFY2(read.ok(), qPrintable(read.ok() ? QString() : read.error().reason));
+    PageRecord expected;
+    expected.entry(entry) = text;
+    QCOMPARE(read.value(), expected);
+}
+
 void TestPageFormat::unreadable_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
@@ -180,21 +239,36 @@ void TestPageFormat::unreadable_data() {
     QTest::newRow("14 LF lines") << QByteArray("\n").repeated(14)
                                  << u"the file has 14 lines; a page needs at least 15"_qs;
 
-    // Bytes that are not code page 932 are refused, never substituted.
+    // Bytes that are neither are refused, never substituted, naming where each reading fails.
     QTest::newRow("single byte 0x80 on line 3")
         << QByteArray("a\r\nb\r\nc\x80\r\n") + crlf(12)
-        << u"line 3 holds bytes that are not code page 932 (0x80)"_qs;
+        << u"the file is neither code page 932 nor UTF-8: line 3 holds bytes that are not code "
+           "page 932 (0x80); line 3 holds bytes that are not UTF-8 (0x80)"_qs;
     QTest::newRow("0xA0 in a LF-only file")
         << QByteArray("\n\n\n\n\xA0\n") + QByteArray("\n").repeated(10)
-        << u"line 5 holds bytes that are not code page 932 (0xA0)"_qs;
+        << u"the file is neither code page 932 nor UTF-8: line 5 holds bytes that are not code "
+           "page 932 (0xA0); line 5 holds bytes that are not UTF-8 (0xA0)"_qs;
     QTest::newRow("unassigned double-byte code in the memo")
         << crlf(15) + "ok\r\n\x85\x40\r\n"
-        << u"line 17 holds bytes that are not code page 932 (0x85 0x40)"_qs;
+        << u"the file is neither code page 932 nor UTF-8: line 17 holds bytes that are not code "
+           "page 932 (0x85 0x40); line 17 holds bytes that are not UTF-8 (0x85)"_qs;
     QTest::newRow("lead byte at the end of the file")
-        << crlf(15) + "\x82" << u"line 16 holds bytes that are not code page 932 (0x82)"_qs;
+        << crlf(15) + "\x82"
+        << u"the file is neither code page 932 nor UTF-8: line 16 holds bytes that are not code "
+           "page 932 (0x82); line 16 holds bytes that are not UTF-8 (0x82)"_qs;
     QTest::newRow("lead byte before a line end")
         << QByteArray("\x82\r\n") + crlf(14)
-        << u"line 1 holds bytes that are not code page 932 (0x82)"_qs;
+        << u"the file is neither code page 932 nor UTF-8: line 1 holds bytes that are not code "
+           "page 932 (0x82); line 1 holds bytes that are not UTF-8 (0x82)"_qs;
+    // A page of UTF-8 with one line pasted in from a code page 932 file.
+    QTest::newRow("UTF-8 with a code page 932 line")
+        << u"テスト"_qs.toUtf8() + "\r\n\x83\x41\r\n" + crlf(13)
+        << u"the file is neither code page 932 nor UTF-8: line 1 holds bytes that are not code "
+           "page 932 (0x86 0xE3); line 2 holds bytes that are not UTF-8 (0x83)"_qs;
+    QTest::newRow("UTF-8 cut inside a character after a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF") + crlf(14) + u"日本"_qs.toUtf8().chopped(1)
+        << u"the file starts with the UTF-8 byte-order mark, but line 15 holds bytes that are "
+           "not UTF-8 (0xE6 0x9C)"_qs;
 }
 
 void TestPageFormat::unreadable() {
@@ -243,6 +317,39 @@ void TestPageFormat::unwritableCharacter() {
     const auto written = PageFormat::writePage(record);
     QVERIFY(!written.ok());
     QCOMPARE(written.error().reason, reason);
+}
+
+// Code page 932 bytes that are well-formed UTF-8 with a three-byte sequence would read back as
+// other characters, so they are not stored; a hiragana at the start of a row breaks the UTF-8.
+void TestPageFormat::readsBackAsUtf8_data() {
+    QTest::addColumn<PageRecord>("record");
+    QTest::addColumn<int>("row");
+
+    QTest::newRow("level-2 kanji and a half-width katakana in row 1")
+        << recordWith({{1, u"\u71FF\uFF61"_qs}}) << 1;
+    QTest::newRow("level-2 kanji and a katakana in the memo's line 2")
+        << recordWith({{3, u"abc"_qs}, {15, u"x\r\n\u71FF\u30A2"_qs}}) << 15;
+    QTest::newRow("hiragana at the start of the memo")
+        << recordWith({{1, u"\u71FF\uFF61"_qs}, {15, u"あ"_qs}}) << 0;
+}
+
+void TestPageFormat::readsBackAsUtf8() {
+    QFETCH(PageRecord, record);
+    QFETCH(int, row);
+    const auto written = PageFormat::writePage(record);
+    if (row == 0) {
+        QVERIFY(written.ok());
+        const auto read = PageFormat::readPage(written.value());
+        QVERIFY(read.ok());
+        QCOMPARE(read.value(), record);
+        return;
+    }
+    QVERIFY(!written.ok());
+    QCOMPARE(written.error().reason,
+             QStringLiteral("row %1 would be stored as bytes that, with the rest of the page, read "
+                            "back as UTF-8 and show other characters; begin any row, the memo for "
+                            "example, with a hiragana and store again")
+                 .arg(row));
 }
 
 void TestPageFormat::lineBreakInLineBox_data() {

@@ -214,8 +214,10 @@ void TestPageStore::loadFailures_data() {
                              << u"the file has 0 lines; a page needs at least 15"_qs;
     QTest::newRow("12 lines") << Broken::Short
                               << u"the file has 12 lines; a page needs at least 15"_qs;
-    QTest::newRow("not code page 932")
-        << Broken::NotCodePage932 << u"line 2 holds bytes that are not code page 932 (0xFD)"_qs;
+    QTest::newRow("neither code page 932 nor UTF-8")
+        << Broken::NotCodePage932
+        << u"the file is neither code page 932 nor UTF-8: line 2 holds bytes that are not code "
+           "page 932 (0xFD); line 2 holds bytes that are not UTF-8 (0xFD)"_qs;
 }
 
 void TestPageStore::loadFailures() {
