@@ -72,11 +72,12 @@ mapfile -t mirrors < <(archive_lines)
 keyrings=$(printf '%s\n' "${mirrors[@]}" | sed -nE 's/.*signed-by=([^] ]+).*/\1/p' | sort -u)
 
 # What the package depends on (Qt 6.8's libraries, its X11 platform plugin, fontconfig, the
-# Japanese font), what recommends it, and what the test uses: an X server, xdotool and xclip
-# with the end-to-end driver's Python, xwd for the screenshot, lintian, and the Japanese locale.
+# Japanese font), what recommends it, and what the test uses: an X server, xdotool, xclip and
+# xprop with the end-to-end driver's Python, xwd for the screenshot, lintian, and the Japanese
+# locale.
 packages="debian-archive-keyring libqt6widgets6 qt6-qpa-plugins libfontconfig1 fontconfig
-  fonts-ipafont-gothic qt6-translations-l10n xvfb xauth xdotool xclip python3 x11-apps lintian
-  locales"
+  fonts-ipafont-gothic qt6-translations-l10n xvfb xauth xdotool xclip x11-utils python3 x11-apps
+  lintian locales"
 
 key=$({
     cat "$0"
