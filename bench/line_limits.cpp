@@ -2,12 +2,15 @@
 // line and the largest memo the window takes. `line_limits [TABLE...]` runs every case of the
 // named tables (all by default), each in a child process (`line_limits --case ...`) with a
 // watchdog, and prints them as Markdown tables; bench/measure-line-limits.sh builds it and runs
-// it under Xvfb. The platform is QT_QPA_PLATFORM's, offscreen when it is not set.
+// it under Xvfb. The platform is QT_QPA_PLATFORM's, offscreen when it is not set;
+// LINE_LIMITS_FLASH_MS sets the cursor's flash time (0: a steady cursor), to see what the
+// blink costs.
 #include "ChildRun.h"
 #include "LineCase.h"
 #include "WindowRun.h"
 
 #include <QApplication>
+#include <QStyleHints>
 
 #include <chrono>
 #include <cstdio>
@@ -30,7 +33,7 @@ struct Table {
     std::vector<qsizetype> lengths;
 };
 
-const std::vector<qsizetype> kLineLengths{1'000,   3'000,   10'000,    30'000,
+const std::vector<qsizetype> kLineLengths{1'000,   2'000,   5'000,     10'000,   30'000,
                                           100'000, 300'000, 1'000'000, 2'000'000};
 
 const std::vector<Table> kTables{
@@ -40,7 +43,7 @@ const std::vector<Table> kTables{
      LineCase::Job::Show,
      LineCase::Target::Page,
      "All 14 line boxes given the same line (focused and typed into: the first)",
-     {1'000, 3'000, 10'000, 30'000, 100'000}},
+     {1'000, 2'000, 5'000, 10'000, 30'000, 100'000}},
     {"show-memo1", LineCase::Job::Show, LineCase::Target::MemoLine, "The memo given one line",
      kLineLengths},
     {"show-memo",
@@ -202,6 +205,8 @@ int main(int argc, char** argv) {
         if (!lineCase) return usage();
         int qtArgc = 1;
         QApplication app(qtArgc, argv);
+        if (const char* const flash = std::getenv("LINE_LIMITS_FLASH_MS"))
+            QGuiApplication::styleHints()->setCursorFlashTime(std::atoi(flash));
         return runInWindow(*lineCase);
     }
 
@@ -214,9 +219,12 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const auto start = std::chrono::steady_clock::now();
     const char* const lang = std::getenv("LANG");
+    const char* const flash = std::getenv("LINE_LIMITS_FLASH_MS");
     std::printf(
-        "Qt %s, platform %s, LANG %s; lengths in UTF-16 code units; watchdog %d s a step.\n\n",
-        qVersion(), std::getenv("QT_QPA_PLATFORM"), lang ? lang : "(not set)", kWatchdogSeconds);
+        "Qt %s, platform %s, LANG %s, cursor flash time %s; lengths in UTF-16 code units; "
+        "watchdog %d s a step.\n\n",
+        qVersion(), std::getenv("QT_QPA_PLATFORM"), lang ? lang : "(not set)",
+        flash ? flash : "(the platform's)", kWatchdogSeconds);
     printKinds();
     for (const Table& table : kTables)
         if (wanted.empty() || wanted.count(table.name)) runTable(argv[0], table);
