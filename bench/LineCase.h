@@ -25,10 +25,12 @@ struct LineCase {
     };
 
     static constexpr qsizetype kLineLength = 80;
-    // From the cheapest to lay out to the ones that split the line into one script run (or one
-    // font, or one direction) per character.
-    static constexpr std::array<Kind, 7> kKinds{{
+    // From one script, through the Japanese the users write, to the ones that split the line
+    // into one script run (or one font, or one direction) per character.
+    static constexpr std::array<Kind, 8> kKinds{{
         {"ascii", u"lorem ipsum dolor sit amet ", "one script: ASCII words"},
+        {"prose", u"\u3053\u308c\u306f\u65e5\u672c\u8a9e\u306e\u6587\u3067\u3059\u3002",
+         "Japanese prose: kanji, hiragana and a full stop (`これは日本語の文です。`)"},
         {"kana", u"a\uff71", "half-width katakana and Latin alternating (`aｱ`)"},
         {"kanji", u"a\u6f22", "kanji and Latin alternating (`a漢`)"},
         {"tabs", u"a\t", "a tab after every letter"},

@@ -65,6 +65,7 @@ const std::vector<Table> kTables{
 
 std::string lengthText(qsizetype length) {
     char text[32];
+    if (length == 0) return "0";
     if (length >= 1'000'000)
         std::snprintf(text, sizeof text, "%g M", double(length) / 1e6);
     else
@@ -108,8 +109,9 @@ private:
     const std::vector<std::string>& steps_;
 };
 
-const std::vector<std::string> kShowSteps{"ready", "show", "focus", "idle", "blinks", "key"};
-const std::vector<std::string> kPasteSteps{"ready", "focus", "paste"};
+// The columns' steps; the marker of a stopped or failed run goes in the first one missing.
+const std::vector<std::string> kShowSteps{"show", "focus", "idle", "blinks", "key"};
+const std::vector<std::string> kPasteSteps{"paste"};
 
 void printHeader(const Table& table) {
     std::printf("\n### %s (`%s`)\n\n", table.title, table.name);
