@@ -1,33 +1,46 @@
-# The two commands of the README: `make run` and `make test`.
-.PHONY: run test build bench fuzz package format windows windows-build
+# The README's commands: `make run`; `make check`, the Linux build and its tests (the quick loop);
+# `make test`, the whole run: that, the sanitized tests, the fuzz smoke run, the benchmarks built
+# and the Windows build with its tests under Wine.
+.PHONY: run check test build bench fuzz package format windows windows-build debian13-build
 
 CMAKE ?= cmake
 CTEST ?= ctest
+# Parallel jobs of the builds, the Linux tests and the Qt and ICU cross-build: `make test JOBS=8`.
+JOBS ?= $(shell nproc)
+export VANTRELIX_JOBS ?= $(JOBS)
 
 run:
 	scripts/install-deps.sh build
 	$(CMAKE) --preset release
-	$(CMAKE) --build --preset release --target vantrelix
+	$(CMAKE) --build --preset release -j $(JOBS) --target vantrelix
 	./build/vantrelix
 
 build:
 	scripts/install-deps.sh build
 	$(CMAKE) --preset release
-	$(CMAKE) --build --preset release
+	$(CMAKE) --build --preset release -j $(JOBS)
 
-test:
+check:
 	scripts/install-deps.sh test
 	$(CMAKE) --preset release
-	$(CMAKE) --build --preset release
-	$(CTEST) --preset release
+	$(CMAKE) --build --preset release -j $(JOBS)
+	$(CTEST) --preset release -j $(JOBS) -LE debian13
+
+# The package in a Debian 13 root, which its test makes once into the cache.
+test: check
+	$(CTEST) --preset release -L debian13
 	$(CMAKE) --preset asan
-	$(CMAKE) --build --preset asan --target storage_tests
-	$(CTEST) --preset asan-storage
+	$(CMAKE) --build --preset asan -j $(JOBS) --target storage_tests
+	$(CTEST) --preset asan -j $(JOBS)
 	@if command -v clang++ >/dev/null 2>&1; then \
 		$(CMAKE) --preset fuzz && \
-		$(CMAKE) --build --preset fuzz --target page_reader_fuzzer && \
+		$(CMAKE) --build --preset fuzz -j $(JOBS) --target page_reader_fuzzer && \
 		$(CTEST) --preset fuzz; \
 	else echo "clang++ not found: fuzz smoke run skipped"; fi
+# Built, not run, so that a change in src/ cannot break them unseen; `make bench` runs them.
+	scripts/install-deps.sh bench
+	$(CMAKE) --preset bench
+	$(CMAKE) --build --preset bench -j $(JOBS)
 	$(MAKE) windows
 	$(CTEST) --preset windows
 
@@ -35,24 +48,30 @@ test:
 bench:
 	scripts/install-deps.sh bench
 	$(CMAKE) --preset bench
-	$(CMAKE) --build --preset bench --target run_benchmarks
+	$(CMAKE) --build --preset bench -j $(JOBS) --target run_benchmarks
 
 # A million inputs for the page reader (clang, ASan, UBSan); the seeds are in fuzz/corpus.
 fuzz:
 	scripts/install-deps.sh test
 	$(CMAKE) --preset fuzz
-	$(CMAKE) --build --preset fuzz --target run_fuzzers
+	$(CMAKE) --build --preset fuzz -j $(JOBS) --target run_fuzzers
 
 # The 64-bit Windows build in build-windows/: Qt and ICU cross-built once from Debian's sources
 # into ~/.cache/vantrelix (scripts/windows-deps.sh), then the program, its tests, the installer
 # and the zip.
+# Signed with SIGN_CERT and SIGN_KEY given (SIGN_PASS_FILE for a key with a passphrase,
+# SIGN_TIMESTAMP_URL for a time stamp); without them it says that it did not sign.
 windows: windows-build
-	$(CMAKE) --build --preset windows --target windows_package
+	$(CMAKE) --build --preset windows -j $(JOBS) --target windows_package
+
+windows_sign = $(foreach v,CERT KEY PASS_FILE,-DVANTRELIX_SIGN_$(v)="$(if $(SIGN_$(v)),$(abspath $(SIGN_$(v))))") \
+	-DVANTRELIX_SIGN_TIMESTAMP_URL="$(SIGN_TIMESTAMP_URL)"
 
 windows-build:
 	scripts/install-deps.sh windows
-	deps=$$(scripts/windows-deps.sh) && $(CMAKE) --preset windows -DVANTRELIX_WINDOWS_DEPS="$$deps"
-	$(CMAKE) --build --preset windows
+	deps=$$(scripts/windows-deps.sh) && $(CMAKE) --preset windows -DVANTRELIX_WINDOWS_DEPS="$$deps" \
+		$(windows_sign)
+	$(CMAKE) --build --preset windows -j $(JOBS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
@@ -60,6 +79,12 @@ format:
 package:
 	scripts/install-deps.sh package
 	$(CMAKE) --preset release
-	$(CMAKE) --build --preset release
+	$(CMAKE) --build --preset release -j $(JOBS)
 	cd build && cpack -G DEB
 	lintian --tag-display-limit 0 --fail-on error build/vantrelix_*.deb
+
+# The README's commands on Debian 13: what they install, the Linux build and its tests under
+# Qt 6.8, in a copy of the Debian 13 root (as root, with the network; scripts/debian13-build.sh).
+.PHONY: debian13-build
+debian13-build:
+	scripts/debian13-build.sh

@@ -1,7 +1,5 @@
 #include "BenchPairs.h"
 
-#include "RatioTable.h"
-
 #include <chrono>
 
 namespace {
@@ -75,7 +73,7 @@ void BenchPairs::addLinearity(const std::string& name, const std::string& small,
 int BenchPairs::run(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-    RatioTable table;
+    RatioTable table(pairs_(), linearities_());
     benchmark::RunSpecifiedBenchmarks(&table);
     benchmark::Shutdown();
     return table.failed() ? 1 : 0;

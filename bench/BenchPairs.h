@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RatioTable.h"
+
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -19,18 +21,8 @@ public:
     // Called once per repetition, outside the timing; may call state.SkipWithError.
     using Setup = std::function<Case(benchmark::State&)>;
 
-    struct Pair {
-        std::string name;
-        std::string floorName;
-        double goal;  // greatest acceptable ratio; 0 when there is none
-    };
-    struct Linearity {
-        std::string name;
-        std::string small;
-        std::string large;
-        double low;
-        double high;
-    };
+    using Pair = RatioTable::Pair;
+    using Linearity = RatioTable::Linearity;
 
     static void add(const std::string& name, const std::string& floorName, double goal,
                     Setup setup);
@@ -38,10 +30,7 @@ public:
     static void addLinearity(const std::string& name, const std::string& small,
                              const std::string& large, double low, double high);
 
-    static const std::vector<Pair>& pairs() { return pairs_(); }
-    static const std::vector<Linearity>& linearities() { return linearities_(); }
-
-    // Runs every registered pair and prints the ratio table; the exit code for main.
+    // Runs every registered pair and prints the ratio table of them; the exit code for main.
     static int run(int argc, char** argv);
 
 private:

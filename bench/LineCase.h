@@ -14,8 +14,8 @@ struct LineCase {
     // What is measured: the text set into the box as a page load does it (shown), then the box
     // focused and left idle, then one typed character; or the text pasted into the empty box.
     enum class Job { Show, Paste };
-    // The line box Text1, the memo holding one line, the memo holding lines of kLineLength, or
-    // every line box of the page holding the same line (focused, idle and typed into: Text1).
+    // The line box of row 1, the memo holding one line, the memo holding lines of kLineLength,
+    // or every line box of the page holding the same line (focused, idle and typed into: row 1).
     enum class Target { LineBox, MemoLine, MemoLines, Page };
 
     struct Kind {

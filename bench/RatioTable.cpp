@@ -1,7 +1,5 @@
 #include "RatioTable.h"
 
-#include "BenchPairs.h"
-
 #include <cstdio>
 #include <ostream>
 #include <set>
@@ -57,7 +55,7 @@ void RatioTable::Finalize() {
     std::snprintf(line, sizeof line, "%-28s %12s %12s %7s %7s\n", "benchmark", "figure", "floor",
                   "ratio", "goal");
     out << line;
-    for (const BenchPairs::Pair& pair : BenchPairs::pairs()) {
+    for (const Pair& pair : pairs_) {
         const auto it = figures_.find(pair.name);
         if (it == figures_.end()) continue;  // filtered out or failed
         const Figures& f = it->second;
@@ -73,7 +71,7 @@ void RatioTable::Finalize() {
                       goal.c_str(), verdict.c_str());
         out << line;
     }
-    for (const BenchPairs::Linearity& lin : BenchPairs::linearities()) {
+    for (const Linearity& lin : linearities_) {
         const auto small = figures_.find(lin.small);
         const auto large = figures_.find(lin.large);
         if (small == figures_.end() || large == figures_.end()) continue;
@@ -87,7 +85,7 @@ void RatioTable::Finalize() {
     }
     out << "\nFloors:\n";
     std::set<std::string> shown;
-    for (const BenchPairs::Pair& pair : BenchPairs::pairs()) {
+    for (const Pair& pair : pairs_) {
         if (!figures_.count(pair.name) || !shown.insert(pair.floorName).second) continue;
         out << "  " << pair.name.substr(0, pair.name.find('/')) << ": " << pair.floorName << "\n";
     }

@@ -1,8 +1,8 @@
 #include "WindowRun.h"
 
-#include "Form1.h"
 #include "LineBox.h"
 #include "MemoBox.h"
+#include "PageWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -93,19 +93,18 @@ void idle(int milliseconds) {
 }
 
 // The boxes a case gives its text to; the first is the one focused and typed into.
-std::vector<QWidget*> boxesOf(const Form1& form, LineCase::Target target) {
+std::vector<QWidget*> boxesOf(const PageWindow& window, LineCase::Target target) {
     switch (target) {
         case LineCase::Target::LineBox:
-            return {form.lineBox(1)};
+            return {window.lineBox(1)};
         case LineCase::Target::MemoLine:
         case LineCase::Target::MemoLines:
-            return {form.memo()};
+            return {window.memo()};
         case LineCase::Target::Page:
             break;
     }
     std::vector<QWidget*> boxes;
-    for (int box = 1; box <= Form1::kBoxCount; ++box)
-        if (box != Form1::kMemoBox) boxes.push_back(form.lineBox(box));
+    for (int row = 1; row < PageWindow::kMemoRow; ++row) boxes.push_back(window.lineBox(row));
     return boxes;
 }
 
@@ -132,17 +131,17 @@ qsizetype lengthOf(QWidget* box) {
 
 int runInWindow(const LineCase& lineCase) {
     const QString text = lineCase.text();
-    Form1 form;
-    const std::vector<QWidget*> boxes = boxesOf(form, lineCase.target);
+    PageWindow window;
+    const std::vector<QWidget*> boxes = boxesOf(window, lineCase.target);
     QWidget* const box = boxes.front();
     std::vector<QWidget*> painted;
     for (QWidget* each : boxes) painted.push_back(paintedPartOf(each));
     PaintWatch all(painted);
     PaintWatch first({painted.front()});
 
-    form.show();
-    form.activateWindow();
-    if (!waitFor([&] { return form.windowHandle()->isExposed() && form.isActiveWindow(); },
+    window.show();
+    window.activateWindow();
+    if (!waitFor([&] { return window.windowHandle()->isExposed() && window.isActiveWindow(); },
                  10000)) {
         std::fprintf(stderr, "line_limits: the window was not shown and activated\n");
         return 1;

@@ -95,7 +95,7 @@ private:
         QDir::setCurrent(load());
         for (const Size& size : kSizes) {
             records_.push_back(SamplePage::ofSize(size.bytes));
-            if (store().savePage(size.page, records_.back()))
+            if (!store().savePage(size.page, records_.back()).ok())
                 throw std::runtime_error("cannot write the sample pages");
         }
         QDir::setCurrent(ensure());
@@ -145,7 +145,7 @@ void addSave(const Size& size) {
             if (encodeInOneCall(text) != PageFormat::writePage(record).value())
                 state.SkipWithError("the floor does not write the same bytes");
             return {[page = size.page, &record] {
-                        if (store().savePage(page, record))
+                        if (!store().savePage(page, record).ok())
                             throw std::runtime_error("savePage failed");
                     },
                     [text] {

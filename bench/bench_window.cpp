@@ -1,11 +1,11 @@
 // showPage and collectPage on the real window against the plain Qt widget calls they are built
 // on, with a 1 MiB page. Both sets of widgets are shown (offscreen); painting is left out of both.
 #include "BenchPairs.h"
-#include "Form1.h"
 #include "LayoutTable.h"
 #include "PageStore.h"
+#include "PageWindow.h"
+#include "QuietServices.h"
 #include "SamplePage.h"
-#include "Toolkit.h"
 #include "WindowController.h"
 
 #include <QCoreApplication>
@@ -21,14 +21,6 @@ namespace {
 
 constexpr int kPage = 3;
 constexpr qsizetype kPageBytes = 1 << 20;
-
-// A message box would block the run; a failure is reported by the benchmark instead.
-class QuietToolkit : public Toolkit {
-public:
-    using Toolkit::Toolkit;
-    void showMessage(const QString& text) override { messages << text; }
-    QStringList messages;
-};
 
 // The floors' widgets: a QPlainTextEdit and fourteen QLineEdits of the window's sizes, with
 // nothing of the program's on them. The memo keeps the window's no-wrap mode and scroll bars,
@@ -61,9 +53,11 @@ public:
         for (int entry = 1; entry < kMemoEntry; ++entry)
             lines_[entry - 1]->setText(record.entry(entry));
     }
+    // The memo's lines with CR LF, as the page holds them: the widening is work that any reading
+    // of the memo for a page must do.
     PageRecord get() const {
         PageRecord record;
-        record.entry(kMemoEntry) = memo_->toPlainText();
+        record.entry(kMemoEntry) = memo_->toPlainText().replace(u'\n', QLatin1String("\r\n"));
         for (int entry = 1; entry < kMemoEntry; ++entry)
             record.entry(entry) = lines_[entry - 1]->text();
         return record;
@@ -89,20 +83,21 @@ struct Fixture {
     Fixture() {
         if (!dir.isValid() || !QDir::setCurrent(dir.path()))
             throw std::runtime_error("no temporary folder");
-        if (PageStore().savePage(kPage, SamplePage::ofSize(kPageBytes)))
+        if (!PageStore().savePage(kPage, SamplePage::ofSize(kPageBytes)).ok())
             throw std::runtime_error("cannot write the sample page");
         auto record = PageStore().loadPage(kPage);
         if (!record) throw std::runtime_error("cannot read the sample page");
         loaded = std::move(record).value();
-        form.show();
+        window.show();
     }
 
     QTemporaryDir dir;
     // The page as loadPage gives it (the sample's empty memo lines are dropped on reading).
     PageRecord loaded;
-    Form1 form;
-    QuietToolkit toolkit{form};
-    WindowController controller{toolkit};
+    PageWindow window;
+    // A message box would block the run; a failure is reported by the benchmark instead.
+    QuietServices services{window};
+    WindowController controller{services};
     PlainBoxes plain;
 };
 
@@ -117,60 +112,58 @@ void addShowPage() {
         "memo + 14 QLineEdit::setText (plain widgets of the same sizes)",
         1.2, [](benchmark::State&) -> BenchPairs::Case {
             Fixture& f = Fixture::get();
-            return {
-                [&f] {
-                    if (!f.controller.showPage(kPage)) throw std::runtime_error("showPage failed");
-                },
-                [&f] {
-                    auto record = PageStore().loadPage(kPage);
-                    if (!record) throw std::runtime_error("loadPage failed");
-                    f.plain.set(record.value());
-                },
-                [&f]() -> std::string {
-                    if (!f.toolkit.messages.isEmpty())
-                        return f.toolkit.messages.join(u'\n').toStdString();
-                    std::string problem =
-                        mismatch("the window", f.controller.collectPage(), f.loaded);
-                    if (problem.empty()) {
-                        // The plain memo gives its lines with LF.
-                        PageRecord want = f.loaded;
-                        want.entry(kMemoEntry).replace(QLatin1String("\r\n"), QLatin1String("\n"));
-                        problem = mismatch("the plain widgets", f.plain.get(), want);
-                    }
-                    return problem;
-                }};
+            return {[&f] {
+                        if (!f.controller.showPage(kPage))
+                            throw std::runtime_error("showPage failed");
+                    },
+                    [&f] {
+                        auto record = PageStore().loadPage(kPage);
+                        if (!record) throw std::runtime_error("loadPage failed");
+                        f.plain.set(record.value());
+                    },
+                    [&f]() -> std::string {
+                        if (!f.services.messages.isEmpty())
+                            return f.services.messages.join(u'\n').toStdString();
+                        std::string problem =
+                            mismatch("the window", f.controller.collectPage(), f.loaded);
+                        if (problem.empty())
+                            problem = mismatch("the plain widgets", f.plain.get(), f.loaded);
+                        return problem;
+                    }};
         });
 }
 
 // showPage without its loadPage, which the pair above shares with its floor: the boxes are
 // filled the way showPage fills them, from a page read once.
 void addShowPageBoxes() {
-    BenchPairs::add(
-        "showPage boxes only/1 MiB",
-        "QPlainTextEdit::setPlainText of the memo + 14 QLineEdit::setText, no read", 1.2,
-        [](benchmark::State&) -> BenchPairs::Case {
-            Fixture& f = Fixture::get();
-            return {[&f] {
-                        for (int entry = 1; entry <= kPageFieldCount; ++entry)
-                            f.toolkit.setBoxText(Toolkit::boxInRow(entry), f.loaded.entry(entry));
-                    },
-                    [&f] { f.plain.set(f.loaded); },
-                    [&f]() -> std::string {
-                        return mismatch("the window", f.controller.collectPage(), f.loaded);
-                    }};
-        });
+    BenchPairs::add("showPage boxes only/1 MiB",
+                    "QPlainTextEdit::setPlainText of the memo + 14 QLineEdit::setText, no read",
+                    1.2, [](benchmark::State&) -> BenchPairs::Case {
+                        Fixture& f = Fixture::get();
+                        return {[&f] {
+                                    for (int row = 1; row <= kPageFieldCount; ++row)
+                                        f.services.setRowText(row, f.loaded.entry(row));
+                                },
+                                [&f] { f.plain.set(f.loaded); },
+                                [&f]() -> std::string {
+                                    return mismatch("the window", f.controller.collectPage(),
+                                                    f.loaded);
+                                }};
+                    });
 }
 
 void addCollectPage() {
     BenchPairs::add("collectPage/1 MiB",
-                    "QPlainTextEdit::toPlainText + 14 QLineEdit::text (the plain widgets, "
-                    "holding the same page)",
+                    "QPlainTextEdit::toPlainText with LF widened to CR LF + 14 QLineEdit::text "
+                    "(the plain widgets, holding the same page)",
                     1.2, [](benchmark::State& state) -> BenchPairs::Case {
                         Fixture& f = Fixture::get();
                         if (!f.controller.showPage(kPage)) state.SkipWithError("showPage failed");
                         f.plain.set(f.loaded);
                         if (f.controller.collectPage() != f.loaded)
                             state.SkipWithError("collectPage does not give the loaded page");
+                        if (f.plain.get() != f.loaded)
+                            state.SkipWithError("the plain widgets do not give the loaded page");
                         return {[&f] {
                                     PageRecord record = f.controller.collectPage();
                                     benchmark::DoNotOptimize(record);

@@ -2,11 +2,11 @@
 // limit: `page_limit SHAPE MEGABYTES`, run once per case under /usr/bin/time -v for the peak
 // memory (bench/measure-page-limit.sh runs the table). SHAPE is "lines" (a memo of one million
 // short lines per 14 MB), "memo" (a memo of long mixed lines) or "line" (all in one line box).
-#include "Form1.h"
 #include "PageFormat.h"
 #include "PageStore.h"
+#include "PageWindow.h"
+#include "QuietServices.h"
 #include "SamplePage.h"
-#include "Toolkit.h"
 #include "WindowController.h"
 
 #include <QApplication>
@@ -31,13 +31,11 @@ struct Times {
     double start = 0;
 };
 
-class QuietToolkit : public Toolkit {
-public:
-    using Toolkit::Toolkit;
-    void showMessage(const QString& text) override {
+// What went wrong, told after the timing.
+void printMessages(const QuietServices& services) {
+    for (const QString& text : services.messages)
         std::fprintf(stderr, "message: %s\n", qPrintable(text.left(300)));
-    }
-};
+}
 
 PageRecord pageOf(const char* shape, qsizetype bytes) {
     PageRecord record;
@@ -105,42 +103,44 @@ int main(int argc, char** argv) {
     Times times;
     bool ok = record.ok();
     {
-        Form1 form;
-        QuietToolkit toolkit(form);
-        WindowController controller(toolkit, store);
+        PageWindow window;
+        QuietServices services(window);
+        WindowController controller(services, store);
         controller.wireEvents();
-        form.show();  // start-up shows the blank page 1
+        window.show();  // start-up shows the blank page 1
         settle();
         timer.restart();
         // Chosen by the user: the page is read and set into the boxes, laid out and painted.
-        toolkit.turnOptionOn(kPage);
+        services.turnPageOn(kPage);
         settle();
         times.show = seconds(timer);
         ok = ok && controller.collectPage() == record.value();
         timer.restart();
         // What closing the window does first: compares the boxes with the page shown.
-        ok = ok && controller.closeRequested();
+        ok = ok && controller.mayClose();
         times.close = seconds(timer);
         ok = ok && controller.saveCurrentPage();
         times.store = seconds(timer);
-        toolkit.turnOptionOn(2);
+        services.turnPageOn(2);
         settle();
         times.leave = seconds(timer);
+        printMessages(services);
     }
     timer.restart();
     // Start-up with the big page as page 1, which start-up reads twice.
     ok = ok && QFile::remove(PageStore::pageFileName(1)) &&
          QFile::rename(PageStore::pageFileName(kPage), PageStore::pageFileName(1));
     {
-        Form1 form;
-        QuietToolkit toolkit(form);
-        WindowController controller(toolkit, store);
+        PageWindow window;
+        QuietServices services(window);
+        WindowController controller(services, store);
         controller.wireEvents();
         timer.restart();
-        form.show();
+        window.show();
         settle();
         times.start = seconds(timer);
         ok = ok && controller.currentPage() == 1;
+        printMessages(services);
     }
 
     std::printf(

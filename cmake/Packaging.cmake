@@ -13,9 +13,13 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# dpkg-shlibdeps adds libc, Qt and fontconfig; ICU is linked in (cmake/StaticIcu.cmake), so one
+# package installs on Debian 12 and 13. The pages and the store button are Japanese text: a
+# Japanese font is needed, IPA's the stand-in for the buttons' font.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-japanese-gothic")
 # Qt's own translation gives its dialog buttons (Cancel, OK) in the user's language.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 
 # Debian policy wants a copyright file, and the changelog and manual page compressed.

@@ -4,8 +4,8 @@
 # else goes to standard error) for `cmake --preset windows -DVANTRELIX_WINDOWS_DEPS=<folder>`.
 #
 # The folder's name is a hash of the source package versions, the cross compiler's version,
-# this script (which holds the configure options) and the ICU data list, so a change to any of
-# them builds afresh and a re-run with nothing changed takes seconds.
+# this script (which holds the configure options), the toolchain file and the ICU data list, so
+# a change to any of them builds afresh and a re-run with nothing changed takes seconds.
 #
 #   VANTRELIX_CACHE_DIR  cache root (default ${XDG_CACHE_HOME:-~/.cache}/vantrelix)
 #   VANTRELIX_JOBS       parallel jobs for the builds (default: all processors)
@@ -13,6 +13,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 icu_data_list=$here/windows-icu-data.txt
+toolchain=$here/../cmake/mingw-w64-x86_64.cmake
 cache_root=${VANTRELIX_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/vantrelix}
 jobs=${VANTRELIX_JOBS:-$(nproc)}
 target=x86_64-w64-mingw32
@@ -72,7 +73,7 @@ icu_version=$(dpkg-query -W -f='${Version}' icu-devtools)
 gcc_version=$($target-g++-posix -dumpfullversion)
 key=$({
     echo "qt6-base $qt_version" "icu $icu_version" "gcc $gcc_version"
-    cat "$0" "$icu_data_list"
+    cat "$0" "$toolchain" "$icu_data_list"
 } | sha256sum | cut -c1-16)
 prefix=$cache_root/windows-$key
 
@@ -140,20 +141,9 @@ qt_start=$(date +%s)
 
 # ---- Qt: Core, Gui, Widgets and Test with the windows, offscreen and minimal platforms and the
 # native (WindowsVista) style.
-# Kept in the cache: Qt's own qt.toolchain.cmake loads it.
+# The project's toolchain file, copied into the cache: Qt's own qt.toolchain.cmake loads it.
 mkdir -p "$prefix"
-cat >"$prefix/mingw-w64.cmake" <<EOF
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER $target-gcc-posix)
-set(CMAKE_CXX_COMPILER $target-g++-posix)
-set(CMAKE_RC_COMPILER $target-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/$target)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-EOF
+cp "$toolchain" "$prefix/mingw-w64-x86_64.cmake"
 
 qt_options=(
     -xplatform win32-g++ -qt-host-path /usr -prefix "$prefix/qt"
@@ -200,7 +190,7 @@ qt_options=(
     -no-feature-whatsthis -no-feature-formlayout
     --
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
-    -DCMAKE_TOOLCHAIN_FILE="$prefix/mingw-w64.cmake"
+    -DCMAKE_TOOLCHAIN_FILE="$prefix/mingw-w64-x86_64.cmake" -DVANTRELIX_BUILDING_WINDOWS_DEPS=ON
 )
 mkdir -p "$work/qt-build"
 (

@@ -1,11 +1,14 @@
 #include "CommandLine.h"
 
+#include "Console.h"
+#include "FileSystem.h"
+
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -14,9 +17,31 @@ QString program() {
     return QCoreApplication::applicationName();
 }
 
-void print(std::FILE* stream, const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fflush(stream);
+using Platform::Console;
+
+QString paragraph(const QString& text) {
+    return QStringLiteral("<p>%1</p>")
+        .arg(text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
+}
+
+QString preformatted(const QString& text) {
+    return QStringLiteral("<pre>%1</pre>").arg(text.toHtmlEscaped());
+}
+
+// The options that ask for help or the version; Windows programs take /? for help.
+constexpr const char* kTextOptions[] = {"-h", "--help", "-help", "-v", "--version", "-version",
+#ifdef Q_OS_WIN
+                                        "-?", "/?"
+#endif
+};
+
+// Windows' rules for arguments read the backslash before a closing quote as a quote:
+// "D:\" arrives as D:" (and "D:\Pages\" as D:\Pages"). No Windows name holds a quote.
+QString folderGiven(QString argument) {
+#ifdef Q_OS_WIN
+    if (argument.endsWith(u'"')) argument.back() = u'\\';
+#endif
+    return argument;
 }
 
 // The arguments before "--", where options end.
@@ -27,15 +52,56 @@ bool anyOption(int argc, const char* const* argv, Test test) {
     return false;
 }
 
-bool is(const char* argument, std::initializer_list<const char*> names) {
+template <typename Names = std::initializer_list<const char*>>
+bool is(const char* argument, const Names& names) {
     for (const char* name : names)
         if (std::strcmp(argument, name) == 0) return true;
     return false;
 }
 
+// The argument as the system gave it. POSIX: argv's own bytes, since a name need not be UTF-8
+// and Qt's arguments have U+FFFD in place of the rest. Windows: Qt's arguments are the command
+// line's own UTF-16, while argv holds only what the ANSI code page can.
+Platform::NativePath nativeArgument(const QString& argument, int argc, const char* const* argv) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    return argument;
+#else
+    for (int i = argc - 1; i > 0; --i)
+        if (QFile::decodeName(argv[i]) == argument) return argv[i];
+    return QFile::encodeName(argument);
+#endif
+}
+
+// Why a FOLDER given cannot be the page folder, by the system's cause.
+constexpr struct {
+    Platform::Cause cause;
+    const char* text;
+} kFolderRefusals[] = {
+    {Platform::Cause::NotFound,
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "there is no folder %1.\nCreate it first (or connect the drive it is on), "
+                       "or give a folder that exists.")},
+    {Platform::Cause::NotAFolder,
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "%1 is a file, not a folder.\nGive the folder that holds the page files.")},
+    {Platform::Cause::Permission,
+     QT_TRANSLATE_NOOP("CommandLine",
+                       "the folder %1 cannot be opened: no permission.\nGive a folder that you "
+                       "may open.")},
+};
+
 }  // namespace
 
-CommandLine::CommandLine(const QStringList& arguments) {
+CommandLine::CommandLine(int argc, const char* const* argv) {
+    QStringList arguments = QCoreApplication::arguments();
+#ifdef Q_OS_WIN
+    for (QString& argument : arguments) {
+        if (argument == QLatin1String("--")) break;
+        if (argument == QLatin1String("/?")) argument = QStringLiteral("--help");
+    }
+#endif
     QCommandLineParser parser;
     // One dash or two alike, as in Qt's own options (-platform), so that a word such as
     // "-platformtheme" is never read as short options with an -h among them.
@@ -45,16 +111,26 @@ CommandLine::CommandLine(const QStringList& arguments) {
            "the clipboard. The pages are the files pvx1.txt to pvx5.txt in the page folder:\n"
            "FOLDER if it is given, your own folder with --user-folder, and the current\n"
            "folder otherwise."));
-    const QCommandLineOption user(
-        {QStringLiteral("u"), QStringLiteral("user-folder")},
+#ifdef Q_OS_WIN
+    const QString userHelp =
         tr("Keep the pages in your own folder, %1, which is created when first used. The "
-           "desktop menu starts the program this way.")
-            .arg(QDir::toNativeSeparators(userFolder())));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  tr("Show this help and exit."));
+           "Start menu starts the program this way.");
+    const QStringList helpNames{QStringLiteral("?"), QStringLiteral("h"), QStringLiteral("help")};
+#else
+    const QString userHelp =
+        tr("Keep the pages in your own folder, %1, which is created when first used. The "
+           "desktop menu starts the program this way.");
+    const QStringList helpNames{QStringLiteral("h"), QStringLiteral("help")};
+#endif
+    const QCommandLineOption user({QStringLiteral("u"), QStringLiteral("user-folder")},
+                                  userHelp.arg(QDir::toNativeSeparators(userFolder())));
+    const QCommandLineOption onTop(QStringLiteral("on-top"),
+                                   tr("Keep the window above other windows."));
+    const QCommandLineOption help(helpNames, tr("Show this help and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      tr("Show the version and exit."));
     parser.addOption(user);
+    parser.addOption(onTop);
     parser.addOption(help);
     parser.addOption(version);
     parser.addPositionalArgument(QStringLiteral("FOLDER"),
@@ -66,11 +142,13 @@ CommandLine::CommandLine(const QStringList& arguments) {
     if (parser.isSet(help)) {
         outcome_ = Outcome::Help;
         text_ = parser.helpText();
+        windowText_ = preformatted(text_);
         return;
     }
     if (parser.isSet(version)) {
         outcome_ = Outcome::Version;
         text_ = QStringLiteral("%1 %2\n").arg(program(), QCoreApplication::applicationVersion());
+        windowText_ = text_.trimmed();
         return;
     }
     const QStringList folders = parser.positionalArguments();
@@ -84,52 +162,53 @@ CommandLine::CommandLine(const QStringList& arguments) {
     if (!error.isEmpty()) {
         outcome_ = Outcome::UsageError;
         text_ = tr("%1: %2\nTry '%1 --help' for more information.\n").arg(program(), error);
+        // Started from a shortcut, the user cannot ask for the help: it comes with the error.
+        windowText_ = paragraph(error) + preformatted(parser.helpText());
         return;
     }
+    onTop_ = parser.isSet(onTop);
     if (parser.isSet(user))
         folder_ = userFolder();
     else if (!folders.isEmpty())
-        checkFolder(folders.first());
+        enterFolder(folderGiven(folders.first()), argc, argv);
 }
 
-void CommandLine::checkFolder(const QString& given) {
-    const QFileInfo info(given);
-    const QString path = QDir::toNativeSeparators(info.absoluteFilePath());
-    QString why;
-    if (!info.exists())
-        why = tr("%1: there is no folder %2.\nCreate it first, or give a folder that exists.\n");
-    else if (!info.isDir())
-        why = tr("%1: %2 is a file, not a folder.\nGive the folder that holds the page files.\n");
-    else if (!info.isExecutable() || !info.isReadable())
-        why = tr("%1: the folder %2 cannot be opened: no permission.\n");
-    if (why.isEmpty()) {
-        folder_ = info.absoluteFilePath();
-        return;
-    }
+// Entering the folder is the check: the system's own answer, for the name's own bytes.
+void CommandLine::enterFolder(const QString& given, int argc, const char* const* argv) {
+    const auto entered = Platform::enterFolder(nativeArgument(given, argc, argv));
+    if (entered.ok()) return;
+    const QString path = QDir::toNativeSeparators(QFileInfo(given).absoluteFilePath());
+    QString why = tr("the folder %1 cannot be opened: %2.").arg(path, entered.error().systemText);
+    for (const auto& refusal : kFolderRefusals)
+        if (refusal.cause == entered.error().cause) why = tr(refusal.text).arg(path);
     outcome_ = Outcome::BadFolder;
-    text_ = why.arg(program(), path);
+    text_ = QStringLiteral("%1: %2\n").arg(program(), why);
+    windowText_ = tr("Vantrelix cannot start: %1").arg(why);
+}
+
+int CommandLine::status() const {
+    return outcome_ == Outcome::UsageError || outcome_ == Outcome::BadFolder ? kUsage : 0;
 }
 
 int CommandLine::answer() const {
-    switch (outcome_) {
-        case Outcome::Help:
-        case Outcome::Version:
-            print(stdout, text_);
-            return 0;
-        case Outcome::UsageError:
-        case Outcome::BadFolder:
-            print(stderr, text_);
-            return kUsage;
-        case Outcome::Run:
-            break;
-    }
-    return 0;
+    if (outcome_ != Outcome::Run)
+        Console::write(status() == 0 ? Console::Stream::Output : Console::Stream::Error, text_);
+    return status();
+}
+
+bool CommandLine::answersInWindow() const {
+#ifdef Q_OS_WIN
+    // A window program started from a shortcut or Explorer has no console to write to; an error
+    // is shown in a window even to one started from a console, where it would be easy to miss.
+    const bool console = Console::attach();
+    return outcome_ != Outcome::Run && (status() != 0 || !console);
+#else
+    return false;
+#endif
 }
 
 bool CommandLine::asksForText(int argc, const char* const* argv) {
-    return anyOption(argc, argv, [](const char* argument) {
-        return is(argument, {"-h", "--help", "-help", "-v", "--version", "-version"});
-    });
+    return anyOption(argc, argv, [](const char* argument) { return is(argument, kTextOptions); });
 }
 
 bool CommandLine::hasDisplay(int argc, const char* const* argv) {
@@ -148,9 +227,10 @@ bool CommandLine::hasDisplay(int argc, const char* const* argv) {
 }
 
 int CommandLine::reportNoDisplay() {
-    print(stderr, tr("%1: there is no display to show the window on (neither DISPLAY nor "
-                     "WAYLAND_DISPLAY is set); start it from a desktop session.\n")
-                      .arg(program()));
+    Console::write(Console::Stream::Error,
+                   tr("%1: there is no display to show the window on (neither DISPLAY nor "
+                      "WAYLAND_DISPLAY is set); start it from a desktop session.\n")
+                       .arg(program()));
     return kNoDisplay;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "FileSystem.h"
+
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
-// `vantrelix [-u|--user-folder] [FOLDER]`: which folder the pages are in. Nothing here needs a
+// `vantrelix [-u|--user-folder] [--on-top] [FOLDER]`: which folder the pages are in, and whether
+// the window stays above the others. Nothing here needs a
 // display, so help, version and a wrong command line are answered before Qt connects to one.
 class CommandLine {
     Q_DECLARE_TR_FUNCTIONS(CommandLine)
@@ -16,16 +19,28 @@ public:
     static constexpr int kNoDisplay = 1;
     static constexpr int kUsage = 2;
 
-    // The arguments as Qt leaves them: the program first, Qt's own options taken out.
-    explicit CommandLine(const QStringList& arguments);
+    // main's argc and argv as Qt leaves them: the program first, Qt's own options taken out.
+    // A FOLDER given is made the working directory here.
+    CommandLine(int argc, const char* const* argv);
 
     Outcome outcome() const { return outcome_; }
-    // The page folder the user chose; empty for the working directory.
+    // The per-user folder to create and enter, with --user-folder; empty when the pages are in
+    // the working directory (which a FOLDER given already is).
     QString folder() const { return folder_; }
+    // --on-top: the window stays above other windows.
+    bool onTop() const { return onTop_; }
 
     // Prints the help or version on standard output, or the error on standard error; returns the
     // exit status.
     int answer() const;
+    // The exit status of the outcome.
+    int status() const;
+    // Whether the answer must also be shown in a message box (Windows: every error, and help
+    // or version when no console started the program); connects to that console if there is
+    // one, so call it before answer().
+    bool answersInWindow() const;
+    // The answer for the message box: plain text, or rich text where it holds the help.
+    QString windowText() const { return windowText_; }
 
     // Whether the raw arguments ask for help or the version, which need no window.
     static bool asksForText(int argc, const char* const* argv);
@@ -38,9 +53,11 @@ public:
     static QString userFolder();
 
 private:
-    void checkFolder(const QString& given);
+    void enterFolder(const QString& given, int argc, const char* const* argv);
 
     Outcome outcome_ = Outcome::Run;
     QString folder_;
+    bool onTop_ = false;
     QString text_;
+    QString windowText_;
 };

@@ -4,11 +4,11 @@
 
 class QWidget;
 
-// The start-up benchmark counts a program's instructions until it ends, and asks programs with
-// BENCH_EXIT_AFTER_PAINT=1 to end right after their window's first paint, as its reference
-// window does; otherwise the count runs on through the idle window and the whole shutdown (2.8 M
-// instructions here). With the variable set, the process ends as soon as the first paint of the
-// window is out, without any shutdown; without it, nothing happens.
+// Lets the start-up benchmark measure the program as shipped. The benchmark counts a program's
+// instructions until it ends, and asks with BENCH_EXIT_AFTER_PAINT=1 that it end right after its
+// window's first paint, as the benchmark's reference window does, so that both counts stop at
+// the same point rather than running on through the idle window and the shutdown. With the
+// variable set the process ends so, without any shutdown; without it, nothing happens.
 class FirstPaintExit : public QObject {
 public:
     explicit FirstPaintExit(QWidget* window);

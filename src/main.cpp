@@ -1,14 +1,22 @@
+#include "AlwaysOnTop.h"
 #include "CommandLine.h"
+#include "Console.h"
 #include "FirstPaintExit.h"
-#include "Form1.h"
+#include "PageWindow.h"
 #include "SignalWatcher.h"
-#include "Toolkit.h"
 #include "Translations.h"
 #include "WindowController.h"
+#include "WindowServices.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+#include "DisplayFailureReport.h"
+
+#include <optional>
+#endif
 
 #include <cstdio>
 
@@ -26,29 +34,55 @@ QString enterFolder(const QString& folder) {
     return {};
 }
 
+// Help, the version or an error; in a message box too where no console shows it (a window
+// program started on Windows from a shortcut or Explorer).
+int answer(const CommandLine& commandLine) {
+    const bool inWindow = commandLine.answersInWindow();
+    const int status = commandLine.answer();
+    if (!inWindow) return status;
+    QMessageBox box(status == 0 ? QMessageBox::Information : QMessageBox::Critical,
+                    QStringLiteral("Vantrelix"), commandLine.windowText());
+    box.exec();
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+#ifdef Q_OS_WIN
+    // Qt ships inside the program's folder. A QT_PLUGIN_PATH that another program set for its own
+    // Qt would be searched first, and a foreign platform plugin there stops the start; Qt reads
+    // it when the application object is made.
+    qunsetenv("QT_PLUGIN_PATH");
+#endif
     // The per-user folder is named after the program: ~/.local/share/vantrelix.
     QCoreApplication::setApplicationName(QStringLiteral("vantrelix"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VANTRELIX_VERSION));
 
     // Qt aborts when a QApplication finds no display, so what can be answered without a window is
-    // answered before one is made.
-    if (CommandLine::asksForText(argc, argv) || !CommandLine::hasDisplay(argc, argv)) {
+    // answered before one is made. On Windows, only where a console shows it.
+    if ((CommandLine::asksForText(argc, argv) && Platform::Console::attach()) ||
+        !CommandLine::hasDisplay(argc, argv)) {
         QCoreApplication app(argc, argv);
         const Translations translations(QLocale::system());
-        const CommandLine commandLine(QCoreApplication::arguments());
+        const CommandLine commandLine(argc, argv);
         if (commandLine.outcome() != CommandLine::Outcome::Run) return commandLine.answer();
         return CommandLine::reportNoDisplay();
     }
 
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // A display that is named but cannot be opened is reported as one that is missing.
+    std::optional<DisplayFailureReport> displayFailure(std::in_place);
+#endif
     QApplication app(argc, argv);
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    displayFailure.reset();
+#endif
     // Lets window managers and Wayland match the window to its desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral(VANTRELIX_APP_ID));
     const Translations translations(QLocale::system());
-    const CommandLine commandLine(QCoreApplication::arguments());
-    if (commandLine.outcome() != CommandLine::Outcome::Run) return commandLine.answer();
+    const CommandLine commandLine(argc, argv);
+    if (commandLine.outcome() != CommandLine::Outcome::Run) return answer(commandLine);
     if (const QString failure = enterFolder(commandLine.folder()); !failure.isEmpty()) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
                      qPrintable(failure));
@@ -59,16 +93,18 @@ int main(int argc, char* argv[]) {
 
     // Before start-up, so that a request to end during it waits for the event loop.
     Platform::SignalWatcher endRequests;
-    Form1 form;
-    Toolkit toolkit(form);
-    WindowController controller(toolkit);
+    PageWindow window;
+    const AlwaysOnTop onTop(window, commandLine.onTop());
+    WindowServices services(window);
+    WindowController controller(services);
     controller.wireEvents();
-    const FirstPaintExit benchmarkExit(&form);
+    const FirstPaintExit benchmarkExit(&window);
 
-    form.show();  // the load event runs start-up before the window appears
+    window.show();  // its aboutToOpen runs start-up before the window appears
     // SIGTERM, SIGHUP and SIGINT close the window as its close button would: at once without
     // unstored edits, after the close question with them.
-    QObject::connect(&endRequests, &Platform::SignalWatcher::endRequested, &form, &QWidget::close);
+    QObject::connect(&endRequests, &Platform::SignalWatcher::endRequested, &window,
+                     &QWidget::close);
     endRequests.start();
     return app.exec();
 }

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja">
 <context>
+    <name>AlwaysOnTop</name>
+    <message>
+        <source>Always on &amp;top</source>
+        <translation>常に手前に表示(&amp;T)</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Five pages of fifteen text boxes, each with a Copy button that puts its text on
@@ -47,28 +54,6 @@ Try &apos;%1 --help&apos; for more information.
 </translation>
     </message>
     <message>
-        <source>%1: there is no folder %2.
-Create it first, or give a folder that exists.
-</source>
-        <translation>%1: フォルダー %2 がありません。
-先にフォルダーを作成するか、存在するフォルダーを指定してください。
-</translation>
-    </message>
-    <message>
-        <source>%1: %2 is a file, not a folder.
-Give the folder that holds the page files.
-</source>
-        <translation>%1: %2 はファイルで、フォルダーではありません。
-ページファイルを置くフォルダーを指定してください。
-</translation>
-    </message>
-    <message>
-        <source>%1: the folder %2 cannot be opened: no permission.
-</source>
-        <translation>%1: フォルダー %2 を開けません。アクセス権がありません。
-</translation>
-    </message>
-    <message>
         <source>%1: there is no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); start it from a desktop session.
 </source>
         <translation>%1: ウィンドウを表示するディスプレイがありません (DISPLAY も WAYLAND_DISPLAY も設定されていません)。デスクトップのセッションから起動してください。
@@ -77,6 +62,40 @@ Give the folder that holds the page files.
     <message>
         <source>The page folder %1 cannot be created or opened. Check that you may write in the folder above it.</source>
         <translation>ページフォルダー %1 を作成できないか、開けません。その親フォルダーに書き込めるか確認してください。</translation>
+    </message>
+    <message>
+        <source>Keep the pages in your own folder, %1, which is created when first used. The Start menu starts the program this way.</source>
+        <translation>ページをあなた専用のフォルダー %1 に記憶します (初めて使うときに作成されます)。スタート メニューからはこの方法で起動します。</translation>
+    </message>
+    <message>
+        <source>there is no folder %1.
+Create it first (or connect the drive it is on), or give a folder that exists.</source>
+        <translation>フォルダー %1 がありません。
+先にフォルダーを作成するか (そのフォルダーのあるドライブを接続するか)、存在するフォルダーを指定してください。</translation>
+    </message>
+    <message>
+        <source>%1 is a file, not a folder.
+Give the folder that holds the page files.</source>
+        <translation>%1 はファイルで、フォルダーではありません。
+ページファイルを置くフォルダーを指定してください。</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be opened: no permission.
+Give a folder that you may open.</source>
+        <translation>フォルダー %1 を開けません。アクセス権がありません。
+開くことのできるフォルダーを指定してください。</translation>
+    </message>
+    <message>
+        <source>Vantrelix cannot start: %1</source>
+        <translation>Vantrelix を起動できません: %1</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be opened: %2.</source>
+        <translation>フォルダー %1 を開けません (%2)。</translation>
+    </message>
+    <message>
+        <source>Keep the window above other windows.</source>
+        <translation>ウィンドウをほかのウィンドウより常に手前に表示します。</translation>
     </message>
 </context>
 <context>
@@ -87,30 +106,12 @@ Give the folder that holds the page files.
     </message>
 </context>
 <context>
-    <name>Form1</name>
+    <name>DisplayFailureReport</name>
     <message>
-        <source>Line %1</source>
-        <translation>%1 行目</translation>
-    </message>
-    <message>
-        <source>Memo</source>
-        <translation>メモ</translation>
-    </message>
-    <message>
-        <source>Page %1</source>
-        <translation>ページ %1</translation>
-    </message>
-    <message>
-        <source>記憶 (store the page)</source>
-        <translation>記憶 (ページをファイルに書き込む)</translation>
-    </message>
-    <message>
-        <source>Copy memo</source>
-        <translation>メモをコピー</translation>
-    </message>
-    <message>
-        <source>Copy line %1</source>
-        <translation>%1 行目をコピー</translation>
+        <source>%1: the display cannot be opened (%2). Check that the desktop session it names is running, or start the program from within that session.
+</source>
+        <translation>%1: ディスプレイを開けません (%2)。その名前のデスクトップのセッションが動いているか確認するか、そのセッションの中から起動してください。
+</translation>
     </message>
 </context>
 <context>
@@ -140,11 +141,19 @@ Give the folder that holds the page files.
     </message>
     <message>
         <source>row %1 holds %2, which code page 932 cannot hold</source>
-        <translation>%1 行目に、コードページ 932 で保存できない文字 %2 が含まれています</translation>
+        <translation>%1 行目に、コードページ 932 で表せない文字 %2 が含まれています</translation>
+    </message>
+    <message>
+        <source>row %1 holds %2, which code page 932 cannot hold; %3 can be stored in its place</source>
+        <translation>%1 行目に、コードページ 932 で表せない文字 %2 が含まれています。代わりに %3 なら記憶できます</translation>
     </message>
     <message>
         <source>row %1 (the memo) holds %2 in its line %3, which code page 932 cannot hold</source>
-        <translation>%1 行目 (メモ) の %3 行目に、コードページ 932 で保存できない文字 %2 が含まれています</translation>
+        <translation>%1 行目 (メモ) の %3 行目に、コードページ 932 で表せない文字 %2 が含まれています</translation>
+    </message>
+    <message>
+        <source>row %1 (the memo) holds %2 in its line %3, which code page 932 cannot hold; %4 can be stored in its place</source>
+        <translation>%1 行目 (メモ) の %3 行目に、コードページ 932 で表せない文字 %2 が含まれています。代わりに %4 なら記憶できます</translation>
     </message>
     <message>
         <source>line %1 holds bytes that are not code page 932 (%2)</source>
@@ -230,6 +239,18 @@ Give the folder that holds the page files.
         <translation>ファイルは別のプログラムで使用中か、ロックされています。そのプログラムで閉じてから、もう一度お試しください</translation>
     </message>
     <message>
+        <source>the file is read-only; to allow changes, clear &quot;Read-only&quot; in the file&apos;s Properties (right-click it in Explorer) and try again</source>
+        <translation>ファイルは読み取り専用です。変更できるようにするには、エクスプローラーでファイルを右クリックして［プロパティ］を開き、［読み取り専用］のチェックを外してから、もう一度お試しください</translation>
+    </message>
+    <message>
+        <source>the file is kept online only and cannot be downloaded now (%1); start the sync program or connect to the internet, and try again</source>
+        <translation>ファイルはオンラインでのみ利用可能になっていて、今はダウンロードできません (%1)。同期プログラムを起動するか、インターネットに接続してから、もう一度お試しください</translation>
+    </message>
+    <message>
+        <source>the file is kept online only, in the synced folder %1, and cannot be downloaded now (%2); start the program that syncs that folder or connect to the internet, and try again</source>
+        <translation>ファイルは同期フォルダー %1 の中でオンラインでのみ利用可能になっていて、今はダウンロードできません (%2)。そのフォルダーを同期するプログラムを起動するか、インターネットに接続してから、もう一度お試しください</translation>
+    </message>
+    <message>
         <source>it is a symbolic link that leads in a loop (or through too many links)</source>
         <translation>シンボリックリンクがループしています (またはリンクの段数が多すぎます)</translation>
     </message>
@@ -297,20 +318,56 @@ Give the folder that holds the page files.
         <source>the page would take %1 MB; a page holds at most %2 MB</source>
         <translation>ページの大きさが %1 MB になります。1 ページは最大 %2 MB です</translation>
     </message>
+    <message>
+        <source>%1 is a symbolic link to %2, which does not exist; start-up creates no file through a link: point the link at a page file, or remove the link and start the program again for a blank page here</source>
+        <translation>%1 は %2 へのシンボリックリンクですが、その先は存在しません。起動時にはリンクの先にファイルを作成しません。リンクの先をページファイルにするか、リンクを削除してからプログラムを起動し直すと、ここに空のページが作成されます</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link to %2, which is an empty file; start-up fills no file through a link: point the link at a page file, or remove the link and start the program again for a blank page here</source>
+        <translation>%1 は %2 へのシンボリックリンクですが、その先は空のファイルです。起動時にはリンクの先のファイルに書き込みません。リンクの先をページファイルにするか、リンクを削除してからプログラムを起動し直すと、ここに空のページが作成されます</translation>
+    </message>
+    <message>
+        <source>the file system can hold no more files, though there is space on the disk; delete files you no longer need on it and try again</source>
+        <translation>ディスクに空きはありますが、ファイルシステムにこれ以上ファイルを作成できません。そのディスクの不要なファイルを削除してから、もう一度お試しください</translation>
+    </message>
+    <message>
+        <source>the file is read-only; to allow changes, give yourself write permission on it, for example with chmod u+w %1 in that folder</source>
+        <translation>ファイルは読み取り専用です。変更できるようにするには、ファイルに書き込み権限を付けてください（例：そのフォルダーで chmod u+w %1 を実行）</translation>
+    </message>
 </context>
 <context>
-    <name>Toolkit</name>
+    <name>PageWindow</name>
     <message>
-        <source>Store</source>
-        <translation>記憶</translation>
+        <source>Line %1</source>
+        <translation>%1 行目</translation>
     </message>
     <message>
-        <source>Don&apos;t Store</source>
-        <translation>記憶しない</translation>
+        <source>Memo</source>
+        <translation>メモ</translation>
     </message>
     <message>
-        <source>Overwrite</source>
-        <translation>上書き</translation>
+        <source>Page %1</source>
+        <translation>ページ %1</translation>
+    </message>
+    <message>
+        <source>記憶 (store the page)</source>
+        <translation>記憶 (ページをファイルに書き込む)</translation>
+    </message>
+    <message>
+        <source>Copy memo</source>
+        <translation>メモをコピー</translation>
+    </message>
+    <message>
+        <source>Copy line %1</source>
+        <translation>%1 行目をコピー</translation>
+    </message>
+    <message>
+        <source>Memo horizontal</source>
+        <translation>メモの横方向</translation>
+    </message>
+    <message>
+        <source>Memo vertical</source>
+        <translation>メモの縦方向</translation>
     </message>
 </context>
 <context>
@@ -358,6 +415,49 @@ Discard the text? To keep it, cancel and copy it elsewhere with the Copy buttons
     <message>
         <source>The boxes hold changes that are not stored in page %1 (%2) in the folder %3. Store them before closing?</source>
         <translation>ボックスに、ページ %1 (%2、フォルダー %3) に記憶していない変更があります。閉じる前に記憶しますか?</translation>
+    </message>
+    <message>
+        <source>Start-up could not create this file, for the reason given when the program started. Once that is mended, start the program again: start-up then creates the file.</source>
+        <translation>起動時にこのファイルを作成できませんでした。理由はプログラムの起動時に表示したとおりです。その原因を取り除いてからプログラムを起動し直すと、起動時にファイルが作成されます。</translation>
+    </message>
+    <message>
+        <source>The boxes hold changes that are not stored in page %1 (%2), and they cannot be stored: the folder %3 no longer exists (it was deleted or moved while the program ran). Closing the window throws them away.
+
+Discard the changes? To keep them, cancel and copy what you need elsewhere with the Copy buttons.</source>
+        <translation>ボックスに、ページ %1 (%2) に記憶していない変更がありますが、記憶できません：フォルダー「%3」がなくなっています (プログラムの実行中に削除または移動されました)。ウィンドウを閉じると、この変更は失われます。
+
+変更を破棄しますか？　残す場合は、キャンセルして Copy ボタンで必要なものをほかの場所にコピーしてください。</translation>
+    </message>
+    <message>
+        <source>Stored page %1</source>
+        <translation>ページ %1 を記憶しました</translation>
+    </message>
+    <message>
+        <source>The text was not put on the clipboard: another program may be holding it. Click Copy again.</source>
+        <translation>クリップボードにコピーできませんでした。別のプログラムがクリップボードを使用している可能性があります。もう一度「Copy」をクリックしてください。</translation>
+    </message>
+    <message>
+        <source>Copied the memo</source>
+        <translation>メモをコピーしました</translation>
+    </message>
+    <message>
+        <source>Copied row %1</source>
+        <translation>%1 行目をコピーしました</translation>
+    </message>
+</context>
+<context>
+    <name>WindowServices</name>
+    <message>
+        <source>Store</source>
+        <translation>記憶</translation>
+    </message>
+    <message>
+        <source>Don&apos;t Store</source>
+        <translation>記憶しない</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>上書き</translation>
     </message>
 </context>
 </TS>

@@ -1,7 +1,8 @@
 ; Per-user installer: no administrator rights, the program under the user's programs folder, page
 ; files in the user's roaming application data, which the uninstaller never touches.
 ; makensis -DVERSION=x.y.z -DSTAGE=dir -DFILES=install.nsh -DUNFILES=uninstall.nsh
-;          -DICON=vantrelix.ico -DNOTICE=notice.txt -DOUTFILE=setup.exe vantrelix.nsi
+;          -DICON=vantrelix.ico -DNOTICE=notice.txt -DOUTFILE=setup.exe
+;          [-DSIGN_PYTHON=python3 -DSIGN_SCRIPT=sign_files.py -DSIGN_ARGS=sign.args] vantrelix.nsi
 
 Target amd64-unicode
 ManifestDPIAware true
@@ -9,6 +10,14 @@ RequestExecutionLevel user
 SetCompressor /SOLID lzma
 
 !include "MUI2.nsh"
+!include "FileFunc.nsh"
+!include "${__FILEDIR__}/accounts.nsh"
+
+; Given a certificate, the build signs the installer and the uninstaller it carries.
+!ifdef SIGN_ARGS
+  !finalize '"${SIGN_PYTHON}" "${SIGN_SCRIPT}" "@${SIGN_ARGS}" "%1"'
+  !uninstfinalize '"${SIGN_PYTHON}" "${SIGN_SCRIPT}" "@${SIGN_ARGS}" "%1"'
+!endif
 
 !define PRODUCT "Vantrelix"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
@@ -39,11 +48,18 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright 2026 Vantrelix Developers, M
 !insertmacro MUI_PAGE_LICENSE "${NOTICE}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+; Elevated, the finish page offers no start and says why (accounts.nsh).
+Var FinishText
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_FUNCTION RunFromPageFolder
+!define MUI_FINISHPAGE_TEXT "$FinishText"
+!define MUI_FINISHPAGE_TEXT_LARGE
+!define MUI_PAGE_CUSTOMFUNCTION_PRE FinishPre
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishShow
 !insertmacro MUI_PAGE_FINISH
 
 !define MUI_UNCONFIRMPAGE_TEXT_TOP "$(UninstallKeepsPages)"
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.ConfirmShow
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 
@@ -53,12 +69,13 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright 2026 Vantrelix Developers, M
 
 LangString LicenceBottom ${LANG_ENGLISH} "Vantrelix and the libraries it ships with come under these licences; their full texts are installed in the LICENSES folder. Click Next to continue."
 LangString LicenceBottom ${LANG_JAPANESE} "Vantrelix と同梱のライブラリは上記のライセンスに従います。全文は LICENSES フォルダーにインストールされます。続けるには [次へ] をクリックしてください。"
-LangString UninstallKeepsPages ${LANG_ENGLISH} "Vantrelix will be removed from the folder below.$\r$\nYour page files (pvx1.txt to pvx5.txt) in ${PAGE_FOLDER} and anywhere else are kept."
-LangString UninstallKeepsPages ${LANG_JAPANESE} "Vantrelix を次のフォルダーから削除します。$\r$\n${PAGE_FOLDER} などにあるページファイル (pvx1.txt～pvx5.txt) は削除しません。"
+LangString UninstallKeepsPages ${LANG_ENGLISH} "This removes the program's folder shown below and the Start menu shortcut.$\r$\nYour pages stay: the page files (pvx1.txt to pvx5.txt) in the page folder ${PAGE_FOLDER} are not deleted."
+LangString UninstallKeepsPages ${LANG_JAPANESE} "下に表示したプログラムのフォルダーと、スタート メニューのショートカットを削除します。$\r$\nページは残ります。ページフォルダー ${PAGE_FOLDER} のページファイル (pvx1.txt～pvx5.txt) は削除しません。"
 LangString ProgramRunning ${LANG_ENGLISH} "Vantrelix is running. Close its window (store what you want to keep first), then click Retry."
 LangString ProgramRunning ${LANG_JAPANESE} "Vantrelix が起動しています。ウィンドウを閉じてから (残したい内容は先に記憶してください) [再試行] をクリックしてください。"
 LangString ShortcutComment ${LANG_ENGLISH} "Snippet pad: five pages of text boxes with Copy buttons"
 LangString ShortcutComment ${LANG_JAPANESE} "定型文パッド: コピー ボタン付きのテキスト ボックスを 5 ページ"
+!insertmacro AccountStrings
 
 ; A running program's files cannot be replaced or removed: wait until its window is closed.
 !macro EnsureProgramClosed UN
@@ -100,11 +117,56 @@ Section "Install"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+  ; Shown in Settings > Apps, in KiB.
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
+Function FinishPre
+  ${If} $RunOffered = 1
+    StrCpy $FinishText "$(MUI_TEXT_FINISH_INFO_TEXT)"
+  ${Else}
+    StrCpy $FinishText "$(StartFromMenu)"
+  ${EndIf}
+FunctionEnd
+
+Function FinishShow
+  ${If} $RunOffered <> 1
+    SendMessage $mui.FinishPage.Run ${BM_SETCHECK} ${BST_UNCHECKED} 0
+    ShowWindow $mui.FinishPage.Run ${SW_HIDE}
+  ${EndIf}
+FunctionEnd
+
 Function RunFromPageFolder
-  SetOutPath "${PAGE_FOLDER}"
-  Exec '"$INSTDIR\vantrelix.exe" --user-folder'
+  ${If} $RunOffered = 1
+    SetOutPath "${PAGE_FOLDER}"
+    Exec '"$INSTDIR\vantrelix.exe" --user-folder'
+  ${EndIf}
+FunctionEnd
+
+; The text above the folder gets half its height again and the folder's row moves down as much:
+; four lines do not hold the Japanese text with a long page folder path.
+!macro MoveControl CONTROL DOWN GROW
+  System::Call 'user32::GetWindowRect(p ${CONTROL}, p r0)'
+  System::Call 'user32::MapWindowPoints(p 0, p $mui.UnConfirmPage, p r0, i 2)'
+  System::Call '*$0(i .r1, i .r2, i .r3, i .r4)'
+  IntOp $3 $3 - $1 ; width
+  IntOp $4 $4 - $2 ; height
+  IntOp $4 $4 + ${GROW}
+  IntOp $2 $2 + ${DOWN}
+  System::Call 'user32::SetWindowPos(p ${CONTROL}, p 0, i r1, i r2, i r3, i r4, i 0x14)' ; SWP_NOZORDER|SWP_NOACTIVATE
+!macroend
+
+Function un.ConfirmShow
+  System::Call '*(i, i, i, i) p .r0'
+  System::Call 'user32::GetWindowRect(p $mui.UnConfirmPage.Text, p r0)'
+  System::Call '*$0(i, i .r1, i, i .r2)'
+  IntOp $5 $2 - $1
+  IntOp $5 $5 / 2
+  !insertmacro MoveControl $mui.UnConfirmPage.Text 0 $5
+  !insertmacro MoveControl $mui.UnConfirmPage.DirectoryText $5 0
+  !insertmacro MoveControl $mui.UnConfirmPage.Directory $5 0
+  System::Free $0
 FunctionEnd
 
 Section "Uninstall"
@@ -119,6 +181,9 @@ SectionEnd
 
 Function .onInit
   SetShellVarContext current
+  Call QueryAccounts
+  Call CheckAccounts
+  Call DecideRun
 FunctionEnd
 
 Function un.onInit

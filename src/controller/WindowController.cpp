@@ -1,77 +1,81 @@
 #include "WindowController.h"
 
-#include "Toolkit.h"
+#include "FileSystem.h"
+#include "PageWindow.h"
+#include "WindowServices.h"
 
-#include <QDir>
-
-namespace {
-
-QString optionName(int page) {
-    return QStringLiteral("Option%1").arg(page);
-}
-
-}  // namespace
+#include <QApplication>
+#include <QCloseEvent>
+#include <QSessionManager>
 
 template <typename Work>
 auto WindowController::busy(Work&& work) -> decltype(work()) {
     std::optional<decltype(work())> result;
-    toolkit_.whileBusy([&] { result.emplace(work()); });
+    services_.whileBusy([&] { result.emplace(work()); });
     return std::move(*result);
 }
 
-WindowController::WindowController(Toolkit& toolkit, PageStore store)
-    : toolkit_(toolkit), store_(store) {}
+// The controller's rows are the window's and the page's entries alike.
+static_assert(PageWindow::kRowCount == kPageFieldCount && PageWindow::kMemoRow == kMemoEntry);
+static_assert(PageWindow::kPageCount == PageStore::kPageCount);
+
+WindowController::WindowController(WindowServices& services, PageStore store)
+    : services_(services), store_(store) {}
 
 void WindowController::wireEvents() {
-    toolkit_.onLoad([this] { startUp(); });
-    for (int page = 1; page <= PageStore::kPageCount; ++page)
-        toolkit_.onClick(optionName(page), [this, page] { choosePage(page); });
-    for (int field = 1; field <= kPageFieldCount; ++field) {
-        toolkit_.onClick(QStringLiteral("Command%1").arg(field),
-                         [this, field] { copyField(field); });
-        toolkit_.onDoubleClick(QStringLiteral("Text%1").arg(field),
-                               [this, field] { clearField(field); });
-    }
-    toolkit_.onClick(QStringLiteral("Command16"), [this] { saveCurrentPage(); });
-    toolkit_.onCloseRequest([this] { return closeRequested(); });
-    toolkit_.onSessionEnd([this] { return sessionEnding(); });
+    PageWindow* const window = &services_.window();
+    connect(window, &PageWindow::aboutToOpen, this, &WindowController::startUp);
+    connect(window, &PageWindow::pageClicked, this, &WindowController::choosePage);
+    connect(window, &PageWindow::copyClicked, this, &WindowController::copyRow);
+    connect(window, &PageWindow::rowDoubleClicked, this, &WindowController::clearRow);
+    connect(window, &PageWindow::storeClicked, this, &WindowController::saveCurrentPage);
+    connect(window, &PageWindow::closeRequested, this, &WindowController::answerClose);
+#if QT_CONFIG(sessionmanager)
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &WindowController::answerSessionEnd);
+#endif
 }
 
 void WindowController::startUp() {
     startUpMessages_.emplace();
-    for (const PageError& failure : busy([this] { return store_.ensurePageFiles(); }))
+    for (const PageError& failure : busy([this] { return store_.ensurePageFiles(); })) {
         startUpMessages_->append(failure.message());
+        notCreated_ << failure.page;
+    }
 
-    toolkit_.turnOptionOn(1);  // its click shows page 1
+    // Page 1 is read twice, as the program has always done: turning its button on raises the
+    // button's click, which shows the page, and start-up then shows the selected page once more.
+    // Leave both: it is how every start has gone, and the second read of a page of the sizes
+    // users keep costs far less than the first paint.
+    services_.turnPageOn(1);
     // Should page 1 fail, the window opens with empty boxes rather than the controls' names;
-    // emptied only then, since page 1 replaces them anyway (0.08 M instructions).
+    // emptied only then, since page 1 replaces them anyway.
     if (!shown_) setBoxes(PageRecord{});
     started_ = true;
-    // The click has just read page 1; when that failed no option is on and it is not read again.
+    // When the click's read failed, no page button is on and page 1 is not read again.
     if (const auto page = currentPage()) showPage(*page);
 
     const QStringList messages = *startUpMessages_;
     startUpMessages_.reset();
-    if (!messages.isEmpty()) toolkit_.showMessage(messages.join(QStringLiteral("\n\n")));
+    if (!messages.isEmpty()) services_.showMessage(messages.join(QStringLiteral("\n\n")));
 }
 
 std::optional<int> WindowController::currentPage() const {
     std::optional<int> selected;
     for (int page = 1; page <= PageStore::kPageCount; ++page)
-        if (toolkit_.isOptionOn(page)) selected = page;
+        if (services_.isPageOn(page)) selected = page;
     return selected;
 }
 
 void WindowController::choosePage(int page) {
     if (holdsTextOfNoPage() &&
-        !toolkit_.askDiscard(
+        !services_.askDiscard(
             tr("The boxes hold text that belongs to no page: no page was shown when it was "
                "typed, so it cannot be stored. Showing page %1 (%2) replaces it.\n\nDiscard "
                "the text? To keep it, cancel and copy it elsewhere with the Copy buttons.")
                 .arg(page)
                 .arg(PageStore::pageFileName(page)))) {
-        // The click has already turned the option on; no page is shown still.
-        toolkit_.turnAllOptionsOff();
+        // The click has already turned the page button on; no page is shown still.
+        services_.turnAllPagesOff();
         return;
     }
     showPage(page);
@@ -81,15 +85,21 @@ bool WindowController::showPage(int page) {
     PageStamp stamp;
     auto record = busy([&] { return store_.loadPage(page, &stamp); });
     if (!record) {
-        // The toolkit has already turned the clicked option on; putting back the page the boxes
+        // The click has already turned the page button on; putting back the page the boxes
         // show keeps "記憶" from writing them into the file that failed.
         QString message = record.error().message();
+        // Nothing else creates it: the page cannot be chosen, so 記憶 never writes it.
+        if (record.error().kind == PageError::Kind::Missing && notCreated_.contains(page))
+            message += QStringLiteral("\n\n") +
+                       tr("Start-up could not create this file, for the reason given when the "
+                          "program started. Once that is mended, start the program again: "
+                          "start-up then creates the file.");
         if (shown_) {
-            toolkit_.turnOptionOnQuietly(shown_->page);
+            services_.turnPageOnQuietly(shown_->page);
             message +=
                 QStringLiteral("\n\n") + tr("The boxes still show page %1.").arg(shown_->page);
         } else {
-            toolkit_.turnAllOptionsOff();
+            services_.turnAllPagesOff();
             message += QStringLiteral("\n\n") +
                        tr("No page is shown; choose one with the buttons 1 to 5.");
         }
@@ -103,12 +113,12 @@ bool WindowController::showPage(int page) {
 
 PageRecord WindowController::collectPage() const {
     PageRecord record;
-    for (int entry = 1; entry <= kPageFieldCount; ++entry)
-        record.entry(entry) = toolkit_.boxText(Toolkit::boxInRow(entry));
+    for (int row = 1; row <= kPageFieldCount; ++row) record.entry(row) = services_.rowText(row);
     return record;
 }
 
 bool WindowController::saveCurrentPage() {
+    services_.hideNote();
     const auto page = currentPage();
     if (!page) {
         report(
@@ -121,35 +131,45 @@ bool WindowController::saveCurrentPage() {
     // changed, so that nothing unseen is overwritten without a question.
     const PageStamp expected = shown_ && shown_->page == *page ? shown_->stamp : PageStamp{};
     PageStamp written;
-    Status failure = busy([&] { return store_.savePage(*page, record, &expected, &written); });
-    if (failure && failure->kind == PageError::Kind::ChangedOnDisk) {
-        const bool overwrite = toolkit_.askOverwrite(
+    Result<void> stored = busy([&] { return store_.savePage(*page, record, &expected, &written); });
+    if (!stored.ok() && stored.error().kind == PageError::Kind::ChangedOnDisk) {
+        const bool overwrite = services_.askOverwrite(
             tr("Page %1 (%2) in the folder %3 was not stored: %4.\n\nOverwrite the file with "
                "the boxes? What it holds now is then lost. Cancel writes nothing and keeps the "
                "boxes as they are; choosing page %1 again shows the file as it is now.")
                 .arg(*page)
-                .arg(PageStore::pageFileName(*page), failure->folder, failure->reason));
+                .arg(PageStore::pageFileName(*page), stored.error().folder, stored.error().reason));
         if (!overwrite) return false;
-        failure = busy([&] { return store_.savePage(*page, record, nullptr, &written); });
+        stored = busy([&] { return store_.savePage(*page, record, nullptr, &written); });
     }
-    if (failure) {
-        report(failure->message() + QStringLiteral("\n\n") + tr("The file was not changed."));
+    if (!stored.ok()) {
+        report(stored.error().message() + QStringLiteral("\n\n") + tr("The file was not changed."));
         return false;
     }
     shown_ = ShownPage{*page, record, written};
+    // An input method may swallow Ctrl+S while composing: the note says the store happened.
+    services_.showStoreNote(tr("Stored page %1").arg(*page));
     return true;
 }
 
-void WindowController::copyField(int field) {
-    toolkit_.clearClipboard();
-    toolkit_.putClipboardText(toolkit_.boxText(field));
+void WindowController::copyRow(int row) {
+    services_.hideNote();
+    services_.clearClipboard();
+    if (!services_.putClipboardText(services_.rowText(row))) {
+        report(
+            tr("The text was not put on the clipboard: another program may be holding it. "
+               "Click Copy again."));
+        return;
+    }
+    services_.showCopyNote(
+        row, row == kMemoEntry ? tr("Copied the memo") : tr("Copied row %1").arg(row));
 }
 
-void WindowController::clearField(int field) {
-    toolkit_.clearBox(field);
+void WindowController::clearRow(int row) {
+    services_.clearRow(row);
 }
 
-bool WindowController::closeRequested() {
+bool WindowController::mayClose() {
     if (closing_) return false;
     if (letGo_ && collectPage() == *letGo_) return true;
     closing_ = true;
@@ -158,31 +178,59 @@ bool WindowController::closeRequested() {
     return closes;
 }
 
+void WindowController::answerClose(QCloseEvent* event) {
+    event->setAccepted(mayClose());
+}
+
 bool WindowController::sessionEnding() {
-    if (!closeRequested()) return false;
+    if (!mayClose()) return false;
     letGo_ = collectPage();
     return true;
 }
 
+void WindowController::answerSessionEnd(QSessionManager& manager) {
+#if QT_CONFIG(sessionmanager)
+    // Without leave to ask, nothing is asked here, as before.
+    if (!manager.allowsInteraction()) return;
+    // Cancelling while still interacting tells the session manager in the same message that
+    // ends the interaction.
+    if (sessionEnding())
+        manager.release();
+    else
+        manager.cancel();
+#else
+    Q_UNUSED(manager);
+#endif
+}
+
 bool WindowController::askBeforeClosing() {
     if (holdsTextOfNoPage())
-        return toolkit_.askDiscard(
+        return services_.askDiscard(
             tr("The boxes hold text that belongs to no page: no page was shown when it was "
                "typed, so it cannot be stored. Closing the window throws it away.\n\nDiscard "
                "the text? To keep it, cancel and copy it elsewhere with the Copy buttons."));
     if (!shown_ || collectPage() == shown_->record) return true;
-    const auto choice = toolkit_.askStoreBeforeClose(
+    const Platform::WorkingFolder folder = Platform::workingFolder();
+    // Store could only fail there, so it is not offered.
+    if (folder.gone)
+        return services_.askDiscard(
+            tr("The boxes hold changes that are not stored in page %1 (%2), and they cannot be "
+               "stored: the folder %3 no longer exists (it was deleted or moved while the "
+               "program ran). Closing the window throws them away.\n\nDiscard the changes? To "
+               "keep them, cancel and copy what you need elsewhere with the Copy buttons.")
+                .arg(shown_->page)
+                .arg(PageStore::pageFileName(shown_->page), folder.path));
+    const auto choice = services_.askStoreBeforeClose(
         tr("The boxes hold changes that are not stored in page %1 (%2) in the folder %3. Store "
            "them before closing?")
             .arg(shown_->page)
-            .arg(PageStore::pageFileName(shown_->page),
-                 QDir::toNativeSeparators(QDir::currentPath())));
+            .arg(PageStore::pageFileName(shown_->page), folder.path));
     switch (choice) {
-        case Toolkit::CloseChoice::Store:
+        case WindowServices::CloseChoice::Store:
             return saveCurrentPage();
-        case Toolkit::CloseChoice::Discard:
+        case WindowServices::CloseChoice::Discard:
             return true;
-        case Toolkit::CloseChoice::Cancel:
+        case WindowServices::CloseChoice::Cancel:
             return false;
     }
     return false;
@@ -196,10 +244,9 @@ void WindowController::report(const QString& message) {
     if (startUpMessages_)
         startUpMessages_->append(message);
     else
-        toolkit_.showMessage(message);
+        services_.showMessage(message);
 }
 
 void WindowController::setBoxes(const PageRecord& record) {
-    for (int entry = 1; entry <= kPageFieldCount; ++entry)
-        toolkit_.setBoxText(Toolkit::boxInRow(entry), record.entry(entry));
+    for (int row = 1; row <= kPageFieldCount; ++row) services_.setRowText(row, record.entry(row));
 }

@@ -3,40 +3,44 @@
 #include "PageRecord.h"
 #include "PageStore.h"
 
-#include <QCoreApplication>
+#include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
-class Toolkit;
+class QCloseEvent;
+class QSessionManager;
+class WindowServices;
 
-// The window's event logic: start-up, page selection, storing, and the two commands of each box
-// (Copy and emptying by double-click). Every failure ends in one message; the program goes on.
-class WindowController {
-    Q_DECLARE_TR_FUNCTIONS(WindowController)
+// The window's event logic: start-up, page selection, storing, and the two commands of each row
+// (Copy and emptying by double-click). Rows are a page's entries from the top, as in PageWindow.
+// Every failure ends in one message; the program goes on.
+class WindowController : public QObject {
+    Q_OBJECT
 
 public:
-    explicit WindowController(Toolkit& toolkit, PageStore store = {});
+    explicit WindowController(WindowServices& services, PageStore store = {});
 
-    // Connects the window's load, click, double-click and close events to the operations below.
+    // Connects the window's signals and the end of the desktop session to the operations below.
     void wireEvents();
 
     void startUp();
-    // The page whose option button is on; of several, the last.
+    // The page whose button is on; of several, the last.
     std::optional<int> currentPage() const;
-    // A click on the page's option button: shows the page, asking first when that would drop
+    // A click on the page's button: shows the page, asking first when that would drop
     // text typed while no page was shown.
     void choosePage(int page);
     // Fills the boxes from the page's file. On failure the boxes and the page shown stay.
     bool showPage(int page);
     PageRecord collectPage() const;
     bool saveCurrentPage();
-    void copyField(int field);
-    void clearField(int field);
+    void copyRow(int row);
+    void clearRow(int row);
 
     // Whether the window may close now; asks first when the boxes hold edits not yet stored.
-    bool closeRequested();
+    bool mayClose();
     // The desktop session is ending and the user may be asked: the close question. What the
     // user lets go of here is not asked about again when the session then closes the window.
     bool sessionEnding();
@@ -51,16 +55,18 @@ private:
         PageStamp stamp;
     };
 
+    void answerClose(QCloseEvent* event);
+    void answerSessionEnd(QSessionManager& manager);
     // Text in the boxes while no page is shown, which no store can keep.
     bool holdsTextOfNoPage() const;
     bool askBeforeClosing();
-    // What work gives, obtained under the toolkit's wait cursor.
+    // What work gives, obtained under the wait cursor.
     template <typename Work>
     auto busy(Work&& work) -> decltype(work());
     void report(const QString& message);
     void setBoxes(const PageRecord& record);
 
-    Toolkit& toolkit_;
+    WindowServices& services_;
     PageStore store_;
     std::optional<ShownPage> shown_;
     // Set once start-up has shown page 1 or emptied the boxes; from then on, until a page is
@@ -73,4 +79,6 @@ private:
     bool closing_ = false;
     // Start-up gathers its failures into one message instead of one per step.
     std::optional<QStringList> startUpMessages_;
+    // The pages whose files start-up failed to create or to look at.
+    QList<int> notCreated_;
 };

@@ -1,17 +1,29 @@
 #pragma once
 
+#include "Expected.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 // The file calls the page store needs beyond Qt's: the kind of a file looked at without
 // opening it, a bounded read that cannot block, a replacement that keeps owner and mode, and
-// the system's errors sorted into the causes a message names. PosixFileSystem.cpp and
-// Win32FileSystem.cpp implement it.
+// the system's errors sorted into the causes a message names. FileSystem.cpp writes the read
+// and the replacement once, on the primitives of NativeFile.h; PosixFileSystem.cpp and
+// Win32FileSystem.cpp implement those and the rest.
+// Not QSaveFile: it keeps neither owner and group nor set-ID bits, cannot ask right before the
+// rename, and QFile's open waits on a named pipe.
 namespace Platform {
+
+// A path as the system's own calls take it: UTF-16 on Windows; bytes elsewhere, which need not
+// be valid UTF-8. A QString would replace what is not, and so name another file.
+#ifdef Q_OS_WIN
+using NativePath = QString;
+#else
+using NativePath = QByteArray;
+#endif
 
 enum class FileKind {
     Missing,  // nothing there, or a symbolic link to nothing
@@ -28,19 +40,35 @@ enum class FileKind {
 enum class Cause {
     NotFound,
     NoSpace,
+    NoMoreFiles,  // room on the disk, but the file system can hold no more files (inodes)
     ReadOnlyFileSystem,
     Permission,
-    InUse,  // another program holds or locks the file
+    InUse,         // another program holds or locks the file
+    ReadOnlyFile,  // the file's own read-only attribute (Windows)
+    CloudFile,     // an online-only file that its sync provider cannot fetch now
     LinkLoop,
     NotAFolder,  // a part of the path is a file
     TooLarge,    // over the file size limit of the process or the file system
+    AlreadyExists,
     Other,
 };
 
 struct SystemError {
+    SystemError() = default;
+    SystemError(Cause cause, QString systemText)
+        : cause(cause), systemText(std::move(systemText)) {}
+
     Cause cause = Cause::Other;
     QString systemText;  // the system's own words
+    // Another program may let go of the file in a moment (a virus scanner, the search indexer,
+    // a sync tool): worth another try.
+    bool mayPass = false;
+    QString syncFolder;  // for CloudFile: the folder the sync provider keeps, when it is known
 };
+
+// A value (or nothing, for Result<void>), or the system's error.
+template <typename T>
+using Result = Expected<T, SystemError>;
 
 // What a path names, following symbolic links.
 struct FileInfo {
@@ -49,13 +77,21 @@ struct FileInfo {
     qint64 modifiedNs = 0;  // since the epoch
     quint64 inode = 0;      // the file index on Windows
     quint64 device = 0;     // the volume serial number on Windows
-    // Where the symbolic link at the path finally leads, even when nothing is there; empty
-    // when the path is no link.
+    // A regular file the user running the program may not write; for root, whom permissions do
+    // not stop, one whose mode lets no one write it; on Windows one with the read-only attribute.
+    // Users make a page read-only to keep it as it is.
+    bool readOnly = false;
+    // Where the symbolic link at the path finally leads, as the system follows it, even when
+    // nothing is there; empty when the path is no link. For messages only: it may not spell
+    // the name exactly.
     QString linkTarget;
 };
 
 // Looks at the file without opening it. Missing and LinkLoop are kinds, not errors.
-std::optional<SystemError> lookUp(const QString& path, FileInfo& info);
+Result<FileInfo> lookUp(const QString& path);
+#ifndef Q_OS_WIN
+Result<FileInfo> lookUp(const NativePath& path);
+#endif
 
 struct ReadResult {
     FileInfo info;     // of the open file, or of the path when it could not be opened
@@ -66,21 +102,34 @@ struct ReadResult {
 // Opens the file for reading without waiting (a pipe or device put in its place after lookUp
 // cannot block) and reads it only when the open file is a regular file of at most maxBytes;
 // reading stops after maxBytes also when the size it gave was wrong or the file grows.
-std::optional<SystemError> readRegularFile(const QString& path, qint64 maxBytes,
-                                           ReadResult& result);
+Result<ReadResult> readRegularFile(const QString& path, qint64 maxBytes);
 
 struct ReplaceResult {
     bool refused = false;  // beforeReplace said no; nothing was changed
     FileInfo written;      // the new file, when it replaced the old one
 };
 
-// Writes bytes into a new file beside the one the path finally leads to (following links),
-// gives it the old file's owner and group where the system allows and its exact mode, and
-// renames it over the old file, unless beforeReplace, asked right before the rename with what
-// is at the path then, says no. On any failure the old file is left as it was.
-std::optional<SystemError> replaceFile(const QString& path, QByteArrayView bytes,
-                                       const std::function<bool(const FileInfo&)>& beforeReplace,
-                                       ReplaceResult& result);
+// Whether a replacement follows a symbolic link at the path.
+enum class FollowLinks {
+    Yes,  // the file the links lead to is replaced, as the system follows them; the links stay
+    No,   // only a file at the path itself, in its folder; a link found there is left alone
+          // and the replacement refused
+};
+
+// Writes bytes into a new file beside the one to be replaced, gives it the old file's owner
+// and group where the system allows, its exact mode and its ACL and extended attributes (or a
+// mode that raises no one's permission), and renames it over the old file,
+// unless beforeReplace, asked right before the rename with what is there then, says no. On any
+// failure the old file is left as it was.
+Result<ReplaceResult> replaceFile(const QString& path, QByteArrayView bytes,
+                                  const std::function<bool(const FileInfo&)>& beforeReplace,
+                                  FollowLinks follow = FollowLinks::Yes);
+
+// Removes the new files that replacements of the file name in the working folder left when the
+// program was killed before their rename, where the file system makes no unnamed files: regular
+// files named as replaceFile names them, unchanged for ten minutes, so that one a second window
+// is writing now stays. Links, folders and other names are not touched; nothing is reported.
+void removeLeftovers(const QString& name);
 
 struct WorkingFolder {
     QString path;       // absolute; as it was, when it is gone and the system still knows
@@ -88,5 +137,9 @@ struct WorkingFolder {
 };
 
 WorkingFolder workingFolder();
+
+// Makes the folder the working folder, when this process may read it and go into it.
+// Cause::NotAFolder only when the path names a file; a file on the way is Cause::NotFound.
+Result<void> enterFolder(const NativePath& folder);
 
 }  // namespace Platform

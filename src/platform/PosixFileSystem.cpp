@@ -1,18 +1,20 @@
 #include "FileSystem.h"
 
-#include "BoundedRead.h"
+#include "NativeFile.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
+#include <QtEndian>
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -26,40 +28,34 @@ QByteArray encoded(const QString& path) {
     return QFile::encodeName(path);
 }
 
+// The errors a message names by their cause; any other is Cause::Other, in the system's words.
+constexpr struct {
+    int code;
+    Cause cause;
+} kCauses[] = {
+    {ENOENT, Cause::NotFound},   {ENOSPC, Cause::NoSpace},
+    {EDQUOT, Cause::NoSpace},    {EROFS, Cause::ReadOnlyFileSystem},
+    {EACCES, Cause::Permission}, {EPERM, Cause::Permission},
+    {EBUSY, Cause::InUse},       {ETXTBSY, Cause::InUse},
+    {ELOOP, Cause::LinkLoop},    {ENOTDIR, Cause::NotAFolder},
+    {EFBIG, Cause::TooLarge},    {EEXIST, Cause::AlreadyExists},
+};
+
 SystemError systemError(int code) {
     Cause cause = Cause::Other;
-    switch (code) {
-        case ENOENT:
-            cause = Cause::NotFound;
-            break;
-        case ENOSPC:
-        case EDQUOT:
-            cause = Cause::NoSpace;
-            break;
-        case EROFS:
-            cause = Cause::ReadOnlyFileSystem;
-            break;
-        case EACCES:
-        case EPERM:
-            cause = Cause::Permission;
-            break;
-        case EBUSY:
-        case ETXTBSY:
-            cause = Cause::InUse;
-            break;
-        case ELOOP:
-            cause = Cause::LinkLoop;
-            break;
-        case ENOTDIR:
-            cause = Cause::NotAFolder;
-            break;
-        case EFBIG:
-            cause = Cause::TooLarge;
-            break;
-        default:
-            break;
-    }
+    for (const auto& entry : kCauses)
+        if (entry.code == code) cause = entry.cause;
     return SystemError{cause, QString::fromLocal8Bit(std::strerror(code))};
+}
+
+// A new file is refused for want of space also when the disk has room but the file system
+// has no free inode for it.
+SystemError creationError(int code, const QByteArray& folder) {
+    struct statvfs vfs {};
+    if (code == ENOSPC && ::statvfs(folder.constData(), &vfs) == 0 && vfs.f_files > 0 &&
+        vfs.f_favail == 0 && vfs.f_bavail > 0)
+        return SystemError{Cause::NoMoreFiles, QString::fromLocal8Bit(std::strerror(code))};
+    return systemError(code);
 }
 
 FileKind kindOf(mode_t mode) {
@@ -80,27 +76,163 @@ void fill(FileInfo& info, const struct stat& st) {
     info.device = st.st_dev;
 }
 
-std::optional<QString> readLink(const QByteArray& path) {
-    QByteArray target(PATH_MAX, Qt::Uninitialized);
-    const ssize_t length = ::readlink(path.constData(), target.data(), target.size());
-    if (length < 0 || length >= target.size()) return std::nullopt;
-    target.truncate(length);
-    return QFile::decodeName(target);
+// Root passes every permission check: for root, only a mode without any write bit marks a
+// file kept from changes. A read-only file system is a cause of its own, not the file's.
+bool deniesWriting(const QByteArray& path, const struct stat& st) {
+    if ((st.st_mode & 0222) == 0) return true;
+    return ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
 }
 
-// The path the chain of symbolic links at path ends in, whether or not anything is there;
-// the path itself when it is no link. ELOOP after too many links.
-int resolveLinks(const QString& path, QString& resolved) {
-    resolved = path;
-    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
-        struct stat st {};
-        if (::lstat(encoded(resolved).constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
-        const auto target = readLink(encoded(resolved));
-        if (!target) return errno ? errno : ENAMETOOLONG;
-        const QString base = QFileInfo(resolved).path();
-        resolved = QDir::isAbsolutePath(*target) ? *target : QDir::cleanPath(base + u'/' + *target);
+// The folder part of a path, and its last name.
+QByteArray folderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0) return ".";
+    return slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray nameOf(const QByteArray& path) {
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+QByteArray joined(const QByteArray& folder, const QByteArray& name) {
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+std::optional<QByteArray> readLink(const QByteArray& path) {
+    QByteArray target(PATH_MAX, Qt::Uninitialized);
+    const ssize_t length = ::readlink(path.constData(), target.data(), target.size());
+    if (length >= target.size()) errno = ENAMETOOLONG;
+    if (length < 0 || length >= target.size()) return std::nullopt;
+    target.truncate(length);
+    return target;
+}
+
+// The folder with what of it exists resolved, for a message about a file in what does not.
+QByteArray asFarAsItExists(const QByteArray& folder) {
+    QByteArray rest;
+    QByteArray part = folder;
+    char real[PATH_MAX];
+    while (!::realpath(part.constData(), real)) {
+        if (errno != ENOENT || part == "/" || part == ".") return folder;
+        rest = rest.isEmpty() ? nameOf(part) : joined(nameOf(part), rest);
+        part = folderOf(part);
     }
-    return ELOOP;
+    return rest.isEmpty() ? QByteArray(real) : joined(real, rest);
+}
+
+struct Resolved {
+    QByteArray path;
+    int error = 0;
+};
+
+// Follows the chain of symbolic links at path as the kernel does: the text of each link is
+// read in the folder the link really is in, so that ".." after a linked folder leads up from
+// where that folder really is, not back along the text. The path comes out absolute once a
+// link was followed; after an error it is as far as it got, which a message can name.
+Resolved resolveLinks(const QByteArray& path) {
+    Resolved result{path};
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        QByteArray folder = folderOf(result.path);
+        QByteArray name = nameOf(result.path);
+        if (name.isEmpty() || name == "." || name == "..") {
+            folder = result.path;
+            name.clear();
+        }
+        char real[PATH_MAX];
+        if (!::realpath(folder.constData(), real)) {
+            result.error = errno;
+            if (result.error == ENOENT)
+                result.path = name.isEmpty() ? asFarAsItExists(folder)
+                                             : joined(asFarAsItExists(folder), name);
+            return result;
+        }
+        folder = real;
+        if (name.isEmpty()) {
+            result.path = folder;
+            return result;
+        }
+        result.path = joined(folder, name);
+        struct stat st {};
+        if (::lstat(result.path.constData(), &st) != 0) {
+            if (errno != ENOENT) result.error = errno;
+            return result;
+        }
+        if (!S_ISLNK(st.st_mode)) return result;
+        const auto target = readLink(result.path);
+        if (!target) {
+            result.error = errno;
+            return result;
+        }
+        result.path = target->startsWith('/') ? *target : joined(folder, *target);
+    }
+    result.error = ELOOP;
+    return result;
+}
+
+bool isLink(const QByteArray& path) {
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The access ACL, as Linux gives it to the system's xattr calls.
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+
+// A list of attribute names or a value: its size asked first, then it, again should it grow.
+template <typename Call>
+std::optional<QByteArray> attributeBytes(Call call) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const ssize_t size = call(nullptr, 0);
+        if (size < 0) return std::nullopt;
+        QByteArray bytes(size, Qt::Uninitialized);
+        const ssize_t got = call(bytes.data(), size_t(size));
+        if (got >= 0) return bytes.left(got);
+        if (errno != ERANGE) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The mode with the owning group's permission in fact as its group bits: with an ACL the
+// mode's group bits are the ACL's mask, which may give the group more than its own entry
+// does. No group bits when the ACL cannot be read.
+mode_t withOwnGroupBits(mode_t mode, const QByteArray& acl) {
+    // A little-endian version of 4 bytes, then entries of tag (2 bytes), permission (2), id (4).
+    constexpr quint16 kGroupEntry = 0x04;
+    constexpr quint16 kMaskEntry = 0x10;
+    mode_t group = 0;
+    mode_t mask = 07;
+    for (qsizetype at = 4; at + 8 <= acl.size(); at += 8) {
+        const quint16 tag = qFromLittleEndian<quint16>(acl.constData() + at);
+        const mode_t permission = qFromLittleEndian<quint16>(acl.constData() + at + 2) & 07;
+        if (tag == kGroupEntry) group = permission;
+        if (tag == kMaskEntry) mask = permission;
+    }
+    return (mode & ~mode_t(070)) | (group & mask) << 3;
+}
+
+// Gives the new file the old one's extended attributes, each where the system lets this
+// process set it: the access ACL, the user's own, security labels. The ACL is the new file's
+// only if the old one has it (not one a default ACL of the folder gave). False when the old
+// file has an ACL the new one could not be given; acl is then the old one's.
+bool copyAttributes(int fd, const QByteArray& from, QByteArray& acl) {
+    const auto names = attributeBytes(
+        [&](char* data, size_t size) { return ::llistxattr(from.constData(), data, size); });
+    bool hasAcl = false;
+    bool aclKept = true;
+    for (const QByteArray& name : names ? names->split('\0') : QByteArrayList()) {
+        if (name.isEmpty()) continue;
+        const auto value = attributeBytes([&](char* data, size_t size) {
+            return ::lgetxattr(from.constData(), name.constData(), data, size);
+        });
+        const bool set = value && ::fsetxattr(fd, name.constData(), value->constData(),
+                                              size_t(value->size()), 0) == 0;
+        if (name == kAccessAcl) {
+            hasAcl = true;
+            aclKept = set;
+            acl = value.value_or(QByteArray());
+        }
+    }
+    if (!hasAcl) ::fremovexattr(fd, kAccessAcl);
+    return aclKept;
 }
 
 class Descriptor {
@@ -113,6 +245,10 @@ public:
     Descriptor& operator=(const Descriptor&) = delete;
 
     int get() const { return fd_; }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
     // Closes now, for the error a close can report (a full disk on a network file system).
     int close() {
         const int fd = fd_;
@@ -124,188 +260,196 @@ private:
     int fd_;
 };
 
-int writeAll(int fd, QByteArrayView bytes) {
-    const char* data = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        data += written;
-        left -= written;
-    }
-    return 0;
-}
-
-// A new file in folder that no one else can open by name, with its descriptor.
-struct NewFile {
-    int fd = -1;
-    QByteArray tempName;  // set when the system gave no unnamed file
-};
-
-int createFile(const QString& folder, const QString& name, mode_t mode, NewFile& file) {
-#ifdef O_TMPFILE
-    // An unnamed file vanishes by itself should the program be killed before the rename; it
-    // gets its name through /proc.
-    if (::access("/proc/self/fd", X_OK) == 0) {
-        file.fd = ::open(encoded(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-        if (file.fd >= 0) return 0;
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
-    }
-#endif
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString suffix = QString::number(QRandomGenerator::global()->generate(), 36);
-        file.tempName = encoded(QStringLiteral("%1/.%2.%3").arg(folder, name, suffix));
-        file.fd = ::open(file.tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (file.fd >= 0) return 0;
-        if (errno != EEXIST) return errno;
-    }
-    return EEXIST;
-}
-
-// Gives an unnamed file the name temp beside target, ready for the rename.
-int nameFile(const NewFile& file, const QString& folder, const QString& name, QByteArray& temp) {
-    if (!file.tempName.isEmpty()) {
-        temp = file.tempName;
-        return 0;
-    }
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.fd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString suffix = QString::number(QRandomGenerator::global()->generate(), 36);
-        temp = encoded(QStringLiteral("%1/.%2.%3").arg(folder, name, suffix));
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temp.constData(), AT_SYMLINK_FOLLOW) ==
-            0)
-            return 0;
-        if (errno != EEXIST) return errno;
-    }
-    return EEXIST;
-}
-
 }  // namespace
 
-std::optional<SystemError> lookUp(const QString& path, FileInfo& info) {
-    info = FileInfo{};
-    struct stat st {};
-    struct stat linkSt {};
-    if (::lstat(encoded(path).constData(), &linkSt) == 0 && S_ISLNK(linkSt.st_mode)) {
-        if (const int error = resolveLinks(path, info.linkTarget); error == ELOOP) {
+Result<FileInfo> lookUp(const NativePath& path) {
+    FileInfo info;
+    if (isLink(path)) {
+        const Resolved resolved = resolveLinks(path);
+        if (resolved.error == ELOOP) {
             info.kind = FileKind::LinkLoop;
-            return std::nullopt;
+            return info;
         }
-        info.linkTarget = QFileInfo(info.linkTarget).absoluteFilePath();
+        info.linkTarget = QFile::decodeName(resolved.path);
     }
-    if (::stat(encoded(path).constData(), &st) == 0) {
+    struct stat st {};
+    if (::stat(path.constData(), &st) == 0) {
         fill(info, st);
-        return std::nullopt;
+        info.readOnly = info.kind == FileKind::Regular && deniesWriting(path, st);
+        return info;
     }
-    if (errno == ENOENT) return std::nullopt;
+    if (errno == ENOENT) return info;
     if (errno == ELOOP) {
         info.kind = FileKind::LinkLoop;
-        return std::nullopt;
+        return info;
     }
     return systemError(errno);
 }
 
-std::optional<SystemError> readRegularFile(const QString& path, qint64 maxBytes,
-                                           ReadResult& result) {
-    result = ReadResult{};
+Result<FileInfo> lookUp(const QString& path) {
+    return lookUp(encoded(path));
+}
+
+namespace Native {
+
+Result<NativePath> finalPath(const QString& path) {
+    const QByteArray native = encoded(path);
+    if (!isLink(native)) return native;
+    const Resolved resolved = resolveLinks(native);
+    if (resolved.error) return systemError(resolved.error);
+    return resolved.path;
+}
+
+struct OpenFile::State {
+    Descriptor fd;
+};
+
+OpenFile::OpenFile() : state_(std::make_unique<State>()) {}
+OpenFile::~OpenFile() = default;
+
+Result<void> OpenFile::open(const QString& path) {
     // O_NONBLOCK: opening a named pipe no one writes to would wait; O_NOCTTY: a terminal put
     // in the file's place must not become the program's.
-    Descriptor fd(::open(encoded(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        const int error = errno;
-        // A socket, or a device without a driver, cannot be opened at all; say what it is.
-        if (!lookUp(path, result.info) && result.info.kind != FileKind::Regular &&
-            (result.info.kind != FileKind::Missing || error == ENOENT))
-            return std::nullopt;
-        return systemError(error);
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return systemError(errno);
-    fill(result.info, st);
-    if (result.info.kind != FileKind::Regular) return std::nullopt;
-    if (st.st_size > maxBytes) {
-        result.overLimit = true;
-        return std::nullopt;
-    }
-
-    return readBounded<SystemError>(
-        st.st_size, maxBytes, result.bytes, result.overLimit,
-        [&](char* data, qint64 capacity, qint64& got) -> std::optional<SystemError> {
-            for (;;) {
-                const ssize_t n = ::read(fd.get(), data, size_t(capacity));
-                if (n >= 0) {
-                    got = n;
-                    return std::nullopt;
-                }
-                if (errno != EINTR) return systemError(errno);
-            }
-        });
+    state_->fd.reset(
+        ::open(encoded(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (state_->fd.get() < 0) return systemError(errno);
+    return {};
 }
 
-std::optional<SystemError> replaceFile(const QString& path, QByteArrayView bytes,
-                                       const std::function<bool(const FileInfo&)>& beforeReplace,
-                                       ReplaceResult& result) {
-    result = ReplaceResult{};
-    QString target;
-    if (const int error = resolveLinks(path, target)) return systemError(error);
-    const QFileInfo targetInfo(target);
-    const QString folder = targetInfo.path();
-    const QString name = targetInfo.fileName();
+Result<FileInfo> OpenFile::info() const {
+    struct stat st {};
+    if (::fstat(state_->fd.get(), &st) != 0) return systemError(errno);
+    FileInfo info;
+    fill(info, st);
+    return info;
+}
 
+Result<qint64> OpenFile::readSome(char* data, qint64 capacity) {
+    for (;;) {
+        const ssize_t n = ::read(state_->fd.get(), data, size_t(capacity));
+        if (n >= 0) return qint64(n);
+        if (errno != EINTR) return systemError(errno);
+    }
+}
+
+struct NewFile::State {
+    Descriptor fd;
+    QByteArray target;
+    QByteArray folder;
+    QByteArray name;
+    QByteArray tempName;     // empty while the file has no name
+    bool replacing = false;  // an old file is there
     struct stat old {};
-    const bool exists = ::stat(encoded(target).constData(), &old) == 0;
-    if (!exists && errno != ENOENT) return systemError(errno);
+    FileInfo written;
+    bool renamed = false;
+
+    ~State() {
+        if (!renamed && !tempName.isEmpty()) ::unlink(tempName.constData());
+    }
+
+    // An unnamed file vanishes by itself should the program be killed before the rename; it
+    // gets its name through /proc. False where the system or the file system makes none.
+    Result<bool> createUnnamed(mode_t mode) {
+#ifdef O_TMPFILE
+        if (::access("/proc/self/fd", X_OK) == 0) {
+            fd.reset(::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+            if (fd.get() >= 0) return true;
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+                return creationError(errno, folder);
+        }
+#endif
+        return false;
+    }
+};
+
+NewFile::NewFile() : state_(std::make_unique<State>()) {}
+NewFile::~NewFile() = default;
+
+Result<void> NewFile::create(const NativePath& target) {
+    State& file = *state_;
+    file.target = target;
+    file.folder = folderOf(target);
+    file.name = nameOf(target);
+    file.replacing = ::stat(target.constData(), &file.old) == 0;
+    if (!file.replacing && errno != ENOENT) return systemError(errno);
 
     // A new page gets the mode any new file gets (the umask applies); the old page's mode is
-    // set exactly below, so until then no one else may open the new file.
-    NewFile created;
-    if (const int error = createFile(folder, name, exists ? 0600 : 0666, created))
-        return systemError(error);
-    Descriptor fd(created.fd);
-    const auto failed = [&](int error) {
-        if (!created.tempName.isEmpty()) ::unlink(created.tempName.constData());
-        return systemError(error);
-    };
-
-    if (const int error = writeAll(fd.get(), bytes)) return failed(error);
-    if (exists) {
-        // Owner first: a change of owner clears the set-user-ID and set-group-ID bits.
-        if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0 && errno != EPERM) return failed(errno);
-        if (::fchmod(fd.get(), old.st_mode & 07777) != 0) return failed(errno);
-    }
-    if (::fsync(fd.get()) != 0) return failed(errno);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return failed(errno);
-
-    QByteArray temp;
-    if (const int error = nameFile(created, folder, name, temp)) return failed(error);
-    const auto removeTemp = [&] { ::unlink(temp.constData()); };
-    if (const int error = fd.close()) {
-        removeTemp();
-        return systemError(error);
-    }
-
-    FileInfo now;
-    if (auto error = lookUp(target, now)) {
-        removeTemp();
-        return error;
-    }
-    if (beforeReplace && !beforeReplace(now)) {
-        removeTemp();
-        result.refused = true;
-        return std::nullopt;
-    }
-    if (::rename(temp.constData(), encoded(target).constData()) != 0) {
-        const int error = errno;
-        removeTemp();
-        return systemError(error);
-    }
-    fill(result.written, st);
-    return std::nullopt;
+    // set exactly later, so until then no one else may open the new file.
+    const mode_t mode = file.replacing ? 0600 : 0666;
+    const auto unnamed = file.createUnnamed(mode);
+    if (!unnamed) return unnamed.error();
+    if (unnamed.value()) return {};
+    const auto claimed =
+        claimTemporaryName(file.folder, file.name, [&](const NativePath& path) -> Result<void> {
+            file.fd.reset(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+            if (file.fd.get() < 0) return creationError(errno, file.folder);
+            return {};
+        });
+    if (!claimed) return claimed.error();
+    file.tempName = claimed.value();
+    return {};
 }
+
+Result<qint64> NewFile::writeSome(const char* data, qint64 size) {
+    for (;;) {
+        const ssize_t written = ::write(state_->fd.get(), data, size_t(size));
+        if (written >= 0) return qint64(written);
+        if (errno != EINTR) return systemError(errno);
+    }
+}
+
+Result<void> NewFile::keepOwnerAndMode() {
+    const State& file = *state_;
+    if (!file.replacing) return {};
+    // A change of owner clears the set-user-ID and set-group-ID bits, as a write does, and file
+    // capabilities: the attributes come after it, the mode last. With the ACL the mode keeps
+    // its mask; without, it must not give the owning group the mask's permission.
+    if (::fchown(file.fd.get(), file.old.st_uid, file.old.st_gid) != 0 && errno != EPERM)
+        return systemError(errno);
+    QByteArray acl;
+    mode_t mode = file.old.st_mode & 07777;
+    if (!copyAttributes(file.fd.get(), file.target, acl)) mode = withOwnGroupBits(mode, acl);
+    if (::fchmod(file.fd.get(), mode) != 0) return systemError(errno);
+    return {};
+}
+
+Result<void> NewFile::flush() {
+    if (::fsync(state_->fd.get()) != 0) return systemError(errno);
+    return {};
+}
+
+Result<void> NewFile::close() {
+    State& file = *state_;
+    struct stat st {};
+    if (::fstat(file.fd.get(), &st) != 0) return systemError(errno);
+    fill(file.written, st);
+    if (file.tempName.isEmpty()) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.fd.get());
+        const auto claimed =
+            claimTemporaryName(file.folder, file.name, [&](const NativePath& path) -> Result<void> {
+                if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(),
+                             AT_SYMLINK_FOLLOW) != 0)
+                    return creationError(errno, file.folder);
+                return {};
+            });
+        if (!claimed) return claimed.error();
+        file.tempName = claimed.value();
+    }
+    if (const int error = file.fd.close()) return systemError(error);
+    return {};
+}
+
+Result<void> NewFile::renameOver(const NativePath& target, const FileInfo&) {
+    if (::rename(state_->tempName.constData(), target.constData()) != 0) return systemError(errno);
+    state_->renamed = true;
+    return {};
+}
+
+Result<FileInfo> NewFile::written(const NativePath&) const {
+    return state_->written;
+}
+
+}  // namespace Native
 
 WorkingFolder workingFolder() {
     WorkingFolder folder;
@@ -320,10 +464,23 @@ WorkingFolder workingFolder() {
     folder.gone = errno == ENOENT;
     // Linux still names a deleted working folder, with " (deleted)" after it.
     if (const auto name = readLink("/proc/self/cwd")) {
-        folder.path = *name;
+        folder.path = QFile::decodeName(*name);
         if (folder.path.endsWith(u" (deleted)")) folder.path.chop(10);
     }
     return folder;
+}
+
+Result<void> enterFolder(const NativePath& folder) {
+    // Opened first, so that a folder this process may go into but not read is refused as before.
+    const Descriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        const int error = errno;
+        struct stat st {};
+        if (error == ENOTDIR && ::stat(folder.constData(), &st) != 0) return systemError(ENOENT);
+        return systemError(error);
+    }
+    if (::fchdir(fd.get()) != 0) return systemError(errno);
+    return {};
 }
 
 }  // namespace Platform

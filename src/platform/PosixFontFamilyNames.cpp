@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace Platform {
+
 namespace {
 
 using Families = QVarLengthArray<const FcChar8*, 4>;
@@ -37,10 +39,6 @@ void addNames(const Families& families, QStringList& names) {
 
 }  // namespace
 
-QStringList FontFamilyNames::of(const QString& name) {
-    return ofEach({name}).constFirst();
-}
-
 // Fontconfig's own font sets are read in one pass for all the names: one FcFontList per name
 // cost 0.08 M instructions each at start-up (callgrind), this pass 0.07 M for all of them.
 QList<QStringList> FontFamilyNames::ofEach(const QStringList& names) {
@@ -57,3 +55,5 @@ QList<QStringList> FontFamilyNames::ofEach(const QStringList& names) {
     }
     return found;
 }
+
+}  // namespace Platform

@@ -1,10 +1,14 @@
 #include "FileSystem.h"
 
-#include "BoundedRead.h"
+#include "NativeFile.h"
+#include "WindowsErrors.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
+
+#include <cstddef>
+#include <cstring>
+#include <vector>
 
 #include <windows.h>
 
@@ -32,41 +36,24 @@ QString systemText(DWORD code) {
     return text;
 }
 
-SystemError systemError(DWORD code) {
-    Cause cause = Cause::Other;
-    switch (code) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-            cause = Cause::NotFound;
-            break;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            cause = Cause::NoSpace;
-            break;
-        case ERROR_WRITE_PROTECT:
-            cause = Cause::ReadOnlyFileSystem;
-            break;
-        case ERROR_ACCESS_DENIED:
-            cause = Cause::Permission;
-            break;
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-        case ERROR_USER_MAPPED_FILE:
-            cause = Cause::InUse;
-            break;
-        case ERROR_CANT_RESOLVE_FILENAME:
-            cause = Cause::LinkLoop;
-            break;
-        case ERROR_DIRECTORY:
-            cause = Cause::NotAFolder;
-            break;
-        case ERROR_FILE_TOO_LARGE:
-            cause = Cause::TooLarge;
-            break;
-        default:
-            break;
-    }
-    return SystemError{cause, systemText(code)};
+// The rules are written by number; these are the numbers Windows uses.
+static_assert(WindowsErrors::FileNotFound == ERROR_FILE_NOT_FOUND);
+static_assert(WindowsErrors::PathNotFound == ERROR_PATH_NOT_FOUND);
+static_assert(WindowsErrors::AccessDenied == ERROR_ACCESS_DENIED);
+static_assert(WindowsErrors::WriteProtect == ERROR_WRITE_PROTECT);
+static_assert(WindowsErrors::SharingViolation == ERROR_SHARING_VIOLATION);
+static_assert(WindowsErrors::LockViolation == ERROR_LOCK_VIOLATION);
+static_assert(WindowsErrors::HandleDiskFull == ERROR_HANDLE_DISK_FULL);
+static_assert(WindowsErrors::FileExists == ERROR_FILE_EXISTS);
+static_assert(WindowsErrors::DiskFull == ERROR_DISK_FULL);
+static_assert(WindowsErrors::AlreadyExists == ERROR_ALREADY_EXISTS);
+static_assert(WindowsErrors::FileTooLarge == ERROR_FILE_TOO_LARGE);
+static_assert(WindowsErrors::Directory == ERROR_DIRECTORY);
+static_assert(WindowsErrors::UserMappedFile == ERROR_USER_MAPPED_FILE);
+static_assert(WindowsErrors::CantResolveFilename == ERROR_CANT_RESOLVE_FILENAME);
+
+SystemError systemError(DWORD code, const WindowsErrors::Seen& seen = {}) {
+    return WindowsErrors::error(code, systemText(code), seen);
 }
 
 class Handle {
@@ -127,6 +114,8 @@ void fill(FileInfo& info, HANDLE handle) {
     info.modifiedNs = (written - kEpochOffset) * 100;
     info.inode = quint64(data.nFileIndexHigh) << 32 | data.nFileIndexLow;
     info.device = data.dwVolumeSerialNumber;
+    info.readOnly =
+        info.kind == FileKind::Regular && data.dwFileAttributes & FILE_ATTRIBUTE_READONLY;
 }
 
 // The path the chain of symbolic links at path ends in, whether or not anything is there.
@@ -141,38 +130,132 @@ DWORD resolveLinks(const QString& path, QString& resolved) {
     return ERROR_CANT_RESOLVE_FILENAME;
 }
 
-DWORD writeAll(HANDLE handle, QByteArrayView bytes) {
-    const char* data = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const DWORD chunk = DWORD(qMin<qsizetype>(left, 1 << 30));
-        DWORD written = 0;
-        if (!WriteFile(handle, data, chunk, &written, nullptr)) return GetLastError();
-        data += written;
-        left -= written;
-    }
-    return ERROR_SUCCESS;
+// The cloud files API of Windows 10 1709 and later, with which OneDrive, Dropbox and the like
+// keep files online only; loaded when first needed, as mingw-w64 declares none of it. The basic
+// class (0) of CfGetSyncRootInfoByPath gives only the file ID of the sync root.
+using GetSyncRootInfoByPath = HRESULT(WINAPI*)(LPCWSTR path, int infoClass, void* info,
+                                               DWORD length, DWORD* returned);
+constexpr int kSyncRootBasicInfo = 0;
+
+GetSyncRootInfoByPath syncRootInfoCall() {
+    const HMODULE library = LoadLibraryExW(L"cldapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!library) return nullptr;
+    return reinterpret_cast<GetSyncRootInfoByPath>(
+        reinterpret_cast<void*>(GetProcAddress(library, "CfGetSyncRootInfoByPath")));
 }
 
-// A file another program holds open without letting others delete it cannot be replaced, and
-// Windows says only "access denied"; asking for the right to delete it tells the two apart.
-DWORD whyNotReplaced(const QString& target, DWORD error) {
-    if (error != ERROR_ACCESS_DENIED) return error;
-    Handle probe(CreateFileW(native(target).c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!probe.valid() && GetLastError() == ERROR_SHARING_VIOLATION) return ERROR_SHARING_VIOLATION;
+// The path of an open file or folder, as Explorer shows it.
+QString pathOf(HANDLE handle) {
+    std::wstring name(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD length =
+            GetFinalPathNameByHandleW(handle, name.data(), DWORD(name.size()), VOLUME_NAME_DOS);
+        if (length == 0) return {};
+        if (length < name.size()) {
+            name.resize(length);
+            QString path = QString::fromStdWString(name);
+            if (path.startsWith(u"\\\\?\\UNC\\")) return QStringLiteral("\\\\") + path.mid(8);
+            if (path.startsWith(u"\\\\?\\")) return path.mid(4);
+            return path;
+        }
+        name.resize(length);
+    }
+    return {};
+}
+
+// The folder that a sync provider keeps the file in, or empty when the system does not say.
+QString syncFolderOf(const QString& path) {
+    static const GetSyncRootInfoByPath getInfo = syncRootInfoCall();
+    if (!getInfo) return {};
+    LARGE_INTEGER rootId{};
+    DWORD returned = 0;
+    if (FAILED(
+            getInfo(native(path).c_str(), kSyncRootBasicInfo, &rootId, sizeof rootId, &returned)))
+        return {};
+    // Any handle on the volume lets the root be opened by its ID.
+    Handle folder(CreateFileW(native(QFileInfo(path).absolutePath()).c_str(), 0, kShareAll, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!folder.valid()) return {};
+    FILE_ID_DESCRIPTOR id{};
+    id.dwSize = sizeof id;
+    id.Type = FileIdType;
+    id.FileId = rootId;
+    Handle root(OpenFileById(folder.get(), &id, 0, kShareAll, nullptr, FILE_FLAG_BACKUP_SEMANTICS));
+    if (!root.valid()) return {};
+    return pathOf(root.get());
+}
+
+// The error of a call on path; an online-only file's names the folder of its sync provider.
+SystemError fileError(DWORD code, const QString& path, const WindowsErrors::Seen& seen = {}) {
+    SystemError error = systemError(code, seen);
+    if (error.cause == Cause::CloudFile) error.syncFolder = syncFolderOf(path);
     return error;
+}
+
+// Whether another program has the file open: a handle that shares nothing cannot be had then.
+// It asks to read, and reads nothing.
+bool heldOpen(const QString& path) {
+    Handle probe(CreateFileW(native(path).c_str(), FILE_READ_DATA, 0, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return !probe.valid() && GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+// Windows says only "access denied" when another program has the page or the new file open,
+// as when the folder's permissions refuse.
+SystemError whyNotRenamed(DWORD code, const QString& temp, const QString& target) {
+    WindowsErrors::Seen seen{.renaming = true};
+    if (code == ERROR_ACCESS_DENIED) seen.heldOpen = heldOpen(target) || heldOpen(temp);
+    return fileError(code, target, seen);
+}
+
+// FILE_RENAME_INFO as Windows 10 1607 declares it, with Flags in place of ReplaceIfExists, and
+// the class and the flags that take it. mingw-w64 leaves the class out below a _WIN32_WINNT of
+// 0x0A000002 (and numbers the classes after it wrongly then); the flags and the member it gives
+// only by the accident of a macro it never defines.
+struct RenameInfoEx {
+    DWORD flags;
+    HANDLE rootDirectory;
+    DWORD fileNameLength;  // in bytes, without the closing zero
+    WCHAR fileName[1];
+};
+static_assert(offsetof(RenameInfoEx, fileName) == offsetof(FILE_RENAME_INFO, FileName));
+constexpr auto kFileRenameInfoEx = FILE_INFO_BY_HANDLE_CLASS(22);
+constexpr DWORD kRenameReplaceIfExists = 0x1;
+constexpr DWORD kRenamePosixSemantics = 0x2;
+
+// Renames the open file to target (a full path) with POSIX semantics: a page that other programs
+// have open is replaced all the same when they let it be deleted, as virus scanners, the
+// indexer and sync tools do; they keep reading the old file.
+DWORD renamePosix(HANDLE file, const QString& target, bool replace) {
+    const std::wstring name = native(target);
+    const DWORD nameBytes = DWORD(name.size() * sizeof(wchar_t));
+    const size_t size = offsetof(RenameInfoEx, fileName) + nameBytes + sizeof(wchar_t);
+    std::vector<quint64> buffer((size + sizeof(quint64) - 1) / sizeof(quint64));
+    auto* info = reinterpret_cast<RenameInfoEx*>(buffer.data());
+    info->flags = kRenamePosixSemantics | (replace ? kRenameReplaceIfExists : 0);
+    info->rootDirectory = nullptr;
+    info->fileNameLength = nameBytes;
+    std::memcpy(info->fileName, name.c_str(), nameBytes + sizeof(wchar_t));
+    return SetFileInformationByHandle(file, kFileRenameInfoEx, info, DWORD(size)) ? ERROR_SUCCESS
+                                                                                  : GetLastError();
+}
+
+// What Windows answers where there is no such rename: before Windows 10 1607, on FAT and exFAT,
+// on some network shares.
+bool noPosixRename(DWORD error) {
+    return error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
+           error == ERROR_INVALID_FUNCTION || error == ERROR_CALL_NOT_IMPLEMENTED;
 }
 
 }  // namespace
 
-std::optional<SystemError> lookUp(const QString& path, FileInfo& info) {
-    info = FileInfo{};
+Result<FileInfo> lookUp(const QString& path) {
+    FileInfo info;
     // Only true symbolic links: junctions, shortcuts and cloud placeholders are not followed here.
     if (QFileInfo(path).isSymbolicLink()) {
         if (resolveLinks(path, info.linkTarget) != ERROR_SUCCESS) {
             info.kind = FileKind::LinkLoop;
-            return std::nullopt;
+            return info;
         }
         info.linkTarget = QFileInfo(info.linkTarget).absoluteFilePath();
     }
@@ -181,108 +264,162 @@ std::optional<SystemError> lookUp(const QString& path, FileInfo& info) {
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!handle.valid()) {
         const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return info;
         if (error == ERROR_CANT_RESOLVE_FILENAME) {
             info.kind = FileKind::LinkLoop;
-            return std::nullopt;
+            return info;
         }
-        return systemError(error);
+        return fileError(error, path);
     }
     fill(info, handle.get());
-    return std::nullopt;
+    return info;
 }
 
-std::optional<SystemError> readRegularFile(const QString& path, qint64 maxBytes,
-                                           ReadResult& result) {
-    result = ReadResult{};
-    Handle handle(CreateFileW(native(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!handle.valid()) {
-        const DWORD error = GetLastError();
-        // A folder cannot be opened this way; say what it is.
-        if (!lookUp(path, result.info) && result.info.kind != FileKind::Regular &&
-            (result.info.kind != FileKind::Missing || error == ERROR_FILE_NOT_FOUND ||
-             error == ERROR_PATH_NOT_FOUND))
-            return std::nullopt;
-        return systemError(error);
-    }
-    // A pipe or a device put in the file's place is never read: a read could wait for ever.
-    fill(result.info, handle.get());
-    if (result.info.kind != FileKind::Regular) return std::nullopt;
-    if (result.info.size > maxBytes) {
-        result.overLimit = true;
-        return std::nullopt;
-    }
+namespace Native {
 
-    return readBounded<SystemError>(
-        result.info.size, maxBytes, result.bytes, result.overLimit,
-        [&](char* data, qint64 capacity, qint64& got) -> std::optional<SystemError> {
-            DWORD n = 0;
-            if (!ReadFile(handle.get(), data, DWORD(qMin<qint64>(capacity, 1 << 30)), &n, nullptr))
-                return systemError(GetLastError());
-            got = n;
-            return std::nullopt;
-        });
-}
-
-std::optional<SystemError> replaceFile(const QString& path, QByteArrayView bytes,
-                                       const std::function<bool(const FileInfo&)>& beforeReplace,
-                                       ReplaceResult& result) {
-    result = ReplaceResult{};
+Result<QString> finalPath(const QString& path) {
     QString target;
     if (const DWORD error = resolveLinks(path, target)) return systemError(error);
-    target = QFileInfo(target).absoluteFilePath();
-    const QFileInfo targetInfo(target);
-    const QString folder = targetInfo.absolutePath();
-    const QString name = targetInfo.fileName();
-
-    QString temp;
-    Handle handle;
-    for (int attempt = 0; attempt < 100 && !handle.valid(); ++attempt) {
-        const QString suffix = QString::number(QRandomGenerator::global()->generate(), 36);
-        temp = QStringLiteral("%1/.%2.%3").arg(folder, name, suffix);
-        handle.reset(CreateFileW(native(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!handle.valid() && GetLastError() != ERROR_FILE_EXISTS) break;
-    }
-    if (!handle.valid()) return systemError(GetLastError());
-    const auto failed = [&](DWORD error) {
-        if (handle.valid()) handle.close();
-        DeleteFileW(native(temp).c_str());
-        return systemError(error);
-    };
-
-    if (const DWORD error = writeAll(handle.get(), bytes)) return failed(error);
-    if (!FlushFileBuffers(handle.get())) return failed(GetLastError());
-    if (const DWORD error = handle.close()) return failed(error);
-
-    FileInfo now;
-    if (auto error = lookUp(target, now)) {
-        DeleteFileW(native(temp).c_str());
-        return error;
-    }
-    if (beforeReplace && !beforeReplace(now)) {
-        DeleteFileW(native(temp).c_str());
-        result.refused = true;
-        return std::nullopt;
-    }
-    // The attributes a user sets stay; ownership and access lists are the folder's, as for
-    // any new file. A missing file is only created, never put over one made meanwhile.
-    if (now.kind != FileKind::Missing) {
-        const DWORD attributes = GetFileAttributesW(native(target).c_str());
-        constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-        if (attributes != INVALID_FILE_ATTRIBUTES && attributes & kKept)
-            SetFileAttributesW(native(temp).c_str(), attributes & kKept);
-    }
-    const DWORD flags =
-        MOVEFILE_WRITE_THROUGH | (now.kind == FileKind::Missing ? 0 : MOVEFILE_REPLACE_EXISTING);
-    if (!MoveFileExW(native(temp).c_str(), native(target).c_str(), flags))
-        return failed(whyNotReplaced(target, GetLastError()));
-    // Looked at after the rename: NTFS may set the time of the last write only at the close.
-    if (auto error = lookUp(target, result.written)) return error;
-    return std::nullopt;
+    return QFileInfo(target).absoluteFilePath();
 }
+
+struct OpenFile::State {
+    Handle handle;
+    QString path;
+};
+
+OpenFile::OpenFile() : state_(std::make_unique<State>()) {}
+OpenFile::~OpenFile() = default;
+
+Result<void> OpenFile::open(const QString& path) {
+    state_->path = path;
+    // A program that lets no one read the file meanwhile may be done with it in a moment.
+    return retried([&]() -> Result<void> {
+        state_->handle.reset(CreateFileW(native(path).c_str(), GENERIC_READ, kShareAll, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!state_->handle.valid()) return fileError(GetLastError(), path);
+        return {};
+    });
+}
+
+Result<FileInfo> OpenFile::info() const {
+    FileInfo info;
+    fill(info, state_->handle.get());
+    return info;
+}
+
+Result<qint64> OpenFile::readSome(char* data, qint64 capacity) {
+    DWORD n = 0;
+    if (!ReadFile(state_->handle.get(), data, DWORD(qMin<qint64>(capacity, 1 << 30)), &n, nullptr))
+        return fileError(GetLastError(), state_->path);
+    return qint64(n);
+}
+
+struct NewFile::State {
+    Handle handle;
+    QString tempName;  // set once the file is made
+    bool renamed = false;
+
+    ~State() {
+        // A file open here cannot be deleted.
+        if (handle.valid()) handle.close();
+        if (renamed || tempName.isEmpty()) return;
+        // A virus scanner may be reading the new file; it is removed once the scanner lets go.
+        const std::wstring name = native(tempName);
+        retried([&]() -> Result<void> {
+            if (DeleteFileW(name.c_str())) return {};
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND) return {};
+            return systemError(error, {.renaming = true});
+        });
+    }
+};
+
+NewFile::NewFile() : state_(std::make_unique<State>()) {}
+NewFile::~NewFile() = default;
+
+Result<void> NewFile::create(const QString& target) {
+    const QFileInfo targetInfo(target);
+    const auto claimed = claimTemporaryName(
+        targetInfo.absolutePath(), targetInfo.fileName(), [&](const QString& path) -> Result<void> {
+            // Hidden, and kept out of the search index, until it takes the page's place.
+            state_->handle.reset(
+                CreateFileW(native(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, nullptr));
+            if (!state_->handle.valid()) return fileError(GetLastError(), path);
+            return {};
+        });
+    if (!claimed) return claimed.error();
+    state_->tempName = claimed.value();
+    return {};
+}
+
+Result<qint64> NewFile::writeSome(const char* data, qint64 size) {
+    DWORD written = 0;
+    if (!WriteFile(state_->handle.get(), data, DWORD(qMin<qint64>(size, 1 << 30)), &written,
+                   nullptr))
+        return fileError(GetLastError(), state_->tempName);
+    return qint64(written);
+}
+
+// Ownership and access lists are the folder's, as for any new file.
+Result<void> NewFile::keepOwnerAndMode() {
+    return {};
+}
+
+Result<void> NewFile::flush() {
+    if (!FlushFileBuffers(state_->handle.get())) return fileError(GetLastError(), state_->tempName);
+    return {};
+}
+
+Result<void> NewFile::close() {
+    if (const DWORD error = state_->handle.close()) return fileError(error, state_->tempName);
+    return {};
+}
+
+Result<void> NewFile::renameOver(const QString& target, const FileInfo& now) {
+    const QString& temp = state_->tempName;
+    // A missing file is only created, never put over one made meanwhile.
+    const bool replace = now.kind != FileKind::Missing;
+    // The attributes a user sets stay; the archive bit tells backup programs of the change.
+    DWORD attributes = FILE_ATTRIBUTE_ARCHIVE;
+    if (replace) {
+        const DWORD old = GetFileAttributesW(native(target).c_str());
+        if (old != INVALID_FILE_ATTRIBUTES) {
+            if (old & FILE_ATTRIBUTE_READONLY)
+                return systemError(ERROR_ACCESS_DENIED, {.renaming = true, .readOnly = true});
+            attributes |= old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                 FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+        }
+    }
+    Handle file(CreateFileW(native(temp).c_str(), DELETE | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
+                            kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file.valid()) return whyNotRenamed(GetLastError(), temp, target);
+    FILE_BASIC_INFO basic{};  // times of 0 are left as they are
+    basic.FileAttributes = attributes;
+    if (!SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof basic)) {
+        const DWORD error = GetLastError();
+        file.close();
+        return whyNotRenamed(error, temp, target);
+    }
+    DWORD error = renamePosix(file.get(), target, replace);
+    file.close();
+    if (noPosixRename(error)) {
+        const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+        error = MoveFileExW(native(temp).c_str(), native(target).c_str(), flags) ? ERROR_SUCCESS
+                                                                                 : GetLastError();
+    }
+    if (error != ERROR_SUCCESS) return whyNotRenamed(error, temp, target);
+    state_->renamed = true;
+    return {};
+}
+
+// Looked at after the rename: NTFS may set the time of the last write only at the close.
+Result<FileInfo> NewFile::written(const QString& target) const {
+    return lookUp(target);
+}
+
+}  // namespace Native
 
 WorkingFolder workingFolder() {
     WorkingFolder folder;
@@ -290,6 +427,11 @@ WorkingFolder workingFolder() {
     // Windows keeps the working folder from being deleted; a removed drive or share is gone.
     folder.gone = GetFileAttributesW(L".") == INVALID_FILE_ATTRIBUTES;
     return folder;
+}
+
+Result<void> enterFolder(const NativePath& folder) {
+    if (!SetCurrentDirectoryW(native(folder).c_str())) return systemError(GetLastError());
+    return {};
 }
 
 }  // namespace Platform

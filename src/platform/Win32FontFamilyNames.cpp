@@ -2,9 +2,7 @@
 
 #include <QFontDatabase>
 
-QStringList FontFamilyNames::of(const QString& name) {
-    return ofEach({name}).constFirst();
-}
+namespace Platform {
 
 // Qt on Windows lists a font under its localized name and its English one alike, so the name
 // asked for is already one Qt knows.
@@ -15,3 +13,5 @@ QList<QStringList> FontFamilyNames::ofEach(const QStringList& names) {
                                                                 : QStringList{name});
     return found;
 }
+
+}  // namespace Platform

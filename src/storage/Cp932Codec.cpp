@@ -3,6 +3,10 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
+#include <unicode/uset.h>
+#include <unicode/utf16.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -41,28 +45,49 @@ bool hasRotatedControl(QStringView text) {
     return false;
 }
 
-// Best-fit forms that Windows applies for code page 932 and ICU's fallback table lacks: the JIS
-// X 0208 cent, pound and not signs go to their full-width look-alikes.
-struct BestFit {
+// The JIS X 0208 characters that Linux's JIS mappings (glibc's EUC-JP, Shift_JIS and
+// Shift_JISX0213, and the input methods that follow them) give other code points than code page
+// 932 does: the same character at the same code, so they are stored there and read back with
+// code page 932's code points. Every other character without a mapping is refused, even where
+// ICU's fallback table has a look-alike; docs/characters.md says why.
+struct SameJisCharacter {
     UChar32 codePoint;
     char bytes[2];
 };
-constexpr BestFit kExtraBestFit[] = {
-    {0x00A2, {'\x81', '\x91'}},
-    {0x00A3, {'\x81', '\x92'}},
-    {0x00AC, {'\x81', '\xCA'}},
+constexpr SameJisCharacter kSameJisCharacters[] = {
+    {0x00A2, {'\x81', '\x91'}},  // cent sign, read back as U+FFE0
+    {0x00A3, {'\x81', '\x92'}},  // pound sign, U+FFE1
+    {0x00AC, {'\x81', '\xCA'}},  // not sign, U+FFE2
+    {0x2014, {'\x81', '\x5C'}},  // em dash, U+2015
+    {0x2016, {'\x81', '\x61'}},  // double vertical line, U+2225
+    {0x2212, {'\x81', '\x7C'}},  // minus sign, U+FF0D
+    {0x301C, {'\x81', '\x60'}},  // wave dash, U+FF5E
 };
 
-void bestFitOrStop(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t,
-                   UChar32 codePoint, UConverterCallbackReason reason, UErrorCode* status) {
+// ICU's look-alike for these is an ASCII byte, which code page 932 reads as a backslash and a
+// tilde; JIS X 0208 has the yen sign and the overline themselves, in full width.
+struct LookAlike {
+    char32_t codePoint;
+    char32_t instead;
+};
+constexpr LookAlike kAsciiLookAlikes[] = {{0x00A5, 0xFFE5}, {0x203E, 0xFFE3}};
+
+void sameJisCharacterOrStop(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t,
+                            UChar32 codePoint, UConverterCallbackReason reason,
+                            UErrorCode* status) {
     if (reason != UCNV_UNASSIGNED) return;  // leaves the error set: conversion stops here
-    for (const BestFit& fit : kExtraBestFit) {
-        if (fit.codePoint == codePoint) {
+    for (const SameJisCharacter& same : kSameJisCharacters) {
+        if (same.codePoint == codePoint) {
             *status = U_ZERO_ERROR;
-            ucnv_cbFromUWriteBytes(args, fit.bytes, 2, 0, status);
+            ucnv_cbFromUWriteBytes(args, same.bytes, 2, 0, status);
             return;
         }
     }
+}
+
+bool isPrivateUseUnit(char16_t unit) {
+    // U+E000..U+F8FF, and the high surrogates of planes 15 and 16.
+    return (unit >= 0xE000 && unit <= 0xF8FF) || (unit >= 0xDB80 && unit <= 0xDBFF);
 }
 
 char32_t codePointAt(QStringView text, qsizetype i) {
@@ -85,14 +110,13 @@ Cp932Codec::Cp932Codec() {
     }
     // ICU's defaults would write 0xFC 0xFC for an unmappable character and decode bad bytes
     // to U+001A, both silently.
-    ucnv_setFromUCallBack(converter_, bestFitOrStop, nullptr, nullptr, nullptr, &status);
+    ucnv_setFromUCallBack(converter_, sameJisCharacterOrStop, nullptr, nullptr, nullptr, &status);
     ucnv_setToUCallBack(converter_, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    // Best-fit mappings: the JIS forms that input methods type (U+301C and the like) are
-    // stored as their code page 932 look-alikes.
-    ucnv_setFallback(converter_, true);
 }
 
 Cp932Codec::~Cp932Codec() {
+    if (roundTrip_) uset_close(roundTrip_);
+    if (fallbacks_) ucnv_close(fallbacks_);
     if (converter_) ucnv_close(converter_);
 }
 
@@ -131,23 +155,79 @@ std::variant<std::monostate, Cp932Codec::EncodeError> Cp932Codec::encodeAppend(Q
         for (QChar& c : rotated) c = QChar(windowsToIcu(c.unicode()));
         text = rotated;
     }
+    const qsizetype convertible = firstPrivateUseFallback(text);
     const qsizetype start = out.size();
-    out.resize(start + 2 * text.size());
+    out.resize(start + 2 * convertible);
     char* target = out.data() + start;
     const auto* source = reinterpret_cast<const UChar*>(text.utf16());
     const UChar* const sourceBegin = source;
     UErrorCode status = U_ZERO_ERROR;
     ucnv_fromUnicode(converter_, &target, out.data() + out.size(), &source,
-                     sourceBegin + text.size(), nullptr, true, &status);
+                     sourceBegin + convertible, nullptr, true, &status);
     out.truncate(target - out.constData());
+    qsizetype offset = convertible;
     if (U_FAILURE(status)) {
         UChar invalid[8];
         int8_t invalidLength = 8;
         UErrorCode ignored = U_ZERO_ERROR;
         ucnv_getInvalidUChars(converter_, invalid, &invalidLength, &ignored);
         if (U_FAILURE(ignored) || invalidLength <= 0) invalidLength = 1;
-        const qsizetype offset = (source - sourceBegin) - invalidLength;
-        return EncodeError{offset, codePointAt(text, offset)};
+        offset = (source - sourceBegin) - invalidLength;
+    } else if (offset == text.size()) {
+        return std::monostate{};
     }
-    return std::monostate{};
+    const char32_t codePoint = codePointAt(text, offset);
+    return EncodeError{offset, codePoint, lookAlike(codePoint)};
+}
+
+qsizetype Cp932Codec::firstPrivateUseFallback(QStringView text) {
+    // ICU uses its fallback table for private-use characters even with fallbacks off: U+F86F
+    // would be stored as 0x87 0x82, which reads back as U+2116. The user-defined characters
+    // (U+E000..U+E757) round-trip and are kept.
+    const char16_t* const begin = text.utf16();
+    const char16_t* const end = begin + text.size();
+    for (const char16_t* unit = std::find_if(begin, end, isPrivateUseUnit); unit != end;
+         unit = std::find_if(unit + 1, end, isPrivateUseUnit)) {
+        const qsizetype offset = unit - begin;
+        if (!roundTrips(codePointAt(text, offset))) return offset;
+    }
+    return text.size();
+}
+
+bool Cp932Codec::roundTrips(char32_t codePoint) {
+    if (!roundTrip_) {
+        UErrorCode status = U_ZERO_ERROR;
+        roundTrip_ = uset_openEmpty();
+        ucnv_getUnicodeSet(converter_, roundTrip_, UCNV_ROUNDTRIP_SET, &status);
+        if (U_FAILURE(status)) uset_clear(roundTrip_);  // refuses rather than guesses
+    }
+    return uset_contains(roundTrip_, static_cast<UChar32>(codePoint));
+}
+
+char32_t Cp932Codec::lookAlike(char32_t codePoint) {
+    for (const LookAlike& ascii : kAsciiLookAlikes)
+        if (ascii.codePoint == codePoint) return ascii.instead;
+    // ICU's fallback table, asked through a converter of its own so that the one that stores
+    // never has fallbacks on.
+    UErrorCode status = U_ZERO_ERROR;
+    if (!fallbacks_) {
+        fallbacks_ = ucnv_open("windows-31j", &status);
+        if (U_FAILURE(status)) {
+            fallbacks_ = nullptr;
+            return 0;
+        }
+        ucnv_setFromUCallBack(fallbacks_, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                              &status);
+        ucnv_setFallback(fallbacks_, true);
+    }
+    UChar source[2];
+    int32_t length = 0;
+    U16_APPEND_UNSAFE(source, length, static_cast<UChar32>(codePoint));
+    char bytes[8];
+    UChar back[4];
+    const int32_t byteCount =
+        ucnv_fromUChars(fallbacks_, bytes, sizeof bytes, source, length, &status);
+    const int32_t backLength = ucnv_toUChars(fallbacks_, back, 4, bytes, byteCount, &status);
+    if (U_FAILURE(status) || backLength != 1 || back[0] < 0x80 || back[0] == codePoint) return 0;
+    return back[0];
 }

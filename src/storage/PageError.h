@@ -1,11 +1,9 @@
 #pragma once
 
+#include "Expected.h"
+
 #include <QCoreApplication>
 #include <QString>
-
-#include <optional>
-#include <utility>
-#include <variant>
 
 // Why a page could not be created, read or written, in plain words for the user.
 struct PageError {
@@ -16,6 +14,8 @@ public:
         Failed,
         // The file is no longer what the caller last read or wrote; nothing was written.
         ChangedOnDisk,
+        // Nothing at all is at the page's name (not even a link), in a folder that exists.
+        Missing,
     };
     // What was being done, for the sentence the message is.
     enum class Action { None, Create, Read, Store };
@@ -34,24 +34,6 @@ public:
     friend bool operator==(const PageError&, const PageError&) = default;
 };
 
-// A value, or the reason why there is none.
+// A page, page file or nothing (Result<void>), or why there is none.
 template <typename T>
-class Result {
-public:
-    Result(T value) : state_(std::move(value)) {}
-    Result(PageError error) : state_(std::move(error)) {}
-
-    bool ok() const { return std::holds_alternative<T>(state_); }
-    explicit operator bool() const { return ok(); }
-
-    const T& value() const& { return std::get<T>(state_); }
-    T&& value() && { return std::get<T>(std::move(state_)); }
-    const PageError& error() const { return std::get<PageError>(state_); }
-    PageError& error() { return std::get<PageError>(state_); }
-
-private:
-    std::variant<T, PageError> state_;
-};
-
-// No value to give: empty on success, the error otherwise.
-using Status = std::optional<PageError>;
+using Result = Expected<T, PageError>;

@@ -36,6 +36,38 @@ QString describeCodePoint(char32_t cp) {
     return QStringLiteral("\"%1\" (U+%2)").arg(QString::fromUcs4(&cp, 1), hex);
 }
 
+// Names the row, the memo's line and the character, and what to type in its place where code
+// page 932 holds a form that reads as the same.
+QString unwritable(int entry, QStringView value, const Cp932Codec::EncodeError& error) {
+    const QString character = describeCodePoint(error.codePoint);
+    const QString instead = error.instead ? describeCodePoint(error.instead) : QString();
+    if (entry != kMemoEntry) {
+        if (instead.isEmpty())
+            return Text::tr("row %1 holds %2, which code page 932 cannot hold")
+                .arg(entry)
+                .arg(character);
+        return Text::tr(
+                   "row %1 holds %2, which code page 932 cannot hold; %3 can be stored "
+                   "in its place")
+            .arg(entry)
+            .arg(character, instead);
+    }
+    const qsizetype line = value.first(error.offset).count(kLineBreak) + 1;
+    if (instead.isEmpty())
+        return Text::tr(
+                   "row %1 (the memo) holds %2 in its line %3, which code page 932 cannot hold")
+            .arg(entry)
+            .arg(character)
+            .arg(line);
+    return Text::tr(
+               "row %1 (the memo) holds %2 in its line %3, which code page 932 cannot hold; "
+               "%4 can be stored in its place")
+        .arg(entry)
+        .arg(character)
+        .arg(line)
+        .arg(instead);
+}
+
 // 1-based line of the byte at offset; CR LF, a lone CR and a lone LF each end a line.
 int lineOfByte(QByteArrayView bytes, qsizetype offset) {
     int line = 1;
@@ -60,6 +92,9 @@ struct LineSpan {
     qsizetype end;
     qsizetype next;
     bool crlf;
+
+    // Ended by a CR or an LF alone, as in a file edited elsewhere.
+    bool loneBreak() const { return next > end && !crlf; }
 };
 
 LineSpan lineAt(QStringView text, qsizetype pos) {
@@ -70,6 +105,85 @@ LineSpan lineAt(QStringView text, qsizetype pos) {
     if (i == size) return {i, i, false};
     if (data[i] == u'\r' && i + 1 < size && data[i + 1] == u'\n') return {i, i + 2, true};
     return {i, i + 1, false};
+}
+
+// The text of a page file. CR and LF are never trail bytes in code page 932, so decoding the
+// whole file first and splitting the text afterwards finds the same lines as splitting the
+// bytes would.
+Result<QString> decodePage(QByteArrayView bytes) {
+    Cp932Codec& codec = PageFormat::codec();
+    if (!codec.openError().isEmpty()) return failure(codec.openError());
+    auto decoded = codec.decode(bytes);
+    if (const auto* error = std::get_if<Cp932Codec::DecodeError>(&decoded)) {
+        return failure(Text::tr("line %1 holds bytes that are not code page 932 (%2)")
+                           .arg(lineOfByte(bytes, error->byteOffset))
+                           .arg(hexBytes(error->bytes)));
+    }
+    return std::get<QString>(std::move(decoded));
+}
+
+// The first kPageFieldCount lines of a page's text, of which the last is the memo's first.
+struct FieldLines {
+    int count = 0;  // at most kPageFieldCount
+    qsizetype memoStart = 0;
+    LineSpan memoLine{0, 0, true};
+};
+
+// Puts each of the first kPageFieldCount lines of text into its entry of record.
+FieldLines splitFields(QStringView text, PageRecord& record) {
+    FieldLines lines;
+    for (qsizetype pos = 0; lines.count < kPageFieldCount && pos < text.size(); ++lines.count) {
+        lines.memoLine = lineAt(text, pos);
+        record.entry(lines.count + 1) = text.sliced(pos, lines.memoLine.end - pos).toString();
+        lines.memoStart = pos;
+        pos = lines.memoLine.next;
+    }
+    return lines;
+}
+
+// The memo's lines after its first: where the last non-empty one ends (-1 when all are
+// empty), and where the first line of the memo ended by a lone CR or LF ends (the text's size
+// when none is).
+struct MemoExtent {
+    qsizetype end = -1;
+    qsizetype firstLoneBreak = 0;
+};
+
+MemoExtent memoExtent(QStringView text, const FieldLines& lines) {
+    MemoExtent extent;
+    extent.firstLoneBreak = lines.memoLine.loneBreak() ? lines.memoLine.end : text.size();
+    for (qsizetype pos = lines.memoLine.next; pos < text.size();) {
+        const LineSpan span = lineAt(text, pos);
+        if (span.end > pos) extent.end = span.end;
+        if (span.loneBreak() && extent.firstLoneBreak == text.size())
+            extent.firstLoneBreak = span.end;
+        pos = span.next;
+    }
+    return extent;
+}
+
+// The memo runs from line 15 to the last non-empty line: empty lines between memo lines are
+// kept, those at the end of the file are dropped. memo holds line 15 already.
+void readMemo(QString&& text, const FieldLines& lines, QString& memo) {
+    const MemoExtent extent = memoExtent(text, lines);
+    if (extent.end < 0) return;
+    if (extent.firstLoneBreak >= extent.end) {
+        // The memo is a stretch of the decoded text: cut it out in place rather than copy it.
+        text.truncate(extent.end);
+        text.remove(0, lines.memoStart);
+        memo = std::move(text);
+        return;
+    }
+    // A file edited elsewhere: its lone CR and LF become CR LF.
+    const QStringView view(text);
+    const qsizetype rest = lines.memoLine.next;
+    memo.reserve(extent.end - lines.memoStart + (extent.end - rest) / 2);
+    for (qsizetype pos = rest; pos < extent.end;) {
+        const LineSpan span = lineAt(view, pos);
+        memo += kLineBreak;
+        memo += view.sliced(pos, span.end - pos);
+        pos = span.next;
+    }
 }
 
 }  // namespace
@@ -90,87 +204,26 @@ Result<QByteArray> writePage(const PageRecord& record) {
             return failure(Text::tr("row %1 is a one-line box but holds a line break").arg(k));
         }
         const auto encoded = codec.encodeAppend(value, bytes);
-        if (const auto* error = std::get_if<Cp932Codec::EncodeError>(&encoded)) {
-            const QString character = describeCodePoint(error->codePoint);
-            if (k != kMemoEntry)
-                return failure(Text::tr("row %1 holds %2, which code page 932 cannot hold")
-                                   .arg(k)
-                                   .arg(character));
-            const qsizetype line = QStringView(value).first(error->offset).count(kLineBreak) + 1;
-            return failure(
-                Text::tr(
-                    "row %1 (the memo) holds %2 in its line %3, which code page 932 cannot hold")
-                    .arg(k)
-                    .arg(character)
-                    .arg(line));
-        }
+        if (const auto* error = std::get_if<Cp932Codec::EncodeError>(&encoded))
+            return failure(unwritable(k, value, *error));
         bytes.append("\r\n", 2);
     }
     return bytes;
 }
 
 Result<PageRecord> readPage(QByteArrayView bytes) {
-    Cp932Codec& codec = PageFormat::codec();
-    if (!codec.openError().isEmpty()) return failure(codec.openError());
-
-    // CR and LF are never trail bytes in code page 932, so decoding the whole file first and
-    // splitting the text afterwards finds the same lines as splitting the bytes would.
-    auto decoded = codec.decode(bytes);
-    if (const auto* error = std::get_if<Cp932Codec::DecodeError>(&decoded)) {
-        return failure(Text::tr("line %1 holds bytes that are not code page 932 (%2)")
-                           .arg(lineOfByte(bytes, error->byteOffset))
-                           .arg(hexBytes(error->bytes)));
-    }
-    QString text = std::get<QString>(std::move(decoded));
-    const QStringView view(text);
-
+    auto text = decodePage(bytes);
+    if (!text) return text.error();
     PageRecord record;
-    qsizetype pos = 0;
-    qsizetype line15Start = 0;
-    LineSpan span{0, 0, true};
-    int lines = 0;
-    for (; lines < kPageFieldCount && pos < view.size(); ++lines) {
-        span = lineAt(view, pos);
-        record.entry(lines + 1) = view.sliced(pos, span.end - pos).toString();
-        line15Start = pos;
-        pos = span.next;
-    }
-    if (lines < kPageFieldCount) {
-        return failure((lines == 1 ? Text::tr("the file has %1 line; a page needs at least %2")
-                                   : Text::tr("the file has %1 lines; a page needs at least %2"))
-                           .arg(lines)
+    const FieldLines lines = splitFields(text.value(), record);
+    if (lines.count < kPageFieldCount) {
+        return failure((lines.count == 1
+                            ? Text::tr("the file has %1 line; a page needs at least %2")
+                            : Text::tr("the file has %1 lines; a page needs at least %2"))
+                           .arg(lines.count)
                            .arg(kPageFieldCount));
     }
-
-    // The memo runs from line 15 to the last non-empty line: empty lines between memo lines
-    // are kept, those at the end of the file are dropped.
-    const qsizetype memoStart = pos;
-    qsizetype memoEnd = -1;
-    qsizetype firstOtherLineEnd = span.next > span.end && !span.crlf ? span.end : view.size();
-    while (pos < view.size()) {
-        span = lineAt(view, pos);
-        if (span.end > pos) memoEnd = span.end;
-        if (span.next > span.end && !span.crlf && firstOtherLineEnd == view.size())
-            firstOtherLineEnd = span.end;
-        pos = span.next;
-    }
-    if (memoEnd < 0) return record;
-
-    QString& memo = record.entry(kMemoEntry);
-    if (firstOtherLineEnd >= memoEnd) {
-        // The memo is a stretch of the decoded text: cut it out in place rather than copy it.
-        text.truncate(memoEnd);
-        text.remove(0, line15Start);
-        memo = std::move(text);
-        return record;
-    }
-    // A file edited elsewhere: its lone CR and LF become CR LF.
-    memo.reserve(memoEnd - line15Start + (memoEnd - memoStart) / 2);
-    for (pos = memoStart; pos < memoEnd; pos = span.next) {
-        span = lineAt(view, pos);
-        memo += kLineBreak;
-        memo += view.sliced(pos, span.end - pos);
-    }
+    readMemo(std::move(text).value(), lines, record.entry(kMemoEntry));
     return record;
 }
 

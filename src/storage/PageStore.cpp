@@ -2,6 +2,7 @@
 
 #include "FileSystem.h"
 #include "PageFormat.h"
+#include "PageMessages.h"
 
 #include <QCryptographicHash>
 
@@ -12,69 +13,13 @@ using Platform::FileKind;
 
 namespace {
 
-// The sentences for a page name that is not a regular file: the name itself, then a link
-// that leads to one.
-struct KindText {
-    FileKind kind;
-    const char* direct;
-    const char* throughLink;
-};
-constexpr KindText kKindTexts[] = {
-    {FileKind::Folder, QT_TRANSLATE_NOOP("PageStore", "%1 is a folder, not a file"),
-     QT_TRANSLATE_NOOP("PageStore", "%1 is a symbolic link to %2, which is a folder, not a file")},
-    {FileKind::NamedPipe, QT_TRANSLATE_NOOP("PageStore", "%1 is a named pipe, not a file"),
-     QT_TRANSLATE_NOOP("PageStore",
-                       "%1 is a symbolic link to %2, which is a named pipe, not a file")},
-    {FileKind::Socket, QT_TRANSLATE_NOOP("PageStore", "%1 is a socket, not a file"),
-     QT_TRANSLATE_NOOP("PageStore", "%1 is a symbolic link to %2, which is a socket, not a file")},
-    {FileKind::CharacterDevice,
-     QT_TRANSLATE_NOOP("PageStore", "%1 is a character device, not a file"),
-     QT_TRANSLATE_NOOP("PageStore",
-                       "%1 is a symbolic link to %2, which is a character device, not a file")},
-    {FileKind::BlockDevice, QT_TRANSLATE_NOOP("PageStore", "%1 is a block device, not a file"),
-     QT_TRANSLATE_NOOP("PageStore",
-                       "%1 is a symbolic link to %2, which is a block device, not a file")},
-    {FileKind::Other, QT_TRANSLATE_NOOP("PageStore", "%1 is a special file, not a regular file"),
-     QT_TRANSLATE_NOOP("PageStore",
-                       "%1 is a symbolic link to %2, which is a special file, not a regular file")},
-};
-
-// What a system error means for the user; the system's own words only for the rest.
-struct CauseText {
-    Platform::Cause cause;
-    const char* text;
-};
-constexpr CauseText kCauseTexts[] = {
-    {Platform::Cause::NotFound, QT_TRANSLATE_NOOP("PageStore", "the file does not exist")},
-    {Platform::Cause::NoSpace,
-     QT_TRANSLATE_NOOP("PageStore", "there is no space left on the disk; make room and try again")},
-    {Platform::Cause::ReadOnlyFileSystem,
-     QT_TRANSLATE_NOOP("PageStore", "the disk or file system is read-only")},
-    {Platform::Cause::Permission,
-     QT_TRANSLATE_NOOP("PageStore", "permission denied; the file or its folder does not allow it")},
-    {Platform::Cause::InUse,
-     QT_TRANSLATE_NOOP("PageStore",
-                       "the file is in use or locked by another program; close it there and try "
-                       "again")},
-    {Platform::Cause::LinkLoop,
-     QT_TRANSLATE_NOOP("PageStore",
-                       "it is a symbolic link that leads in a loop (or through too many links)")},
-    {Platform::Cause::NotAFolder,
-     QT_TRANSLATE_NOOP("PageStore", "a part of its path is a file, not a folder")},
-    {Platform::Cause::TooLarge,
-     QT_TRANSLATE_NOOP("PageStore", "the file would be larger than the system allows")},
-};
-
 bool isPage(int page) {
     return page >= 1 && page <= PageStore::kPageCount;
 }
 
-PageError noSuchPage(int page) {
-    PageError error;
-    error.reason = PageStore::tr("There is no page %1; pages go from 1 to %2.")
-                       .arg(page)
-                       .arg(PageStore::kPageCount);
-    return error;
+// Only a regular file, or nothing yet, can be a page file.
+bool canHoldPage(const FileInfo& info) {
+    return info.kind == FileKind::Regular || info.kind == FileKind::Missing;
 }
 
 PageError pageError(int page, PageError::Action action, const QString& reason,
@@ -83,74 +28,10 @@ PageError pageError(int page, PageError::Action action, const QString& reason,
                      action, Platform::workingFolder().path};
 }
 
-// The folder gone is the likeliest reason for anything not found; the error alone cannot say.
-QString folderGoneOr(const QString& reason) {
-    if (Platform::workingFolder().gone)
-        return PageStore::tr(
-            "the folder no longer exists (it was deleted or moved while the program ran); "
-            "start the program again in a folder that exists");
-    return reason;
-}
-
-QString causeText(const Platform::SystemError& error) {
-    if (error.cause == Platform::Cause::NotFound)
-        return folderGoneOr(PageStore::tr("the file or its folder does not exist"));
-    // A deleted folder refuses new files with whatever error the file system picks.
-    for (const CauseText& entry : kCauseTexts)
-        if (entry.cause == error.cause) return folderGoneOr(PageStore::tr(entry.text));
-    return folderGoneOr(PageStore::tr("the system reports an error (%1)").arg(error.systemText));
-}
-
-// Whole megabytes when exact, else rounded up to a tenth, so that a file just over the limit
-// never reads as the limit itself.
-QString megabytes(qint64 bytes) {
-    if (bytes % 1'000'000 == 0) return QString::number(bytes / 1'000'000);
-    return QString::number(double((bytes + 99'999) / 100'000) / 10, 'f', 1);
-}
-
-// Why a page name that is not a regular file (or nothing) cannot hold a page; empty when it
-// can.
-QString kindProblem(int page, const FileInfo& info) {
-    const QString name = PageStore::pageFileName(page);
-    if (info.kind == FileKind::LinkLoop)
-        return PageStore::tr(
-                   "%1 is a symbolic link that leads in a loop (or through too many links); "
-                   "remove it or point it at a file")
-            .arg(name);
-    for (const KindText& entry : kKindTexts) {
-        if (entry.kind != info.kind) continue;
-        if (info.linkTarget.isEmpty()) return PageStore::tr(entry.direct).arg(name);
-        return PageStore::tr(entry.throughLink).arg(name, info.linkTarget);
-    }
-    return {};
-}
-
-QString missingText(int page, const FileInfo& info) {
-    if (!info.linkTarget.isEmpty())
-        return PageStore::tr("%1 is a symbolic link to %2, which does not exist")
-            .arg(PageStore::pageFileName(page), info.linkTarget);
-    return folderGoneOr(PageStore::tr("the file does not exist"));
-}
-
-// A failed replacement; a link whose target lies in a folder that does not exist names it.
-QString replaceFailure(int page, const FileInfo& info, const Platform::SystemError& error) {
-    if (error.cause == Platform::Cause::NotFound && !info.linkTarget.isEmpty() &&
-        !Platform::workingFolder().gone)
-        return PageStore::tr("%1 is a symbolic link to %2, in a folder that does not exist")
-            .arg(PageStore::pageFileName(page), info.linkTarget);
-    return causeText(error);
-}
-
-QString tooLarge(qint64 size, qint64 limit) {
-    if (size > limit)
-        return PageStore::tr("the file is %1 MB; a page holds at most %2 MB")
-            .arg(megabytes(size), megabytes(limit));
-    return PageStore::tr("the file holds more than %1 MB; a page holds at most %1 MB")
-        .arg(megabytes(limit));
-}
-
-QString notEnoughMemory() {
-    return PageStore::tr("there is not enough memory for it; close other programs and try again");
+PageError noSuchPage(int page) {
+    PageError error;
+    error.reason = PageMessages::noSuchPage(page);
+    return error;
 }
 
 QByteArray sha256(QByteArrayView bytes) {
@@ -169,36 +50,47 @@ bool sameOutside(const PageStamp& stamp, const FileInfo& now) {
            now.device == stamp.device;
 }
 
-QString changedText(const PageStamp& stamp, const FileInfo& now) {
-    if (!stamp.exists)
-        return PageStore::tr(
-            "another program created the file since this window last read or stored it");
-    if (now.kind == FileKind::Missing)
-        return PageStore::tr(
-            "another program deleted the file since this window last read or stored it");
-    return PageStore::tr(
-        "another program changed the file since this window last read or stored it");
+// What is at the page's name, or why it cannot be a page file.
+Expected<FileInfo, QString> lookUpPage(int page) {
+    auto looked = Platform::lookUp(PageStore::pageFileName(page));
+    if (!looked) return PageMessages::systemFailure(looked.error());
+    if (!canHoldPage(looked.value())) return PageMessages::notAFile(page, looked.value());
+    return std::move(looked).value();
+}
+
+// Why what is at the page's name, found as seen, may not be replaced right now; empty when it
+// may.
+QString notReplaceable(int page, const FileInfo& seen, const FileInfo& now) {
+    if (now.readOnly) return PageMessages::readOnly(page);
+    if (canHoldPage(now)) return {};
+    FileInfo named = now;
+    named.linkTarget = seen.linkTarget;
+    return PageMessages::notAFile(page, named);
 }
 
 Result<PageRecord> load(int page, qint64 limit, PageStamp* stamp) {
     const auto failed = [page](const QString& why) {
         return pageError(page, PageError::Action::Read, why);
     };
-    const QString name = PageStore::pageFileName(page);
-    FileInfo info;
-    if (auto error = Platform::lookUp(name, info)) return failed(causeText(*error));
-    if (info.kind == FileKind::Missing) return failed(missingText(page, info));
-    if (const QString problem = kindProblem(page, info); !problem.isEmpty()) return failed(problem);
-    if (info.size > limit) return failed(tooLarge(info.size, limit));
+    const auto missing = [page](const FileInfo& at) {
+        const bool nothing = at.linkTarget.isEmpty() && !Platform::workingFolder().gone;
+        return pageError(page, PageError::Action::Read, PageMessages::missing(page, at),
+                         nothing ? PageError::Kind::Missing : PageError::Kind::Failed);
+    };
+    const auto looked = lookUpPage(page);
+    if (!looked) return failed(looked.error());
+    const FileInfo& info = looked.value();
+    if (info.kind == FileKind::Missing) return missing(info);
+    if (info.size > limit) return failed(PageMessages::fileTooLarge(info.size, limit));
 
-    Platform::ReadResult read;
-    if (auto error = Platform::readRegularFile(name, limit, read)) return failed(causeText(*error));
+    auto opened = Platform::readRegularFile(PageStore::pageFileName(page), limit);
+    if (!opened) return failed(PageMessages::systemFailure(opened.error()));
+    Platform::ReadResult& read = opened.value();
     // Checked again on the open file: another one may have been put in its place meanwhile.
     read.info.linkTarget = info.linkTarget;
-    if (read.info.kind == FileKind::Missing) return failed(missingText(page, read.info));
-    if (const QString problem = kindProblem(page, read.info); !problem.isEmpty())
-        return failed(problem);
-    if (read.overLimit) return failed(tooLarge(read.info.size, limit));
+    if (read.info.kind == FileKind::Missing) return missing(read.info);
+    if (!canHoldPage(read.info)) return failed(PageMessages::notAFile(page, read.info));
+    if (read.overLimit) return failed(PageMessages::fileTooLarge(read.info.size, limit));
 
     auto record = PageFormat::readPage(read.bytes);
     if (!record) return failed(record.error().reason);
@@ -206,8 +98,28 @@ Result<PageRecord> load(int page, qint64 limit, PageStamp* stamp) {
     return record;
 }
 
-Status save(int page, const PageRecord& record, qint64 limit, const PageStamp* expected,
-            PageStamp* written) {
+// Whether the page file is still the one expected describes, bytes and all.
+Result<void> checkUnchanged(int page, const PageStamp& expected, const FileInfo& info,
+                            qint64 limit) {
+    const auto changed = [&](const FileInfo& now) {
+        return pageError(page, PageError::Action::Store, PageMessages::changed(expected, now),
+                         PageError::Kind::ChangedOnDisk);
+    };
+    if (!sameOutside(expected, info)) return changed(info);
+    // Same size and time within the clock's tick can still be new bytes.
+    if (!expected.exists) return {};
+    const auto current = Platform::readRegularFile(PageStore::pageFileName(page), limit);
+    if (!current)
+        return pageError(page, PageError::Action::Store,
+                         PageMessages::systemFailure(current.error()));
+    const Platform::ReadResult& now = current.value();
+    if (now.overLimit || now.info.kind != FileKind::Regular || sha256(now.bytes) != expected.sha256)
+        return changed(now.info);
+    return {};
+}
+
+Result<void> save(int page, const PageRecord& record, qint64 limit, const PageStamp* expected,
+                  PageStamp* written) {
     const auto failed = [page](const QString& why, PageError::Kind kind = PageError::Kind::Failed) {
         return pageError(page, PageError::Action::Store, why, kind);
     };
@@ -215,71 +127,64 @@ Status save(int page, const PageRecord& record, qint64 limit, const PageStamp* e
     if (!bytes) return failed(bytes.error().reason);
     // What is stored must load again.
     if (bytes.value().size() > limit)
-        return failed(PageStore::tr("the page would take %1 MB; a page holds at most %2 MB")
-                          .arg(megabytes(bytes.value().size()), megabytes(limit)));
-
-    const QString name = PageStore::pageFileName(page);
-    FileInfo info;
-    if (auto error = Platform::lookUp(name, info)) return failed(causeText(*error));
-    if (const QString problem = kindProblem(page, info); !problem.isEmpty()) return failed(problem);
+        return failed(PageMessages::pageTooLarge(bytes.value().size(), limit));
+    // Said first: in a folder that is gone the file would count as deleted by another program,
+    // and overwriting it could only fail.
+    if (Platform::workingFolder().gone) return failed(PageMessages::folderGone());
+    const auto looked = lookUpPage(page);
+    if (!looked) return failed(looked.error());
+    const FileInfo& info = looked.value();
+    // Before any question about outside changes: no answer could make the store go ahead.
+    if (info.readOnly) return failed(PageMessages::readOnly(page));
     if (expected) {
-        if (!sameOutside(*expected, info))
-            return failed(changedText(*expected, info), PageError::Kind::ChangedOnDisk);
-        // Same size and time within the clock's tick can still be new bytes.
-        if (expected->exists) {
-            Platform::ReadResult current;
-            if (auto error = Platform::readRegularFile(name, limit, current))
-                return failed(causeText(*error));
-            if (current.overLimit || current.info.kind != FileKind::Regular ||
-                sha256(current.bytes) != expected->sha256)
-                return failed(changedText(*expected, current.info), PageError::Kind::ChangedOnDisk);
-        }
+        const auto unchanged = checkUnchanged(page, *expected, info, limit);
+        if (!unchanged.ok()) return unchanged;
     }
 
     // Asked right before the rename, so that only that moment is left for another program.
     QString refusal;
     PageError::Kind refusalKind = PageError::Kind::Failed;
     const auto stillSame = [&](const FileInfo& now) {
-        FileInfo named = now;
-        named.linkTarget = info.linkTarget;
-        refusal = kindProblem(page, named);
+        refusal = notReplaceable(page, info, now);
         if (refusal.isEmpty() && expected && !sameOutside(*expected, now)) {
-            refusal = changedText(*expected, now);
+            refusal = PageMessages::changed(*expected, now);
             refusalKind = PageError::Kind::ChangedOnDisk;
         }
         return refusal.isEmpty();
     };
-    Platform::ReplaceResult replaced;
-    if (auto error = Platform::replaceFile(name, bytes.value(), stillSame, replaced))
-        return failed(replaceFailure(page, info, *error));
-    if (replaced.refused) return failed(refusal, refusalKind);
-    if (written) *written = stampOf(replaced.written, bytes.value());
-    return std::nullopt;
+    const auto replaced =
+        Platform::replaceFile(PageStore::pageFileName(page), bytes.value(), stillSame);
+    if (!replaced) return failed(PageMessages::notReplaced(page, info, replaced.error()));
+    if (replaced.value().refused) return failed(refusal, refusalKind);
+    if (written) *written = stampOf(replaced.value().written, bytes.value());
+    return {};
 }
 
-std::optional<PageError> ensure(int page) {
+Result<void> ensure(int page) {
     const auto failed = [page](const QString& why) {
         return pageError(page, PageError::Action::Create, why);
     };
-    const QString name = PageStore::pageFileName(page);
-    FileInfo info;
-    if (auto error = Platform::lookUp(name, info)) return failed(causeText(*error));
-    if (const QString problem = kindProblem(page, info); !problem.isEmpty()) return failed(problem);
-    if (info.kind == FileKind::Regular && info.size > 0) return std::nullopt;
+    const auto looked = lookUpPage(page);
+    if (!looked) return failed(looked.error());
+    const FileInfo& info = looked.value();
+    const bool blank = info.kind == FileKind::Missing || info.size == 0;
+    // Start-up writes nothing outside the page folder: what a link leads to is only looked at.
+    if (!info.linkTarget.isEmpty() && blank) return failed(PageMessages::linkLeftAlone(page, info));
+    if (!blank) return {};
+    if (info.readOnly) return failed(PageMessages::readOnly(page));
 
     QString refusal;
     const auto stillBlank = [&](const FileInfo& now) {
-        FileInfo named = now;
-        named.linkTarget = info.linkTarget;
-        refusal = kindProblem(page, named);
+        refusal = notReplaceable(page, info, now);
         return refusal.isEmpty() && (now.kind == FileKind::Missing || now.size == 0);
     };
-    Platform::ReplaceResult replaced;
-    if (auto error = Platform::replaceFile(name, PageFormat::blankPage(), stillBlank, replaced))
-        return failed(replaceFailure(page, info, *error));
+    const auto replaced =
+        Platform::replaceFile(PageStore::pageFileName(page), PageFormat::blankPage(), stillBlank,
+                              Platform::FollowLinks::No);
+    if (!replaced) return failed(PageMessages::notReplaced(page, info, replaced.error()));
     // Filled by someone else in the meantime: theirs is kept, as any file that holds anything.
-    if (replaced.refused && !refusal.isEmpty()) return failed(refusal);
-    return std::nullopt;
+    if (replaced.value().refused && !refusal.isEmpty()) return failed(refusal);
+    return {};
 }
 
 }  // namespace
@@ -293,9 +198,10 @@ QList<PageError> PageStore::ensurePageFiles() const {
     QList<PageError> failures;
     for (int page = 1; page <= kPageCount; ++page) {
         try {
-            if (auto failure = ensure(page)) failures << *failure;
+            Platform::removeLeftovers(pageFileName(page));
+            if (const auto made = ensure(page); !made.ok()) failures << made.error();
         } catch (const std::bad_alloc&) {
-            failures << pageError(page, PageError::Action::Create, notEnoughMemory());
+            failures << pageError(page, PageError::Action::Create, PageMessages::notEnoughMemory());
         }
     }
     return failures;
@@ -307,16 +213,16 @@ Result<PageRecord> PageStore::loadPage(int page, PageStamp* stamp) const {
     try {
         return load(page, maxPageBytes_, stamp);
     } catch (const std::bad_alloc&) {
-        return pageError(page, PageError::Action::Read, notEnoughMemory());
+        return pageError(page, PageError::Action::Read, PageMessages::notEnoughMemory());
     }
 }
 
-Status PageStore::savePage(int page, const PageRecord& record, const PageStamp* expected,
-                           PageStamp* written) const {
+Result<void> PageStore::savePage(int page, const PageRecord& record, const PageStamp* expected,
+                                 PageStamp* written) const {
     if (!isPage(page)) return noSuchPage(page);
     try {
         return save(page, record, maxPageBytes_, expected, written);
     } catch (const std::bad_alloc&) {
-        return pageError(page, PageError::Action::Store, notEnoughMemory());
+        return pageError(page, PageError::Action::Store, PageMessages::notEnoughMemory());
     }
 }

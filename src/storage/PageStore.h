@@ -28,20 +28,24 @@ public:
 
     static QString pageFileName(int page);
 
-    // Gives every missing or empty page file the blank template; files that hold anything
-    // are only looked at. Returns one error for each page that failed.
+    // Gives every missing or empty page file in the folder itself the blank template; files
+    // that hold anything, read-only ones, and whatever a symbolic link leads to, are only looked
+    // at (a link to nothing or to an empty file is reported). Removes what stores killed before
+    // their rename left beside the pages. Returns one error for each page that failed.
     QList<PageError> ensurePageFiles() const;
 
-    // stamp, when given, receives what the file was when it was read.
+    // stamp, when given, receives what the file was when it was read. Fails with Kind::Missing
+    // when nothing is at the page's name.
     Result<PageRecord> loadPage(int page, PageStamp* stamp = nullptr) const;
 
-    // Replaces the page file whole, or leaves it exactly as it was. With expected, the store is
+    // Replaces the page file whole, or leaves it exactly as it was; a read-only page file is
+    // never replaced (FileInfo::readOnly). With expected, the store is
     // refused with Kind::ChangedOnDisk when the file is no longer what expected describes
     // (checked once more right before the new file is renamed over it); a file that was
     // missing and still is, is created. written, when given, receives the stamp of the new
     // file.
-    Status savePage(int page, const PageRecord& record, const PageStamp* expected = nullptr,
-                    PageStamp* written = nullptr) const;
+    Result<void> savePage(int page, const PageRecord& record, const PageStamp* expected = nullptr,
+                          PageStamp* written = nullptr) const;
 
 private:
     qint64 maxPageBytes_ = kMaxPageBytes;

@@ -24,7 +24,8 @@ QString ButtonFont::installedFamily() {
     // draws the same glyphs without it. Qt lists a family under one of its names only, chosen by
     // the locale, so each candidate is looked up under every name the system gives it.
     static const QString installed = [] {
-        for (const QStringList& candidate : FontFamilyNames::ofEach(names() + substitutes()))
+        for (const QStringList& candidate :
+             Platform::FontFamilyNames::ofEach(names() + substitutes()))
             for (const QString& name : candidate)
                 if (!QFontDatabase::writingSystems(name).isEmpty()) return name;
         return family();

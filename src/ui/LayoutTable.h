@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 
-// The window's 36 controls, in screen order.
+// The window's 36 controls, in screen order. A box's caption is its initial text: its own name,
+// except that Text12 to Text15 start with "Text10", as they always have. No user sees these, since
+// start-up replaces every box's text before the window first appears; leave them as they are.
 inline constexpr std::array<ControlLayout, 36> kLayoutTable{{
     // clang-format off
     // name        kind                       caption   left   top width height tab row

@@ -1,11 +1,16 @@
-#include "Form1.h"
+#include "ActionNote.h"
+#include "ModalBox.h"
+#include "PageFiles.h"
 #include "PageStore.h"
+#include "PageWindow.h"
+#include "QuietServices.h"
 #include "TemporaryWorkingFolder.h"
-#include "Toolkit.h"
 #include "WindowController.h"
+#include "WindowServices.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -16,7 +21,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -28,38 +32,18 @@ bool waitCursorShown() {
            QApplication::overrideCursor()->shape() == Qt::WaitCursor;
 }
 
-// Messages and close questions are recorded instead of shown, so that no modal box blocks a test.
-class RecordingToolkit : public Toolkit {
+// Quiet services that also tell whether the wait cursor was up inside each busy run.
+class RecordingServices : public QuietServices {
 public:
-    using Toolkit::Toolkit;
+    using QuietServices::QuietServices;
 
     void whileBusy(const std::function<void()>& work) override {
-        Toolkit::whileBusy([&] {
+        QuietServices::whileBusy([&] {
             busyCursor << waitCursorShown();
             if (beforeWork) beforeWork();
             work();
             if (afterWork) afterWork();
         });
-    }
-    void showMessage(const QString& text) override {
-        asked();
-        messages << text;
-    }
-    CloseChoice askStoreBeforeClose(const QString& question) override {
-        asked();
-        questions << question;
-        if (whileAsking) whileAsking();
-        return answer;
-    }
-    bool askDiscard(const QString& question) override {
-        asked();
-        discardQuestions << question;
-        return discard;
-    }
-    bool askOverwrite(const QString& question) override {
-        asked();
-        overwriteQuestions << question;
-        return overwrite;
     }
 
     // Whether the wait cursor was up inside each busy run; the hooks run inside it, around
@@ -67,28 +51,20 @@ public:
     QList<bool> busyCursor;
     std::function<void()> beforeWork;
     std::function<void()> afterWork;
-    // Set when a message or question came up under the wait cursor.
-    bool askedWhileBusy = false;
-    // Runs while the close question is up, as a signal's close would.
-    std::function<void()> whileAsking;
-
-    QStringList messages;
-    QStringList questions;
-    CloseChoice answer = CloseChoice::Cancel;
-    QStringList discardQuestions;
-    bool discard = false;
-    QStringList overwriteQuestions;
-    bool overwrite = false;
-
-private:
-    void asked() { askedWhileBusy |= QApplication::overrideCursor() != nullptr; }
 };
 
+// The row of box Text<n>, as the window shows them: Text1 to Text10 in rows 1 to 10, Text12 to
+// Text15 in rows 11 to 14, the memo Text11 in row 15.
+int rowOf(int box) {
+    return box <= 10 ? box : box == 11 ? 15 : box - 1;
+}
+
+// The window as the user sees it: controls by name, boxes by their numbers.
 struct Window {
     Window() { controller.wireEvents(); }
 
     QWidget* control(const QString& name) const {
-        auto* widget = form.findChild<QWidget*>(name);
+        auto* widget = window.findChild<QWidget*>(name);
         if (!widget) qFatal("no control %s", qPrintable(name));
         return widget;
     }
@@ -101,7 +77,9 @@ struct Window {
         if (auto* area = qobject_cast<QAbstractScrollArea*>(target)) target = area->viewport();
         QTest::mouseDClick(target, Qt::LeftButton);
     }
-    QString box(int n) const { return toolkit.boxText(n); }
+    QString box(int n) const { return services.rowText(rowOf(n)); }
+    void setBox(int n, const QString& text) { services.setRowText(rowOf(n), text); }
+    // Text1..Text15
     QStringList boxes() const {
         QStringList texts;
         for (int n = 1; n <= kPageFieldCount; ++n) texts << box(n);
@@ -110,13 +88,25 @@ struct Window {
     QList<int> optionsOn() const {
         QList<int> on;
         for (int page = 1; page <= PageStore::kPageCount; ++page)
-            if (toolkit.isOptionOn(page)) on << page;
+            if (services.isPageOn(page)) on << page;
         return on;
     }
 
-    Form1 form;
-    RecordingToolkit toolkit{form};
-    WindowController controller{toolkit};
+    PageWindow window;
+    RecordingServices services{window};
+    WindowController controller{services};
+};
+
+// A shown window with the real services: its messages and questions are modal boxes.
+struct RealWindow {
+    RealWindow() {
+        controller.wireEvents();
+        window.show();
+    }
+
+    PageWindow window;
+    WindowServices services{window};
+    WindowController controller{services};
 };
 
 QByteArray lines(const QList<QByteArray>& values) {
@@ -133,18 +123,6 @@ QByteArray taggedPage(int page) {
     return lines(values << tag + " memo a" << tag + " memo b");
 }
 
-void writeFile(const QString& name, const QByteArray& bytes) {
-    QFile file(name);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString& name) {
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) return "<unreadable>";
-    return file.readAll();
-}
-
 // What the five page paths hold, to show that nothing was written.
 QMap<QString, QByteArray> folderState() {
     QMap<QString, QByteArray> state;
@@ -153,7 +131,7 @@ QMap<QString, QByteArray> folderState() {
         const QFileInfo info(name);
         state[name] = !info.exists() ? QByteArray("<absent>")
                       : info.isDir() ? QByteArray("<folder>")
-                                     : readFile(name);
+                                     : readBytes(name);
     }
     return state;
 }
@@ -198,13 +176,13 @@ void breakPage(int page, Breakage how) {
         case Breakage::Deleted:
             break;
         case Breakage::ShortFile:
-            writeFile(name, QByteArray("a\r\n").repeated(12));
+            writeBytes(name, QByteArray("a\r\n").repeated(12));
             break;
         case Breakage::Folder:
             QVERIFY(QDir().mkdir(name));
             break;
         case Breakage::Empty:
-            writeFile(name, {});
+            writeBytes(name, {});
             break;
     }
 }
@@ -216,7 +194,10 @@ Q_DECLARE_METATYPE(UndoBy)
 
 enum class OutsideChange { OtherWindow, Rewritten, Deleted };
 Q_DECLARE_METATYPE(OutsideChange)
-Q_DECLARE_METATYPE(Toolkit::CloseChoice)
+// Whether the file changed on disk before the close, and the answer to the overwrite question.
+enum class ChangedSince { NotChanged, Overwrite, Cancel };
+Q_DECLARE_METATYPE(ChangedSince)
+Q_DECLARE_METATYPE(WindowServices::CloseChoice)
 
 class TestWindowController : public QObject {
     Q_OBJECT
@@ -237,6 +218,10 @@ private slots:
     void copyButtonCopiesItsOwnBox_data();
     void copyButtonCopiesItsOwnBox();
     void copyClearsTheClipboardFirst();
+    void noteAfterCopyAndStore();
+    void noNoteAfterAFailure_data();
+    void noNoteAfterAFailure();
+    void readOnlyPageIsShownButNotStored();
     void doubleClickEmptiesOneBox_data();
     void doubleClickEmptiesOneBox();
     void doubleClickedBoxIsStoredEmptyOrComesBack();
@@ -246,6 +231,8 @@ private slots:
     void failedSwitchChangesNothing_data();
     void failedSwitchChangesNothing();
     void failedStartUpPassGoesOn();
+    void pageStartUpCouldNotCreate_data();
+    void pageStartUpCouldNotCreate();
     void unreadablePage1AtStartUp_data();
     void unreadablePage1AtStartUp();
     void storeWithNoPageSelectedWritesNothing();
@@ -264,6 +251,7 @@ private slots:
     void sessionEnd();
     void realMessageBoxIsShownAndProgramGoesOn();
     void realCloseQuestion();
+    void closeQuestionInAGoneFolder();
     void realOverwriteQuestion();
     void waitCursorDuringLoadAndStore();
 
@@ -274,7 +262,7 @@ private:
     // Shows a new window, whose load event runs start-up.
     Window& startWindow() {
         window_ = std::make_unique<Window>();
-        window_->form.show();
+        window_->window.show();
         return *window_;
     }
 };
@@ -293,38 +281,38 @@ void TestWindowController::cleanup() {
 void TestWindowController::firstStartInEmptyFolder() {
     Window& w = startWindow();
     for (int page = 1; page <= PageStore::kPageCount; ++page)
-        QCOMPARE(readFile(PageStore::pageFileName(page)), QByteArray("\r\n").repeated(18));
+        QCOMPARE(readBytes(PageStore::pageFileName(page)), crlf(18));
     QCOMPARE(w.boxes(), emptyBoxes());
     QCOMPARE(w.optionsOn(), QList<int>{1});
-    QCOMPARE(w.toolkit.messages, QStringList());
+    QCOMPARE(w.services.messages, QStringList());
 
-    w.form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
     QTRY_COMPARE(QApplication::focusWidget(), w.control(QStringLiteral("Command1")));
 }
 
 void TestWindowController::startUpShowsPage1InFileOrder() {
     // Lines 11 to 14 belong to Text12..Text15 and the memo lines to Text11; the file format
     // drops the empty lines at the memo's end.
-    writeFile(QStringLiteral("pvx1.txt"),
-              lines({"one", " two ", "\x93\xfa\x96\x7b\x8c\xea", "four", "", "six", "seven",
-                     "eight", "nine", "ten", "eleven", "twelve", "thirteen", "fourteen", "memo 1",
-                     "", "memo \xb6\xc5", "", ""}));
+    writeBytes(QStringLiteral("pvx1.txt"),
+               lines({"one", " two ", "\x93\xfa\x96\x7b\x8c\xea", "four", "", "six", "seven",
+                      "eight", "nine", "ten", "eleven", "twelve", "thirteen", "fourteen", "memo 1",
+                      "", "memo \xb6\xc5", "", ""}));
     Window& w = startWindow();
     QCOMPARE(w.boxes(),
              (QStringList{"one", " two ", QStringLiteral("日本語"), "four", "", "six", "seven",
                           "eight", "nine", "ten", QStringLiteral("memo 1\r\n\r\nmemo ｶﾅ"), "eleven",
                           "twelve", "thirteen", "fourteen"}));
     QCOMPARE(w.optionsOn(), QList<int>{1});
-    QCOMPARE(w.toolkit.messages, QStringList());
+    QCOMPARE(w.services.messages, QStringList());
 }
 
 void TestWindowController::startUpLeavesFilesThatHoldSomething() {
-    writeFile(QStringLiteral("pvx2.txt"), "x");
-    writeFile(QStringLiteral("pvx4.txt"), {});
+    writeBytes(QStringLiteral("pvx2.txt"), "x");
+    writeBytes(QStringLiteral("pvx4.txt"), {});
     startWindow();
-    QCOMPARE(readFile(QStringLiteral("pvx2.txt")), QByteArray("x"));
-    QCOMPARE(readFile(QStringLiteral("pvx4.txt")), QByteArray("\r\n").repeated(18));
+    QCOMPARE(readBytes(QStringLiteral("pvx2.txt")), QByteArray("x"));
+    QCOMPARE(readBytes(QStringLiteral("pvx4.txt")), crlf(18));
 }
 
 void TestWindowController::switchingPagesDiscardsEditsAndReloads_data() {
@@ -336,15 +324,15 @@ void TestWindowController::switchingPagesDiscardsEditsAndReloads_data() {
 void TestWindowController::switchingPagesDiscardsEditsAndReloads() {
     QFETCH(int, otherPage);
     for (int page = 2; page <= 3; ++page)
-        writeFile(PageStore::pageFileName(page), taggedPage(page));
+        writeBytes(PageStore::pageFileName(page), taggedPage(page));
     Window& w = startWindow();
     w.click(QStringLiteral("Option2"));
     QCOMPARE(w.box(1), QStringLiteral("p2 line 1"));
     const QStringList page2 = w.boxes();
     const auto files = folderState();
 
-    w.toolkit.setBoxText(1, QStringLiteral("edited"));
-    w.toolkit.setBoxText(11, QStringLiteral("edited memo"));
+    w.setBox(1, QStringLiteral("edited"));
+    w.setBox(11, QStringLiteral("edited memo"));
     w.click(QStringLiteral("Option%1").arg(otherPage));
     QCOMPARE(w.optionsOn(), QList<int>{otherPage});
     QCOMPARE(w.box(1), QStringLiteral("p%1 line 1").arg(otherPage));
@@ -352,8 +340,8 @@ void TestWindowController::switchingPagesDiscardsEditsAndReloads() {
 
     QCOMPARE(w.boxes(), page2);
     QCOMPARE(folderState(), files);
-    QCOMPARE(w.toolkit.messages, QStringList());
-    QCOMPARE(w.toolkit.discardQuestions, QStringList());
+    QCOMPARE(w.services.messages, QStringList());
+    QCOMPARE(w.services.discardQuestions, QStringList());
 }
 
 void TestWindowController::storeThenReloadRoundTrips_data() {
@@ -362,7 +350,7 @@ void TestWindowController::storeThenReloadRoundTrips_data() {
     QTest::addColumn<QStringList>("shownAgain");
 
     QStringList empty = emptyBoxes();
-    QTest::newRow("all boxes empty") << empty << QByteArray("\r\n").repeated(15) << empty;
+    QTest::newRow("all boxes empty") << empty << crlf(15) << empty;
 
     QStringList blanks = empty;
     blanks[0] = QStringLiteral("  leading");
@@ -394,14 +382,14 @@ void TestWindowController::storeThenReloadRoundTrips() {
     QFETCH(QStringList, boxes);
     QFETCH(QByteArray, file);
     QFETCH(QStringList, shownAgain);
-    writeFile(QStringLiteral("pvx3.txt"), taggedPage(3));
+    writeBytes(QStringLiteral("pvx3.txt"), taggedPage(3));
     Window& w = startWindow();
     w.click(QStringLiteral("Option3"));
     const auto before = folderState();
-    for (int n = 1; n <= kPageFieldCount; ++n) w.toolkit.setBoxText(n, boxes[n - 1]);
+    for (int n = 1; n <= kPageFieldCount; ++n) w.setBox(n, boxes[n - 1]);
 
     w.click(QStringLiteral("Command16"));
-    QCOMPARE(readFile(QStringLiteral("pvx3.txt")), file);
+    QCOMPARE(readBytes(QStringLiteral("pvx3.txt")), file);
     auto after = folderState();
     after.remove(QStringLiteral("pvx3.txt"));
     auto others = before;
@@ -412,20 +400,19 @@ void TestWindowController::storeThenReloadRoundTrips() {
     w.click(QStringLiteral("Option1"));
     w.click(QStringLiteral("Option3"));
     QCOMPARE(w.boxes(), shownAgain);
-    QCOMPARE(w.toolkit.messages, QStringList());
+    QCOMPARE(w.services.messages, QStringList());
 }
 
 void TestWindowController::typedTextIsStored() {
     Window& w = startWindow();
-    w.form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
     QWidget* box = w.control(QStringLiteral("Text12"));
     box->setFocus();
     QTRY_VERIFY(box->hasFocus());
     QTest::keyClicks(box, QStringLiteral(" typed "));
     w.click(QStringLiteral("Command16"));
-    QCOMPARE(readFile(QStringLiteral("pvx1.txt")),
-             QByteArray("\r\n").repeated(10) + " typed \r\n" + QByteArray("\r\n").repeated(4));
+    QCOMPARE(readBytes(QStringLiteral("pvx1.txt")), crlf(10) + " typed \r\n" + crlf(4));
 }
 
 void TestWindowController::copyButtonCopiesItsOwnBox_data() {
@@ -437,9 +424,8 @@ void TestWindowController::copyButtonCopiesItsOwnBox_data() {
 void TestWindowController::copyButtonCopiesItsOwnBox() {
     QFETCH(int, field);
     Window& w = startWindow();
-    for (int n = 1; n <= kPageFieldCount; ++n)
-        w.toolkit.setBoxText(n, QStringLiteral(" box %1 ").arg(n));
-    w.toolkit.setBoxText(11, QStringLiteral(" memo\r\nof box 11 "));
+    for (int n = 1; n <= kPageFieldCount; ++n) w.setBox(n, QStringLiteral(" box %1 ").arg(n));
+    w.setBox(11, QStringLiteral(" memo\r\nof box 11 "));
     const auto files = folderState();
     const QStringList boxes = w.boxes();
 
@@ -456,15 +442,154 @@ void TestWindowController::copyButtonCopiesItsOwnBox() {
 
 void TestWindowController::copyClearsTheClipboardFirst() {
     Window& w = startWindow();
-    w.toolkit.setBoxText(4, QStringLiteral("four"));
+    w.setBox(4, QStringLiteral("four"));
     QStringList seen;
     QClipboard* clipboard = QGuiApplication::clipboard();
-    QObject::connect(clipboard, &QClipboard::dataChanged, &w.form,
+    QObject::connect(clipboard, &QClipboard::dataChanged, &w.window,
                      [&] { seen << clipboard->text(); });
     w.click(QStringLiteral("Command4"));
     QCOMPARE(seen, (QStringList{QString(), QStringLiteral("four")}));
     w.click(QStringLiteral("Command5"));  // an empty box
     QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+}
+
+void TestWindowController::noteAfterCopyAndStore() {
+    Window& w = startWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    ActionNote* const note = w.window.note();
+    QAbstractButton* const copy = w.button(QStringLiteral("Command3"));
+    QVERIFY(!note->isVisible());
+
+    w.click(QStringLiteral("Command3"));
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), QStringLiteral("Copied row 3"));
+    // Beside the button, on its row, inside the window
+    // (pushed left from the window's edge when the font makes it too wide to fit there).
+    QVERIFY2(note->geometry().left() > copy->geometry().right() ||
+                 note->geometry().right() >= w.window.width() - 4,
+             qPrintable(QStringLiteral("%1 %2").arg(note->geometry().left()).arg(note->width())));
+    QVERIFY(qAbs(note->geometry().center().y() - copy->geometry().center().y()) <= 1);
+    QVERIFY(w.window.rect().contains(note->geometry()));
+    QVERIFY(note->visibleRegion().boundingRect() == note->rect());
+    // The click put the focus on the button, as always; the note took none.
+    QCOMPARE(QApplication::focusWidget(), copy);
+    // Screen readers hear a notification of the same words appear (AT-SPI: showing).
+    QAccessibleInterface* const heard = QAccessible::queryAccessibleInterface(note);
+    QCOMPARE(heard->role(), QAccessible::Notification);
+    QCOMPARE(heard->text(QAccessible::Name), QStringLiteral("Copied row 3"));
+    QVERIFY(!heard->state().invisible);
+    QVERIFY(!heard->state().focusable);
+    // Gone by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), 3 * ActionNote::kShownMs);
+    QVERIFY(heard->state().invisible);
+
+    // Ctrl+S while typing in a box: the note comes beside 記憶, and the next key both takes it
+    // away and goes into the box.
+    QWidget* const box = w.control(QStringLiteral("Text2"));
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    QTest::keyClicks(box, QStringLiteral("ab"));
+    QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(readBytes(QStringLiteral("pvx1.txt")), "\r\nab\r\n" + QByteArray("\r\n").repeated(13));
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), QStringLiteral("Stored page 1"));
+    QVERIFY(w.window.rect().contains(note->geometry()));
+    QVERIFY(box->hasFocus());
+    QTest::keyClicks(box, QStringLiteral("c"));
+    QVERIFY(!note->isVisible());
+    QCOMPARE(w.box(2), QStringLiteral("abc"));
+
+    // A note goes with a click anywhere, and the click does what it would without it.
+    w.click(QStringLiteral("Command11"));
+    QCOMPARE(note->text(), QStringLiteral("Copied the memo"));
+    w.click(QStringLiteral("Option2"));
+    QVERIFY(!note->isVisible());
+    QCOMPARE(w.optionsOn(), QList<int>{2});
+    QCOMPARE(w.services.messages, QStringList());
+}
+
+enum class Failure { CopyTakenAway, StoreIntoFolder, StoreIntoReadOnlyFile };
+Q_DECLARE_METATYPE(Failure)
+
+void TestWindowController::noNoteAfterAFailure_data() {
+    QTest::addColumn<Failure>("failure");
+    QTest::newRow("clipboard taken at once by another program") << Failure::CopyTakenAway;
+    QTest::newRow("store into a folder") << Failure::StoreIntoFolder;
+    QTest::newRow("store into a read-only file") << Failure::StoreIntoReadOnlyFile;
+}
+
+void TestWindowController::noNoteAfterAFailure() {
+    QFETCH(Failure, failure);
+    Window& w = startWindow();
+    w.setBox(1, QStringLiteral("one"));
+    ActionNote* const note = w.window.note();
+    // The note of an earlier success is up still.
+    w.click(QStringLiteral("Command2"));
+    QVERIFY(note->isVisible());
+
+    QClipboard* const clipboard = QGuiApplication::clipboard();
+    const QString theirs = QStringLiteral("another program's");
+    QString expected;
+    switch (failure) {
+        case Failure::CopyTakenAway:
+            QObject::connect(clipboard, &QClipboard::dataChanged, &w.window, [clipboard, theirs] {
+                if (clipboard->text() != theirs) clipboard->setText(theirs);
+            });
+            w.click(QStringLiteral("Command1"));
+            expected = QStringLiteral("The text was not put on the clipboard");
+            break;
+        case Failure::StoreIntoFolder:
+            QVERIFY(QFile::remove(QStringLiteral("pvx1.txt")));
+            QVERIFY(QDir().mkdir(QStringLiteral("pvx1.txt")));
+            QVERIFY(!w.controller.saveCurrentPage());
+            expected = QStringLiteral("pvx1.txt is a folder");
+            break;
+        case Failure::StoreIntoReadOnlyFile:
+            QVERIFY(QFile::setPermissions(QStringLiteral("pvx1.txt"), QFile::ReadOwner));
+            QVERIFY(!w.controller.saveCurrentPage());
+            QVERIFY(QFile::setPermissions(QStringLiteral("pvx1.txt"),
+                                          QFile::ReadOwner | QFile::WriteOwner));
+            expected = QStringLiteral("cannot be stored: the file is read-only");
+            break;
+    }
+    QCOMPARE(w.services.messages.size(), 1);
+    QVERIFY2(w.services.messages.first().contains(expected),
+             qPrintable(w.services.messages.first()));
+    QVERIFY(!note->isVisible());
+}
+
+void TestWindowController::readOnlyPageIsShownButNotStored() {
+    writeBytes(QStringLiteral("pvx2.txt"), taggedPage(2));
+    QVERIFY(QFile::setPermissions(QStringLiteral("pvx2.txt"), QFile::ReadOwner | QFile::ReadUser));
+    Window& w = startWindow();
+    QCOMPARE(w.services.messages, QStringList());
+    w.click(QStringLiteral("Option2"));
+    QCOMPARE(w.box(1), QStringLiteral("p2 line 1"));
+    w.click(QStringLiteral("Command1"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("p2 line 1"));
+
+    w.setBox(1, QStringLiteral("edited"));
+    w.click(QStringLiteral("Command16"));
+    // Store in the close question too: the window stays open with the edit.
+    w.services.answer = WindowServices::CloseChoice::Store;
+    QVERIFY(!w.controller.mayClose());
+    QCOMPARE(w.services.questions.size(), 1);
+    const QFile::Permissions after = QFile::permissions(QStringLiteral("pvx2.txt"));
+    QVERIFY(
+        QFile::setPermissions(QStringLiteral("pvx2.txt"), QFile::ReadOwner | QFile::WriteOwner));
+
+    QCOMPARE(w.services.messages.size(), 2);
+    for (const QString& message : w.services.messages) {
+        QVERIFY2(message.startsWith(QStringLiteral("Page 2 (pvx2.txt) in the folder ")) &&
+                     message.contains(QStringLiteral(" cannot be stored: the file is read-only; "
+                                                     "to allow changes, ")) &&
+                     message.endsWith(QStringLiteral("The file was not changed.")),
+                 qPrintable(message));
+    }
+    QCOMPARE(readBytes(QStringLiteral("pvx2.txt")), taggedPage(2));
+    QVERIFY(!(after & QFile::WriteOwner));
+    QCOMPARE(w.box(1), QStringLiteral("edited"));
+    QVERIFY(!w.window.note()->isVisible());
 }
 
 void TestWindowController::doubleClickEmptiesOneBox_data() {
@@ -477,10 +602,10 @@ void TestWindowController::doubleClickEmptiesOneBox_data() {
 
 void TestWindowController::doubleClickEmptiesOneBox() {
     QFETCH(int, field);
-    writeFile(QStringLiteral("pvx1.txt"), taggedPage(1));
+    writeBytes(QStringLiteral("pvx1.txt"), taggedPage(1));
     Window& w = startWindow();
-    w.form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
     QStringList expected = w.boxes();
     expected[field - 1].clear();
     const auto files = folderState();
@@ -495,10 +620,10 @@ void TestWindowController::doubleClickEmptiesOneBox() {
 }
 
 void TestWindowController::doubleClickedBoxIsStoredEmptyOrComesBack() {
-    writeFile(QStringLiteral("pvx1.txt"), taggedPage(1));
+    writeBytes(QStringLiteral("pvx1.txt"), taggedPage(1));
     Window& w = startWindow();
-    w.form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
 
     w.doubleClick(11);
     w.click(QStringLiteral("Option1"));
@@ -508,7 +633,7 @@ void TestWindowController::doubleClickedBoxIsStoredEmptyOrComesBack() {
     w.click(QStringLiteral("Command16"));
     QByteArray expected = taggedPage(1);
     expected.replace("p1 line 12\r\n", "\r\n");
-    QCOMPARE(readFile(QStringLiteral("pvx1.txt")), expected);
+    QCOMPARE(readBytes(QStringLiteral("pvx1.txt")), expected);
 }
 
 void TestWindowController::doubleClickCanBeUndone_data() {
@@ -525,10 +650,10 @@ void TestWindowController::doubleClickCanBeUndone_data() {
 void TestWindowController::doubleClickCanBeUndone() {
     QFETCH(int, field);
     QFETCH(UndoBy, how);
-    writeFile(QStringLiteral("pvx1.txt"), taggedPage(1));
-    writeFile(QStringLiteral("pvx2.txt"), taggedPage(2));
+    writeBytes(QStringLiteral("pvx1.txt"), taggedPage(1));
+    writeBytes(QStringLiteral("pvx2.txt"), taggedPage(2));
     Window& w = startWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
     QWidget* box = w.control(QStringLiteral("Text%1").arg(field));
     const QStringList page1 = w.boxes();
 
@@ -541,8 +666,8 @@ void TestWindowController::doubleClickCanBeUndone() {
     QCOMPARE(w.box(field), QString());
     QVERIFY(undoIn(box, how));
     QCOMPARE(w.boxes(), page1);
-    QVERIFY(w.controller.closeRequested());  // back as loaded: nothing to ask
-    QCOMPARE(w.toolkit.questions, QStringList());
+    QVERIFY(w.controller.mayClose());  // back as loaded: nothing to ask
+    QCOMPARE(w.services.questions, QStringList());
 
     // A page load ends the history: the text emptied on page 1 does not come into page 2.
     w.doubleClick(field);
@@ -560,23 +685,24 @@ void TestWindowController::failedSwitchChangesNothing_data() {
     QTest::newRow("deleted file") << Breakage::Deleted << QStringLiteral("does not exist");
     QTest::newRow("file of 12 lines") << Breakage::ShortFile << QStringLiteral("12 lines");
     QTest::newRow("emptied file") << Breakage::Empty << QStringLiteral("0 lines");
-    QTest::newRow("folder") << Breakage::Folder << QString();
+    QTest::newRow("folder") << Breakage::Folder
+                            << QStringLiteral("pvx3.txt is a folder, not a file");
 }
 
 void TestWindowController::failedSwitchChangesNothing() {
     QFETCH(Breakage, breakage);
     QFETCH(QString, reason);
-    writeFile(QStringLiteral("pvx2.txt"), taggedPage(2));
+    writeBytes(QStringLiteral("pvx2.txt"), taggedPage(2));
     Window& w = startWindow();
     w.click(QStringLiteral("Option2"));
-    w.toolkit.setBoxText(5, QStringLiteral("unsaved edit"));
+    w.setBox(5, QStringLiteral("unsaved edit"));
     const QStringList boxes = w.boxes();
     breakPage(3, breakage);
     const auto files = folderState();
 
     w.click(QStringLiteral("Option3"));
-    QCOMPARE(w.toolkit.messages.size(), 1);
-    const QString message = w.toolkit.messages.first();
+    QCOMPARE(w.services.messages.size(), 1);
+    const QString message = w.services.messages.first();
     QVERIFY2(message.contains(QStringLiteral("Page 3 (pvx3.txt)")), qPrintable(message));
     QVERIFY2(message.contains(reason), qPrintable(message));
     QCOMPARE(w.boxes(), boxes);  // not reloaded either: the edit is still there
@@ -586,21 +712,61 @@ void TestWindowController::failedSwitchChangesNothing() {
     // "記憶" now stores into the page the boxes show, never into the one that failed.
     w.click(QStringLiteral("Command16"));
     QCOMPARE(folderState().value(QStringLiteral("pvx3.txt")), files.value("pvx3.txt"));
-    QVERIFY(readFile(QStringLiteral("pvx2.txt")).contains("unsaved edit"));
-    QCOMPARE(w.toolkit.messages.size(), 1);
+    QVERIFY(readBytes(QStringLiteral("pvx2.txt")).contains("unsaved edit"));
+    QCOMPARE(w.services.messages.size(), 1);
 }
 
 void TestWindowController::failedStartUpPassGoesOn() {
-    writeFile(QStringLiteral("pvx1.txt"), taggedPage(1));
+    writeBytes(QStringLiteral("pvx1.txt"), taggedPage(1));
     QVERIFY(QDir().mkdir(QStringLiteral("pvx3.txt")));
     Window& w = startWindow();
-    QCOMPARE(w.toolkit.messages.size(), 1);
-    QVERIFY2(w.toolkit.messages.first().contains(QStringLiteral("Page 3 (pvx3.txt)")),
-             qPrintable(w.toolkit.messages.first()));
+    QCOMPARE(w.services.messages.size(), 1);
+    QVERIFY2(w.services.messages.first().contains(QStringLiteral("Page 3 (pvx3.txt)")),
+             qPrintable(w.services.messages.first()));
     QCOMPARE(w.box(1), QStringLiteral("p1 line 1"));
     QCOMPARE(w.optionsOn(), QList<int>{1});
-    for (int page : {2, 4, 5})
-        QCOMPARE(readFile(PageStore::pageFileName(page)), QByteArray("\r\n").repeated(18));
+    for (int page : {2, 4, 5}) QCOMPARE(readBytes(PageStore::pageFileName(page)), crlf(18));
+}
+
+// What is at page 3's name at start-up, and what is there when the page is chosen.
+enum class Page3 { CreatedThenDeleted, FolderThenRemoved, FolderStill };
+Q_DECLARE_METATYPE(Page3)
+
+void TestWindowController::pageStartUpCouldNotCreate_data() {
+    QTest::addColumn<Page3>("page3");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("restartCreates");
+    QTest::newRow("start-up failed, nothing there now")
+        << Page3::FolderThenRemoved << u"the file does not exist"_qs << true;
+    QTest::newRow("start-up failed, still a folder")
+        << Page3::FolderStill << u"pvx3.txt is a folder, not a file"_qs << false;
+    QTest::newRow("created at start-up, deleted since")
+        << Page3::CreatedThenDeleted << u"the file does not exist"_qs << false;
+}
+
+void TestWindowController::pageStartUpCouldNotCreate() {
+    QFETCH(Page3, page3);
+    QFETCH(QString, reason);
+    QFETCH(bool, restartCreates);
+    const QString name = u"pvx3.txt"_qs;
+    if (page3 != Page3::CreatedThenDeleted) QVERIFY(QDir().mkdir(name));
+    Window& w = startWindow();
+    QCOMPARE(w.services.messages.size(), page3 == Page3::CreatedThenDeleted ? 0 : 1);
+    if (page3 == Page3::FolderThenRemoved) QVERIFY(QDir().rmdir(name));
+    if (page3 == Page3::CreatedThenDeleted) QVERIFY(QFile::remove(name));
+    w.services.messages.clear();
+
+    w.click(u"Option3"_qs);
+    const QString hint =
+        u"Start-up could not create this file, for the reason given when the program started. "
+        "Once that is mended, start the program again: start-up then creates the file."_qs;
+    QString expected = about(3, "cannot be read: ") + reason;
+    if (restartCreates) expected += u"\n\n"_qs + hint;
+    QCOMPARE(w.services.messages, QStringList{expected + u"\n\nThe boxes still show page 1."_qs});
+    QCOMPARE(w.optionsOn(), QList<int>{1});
+    // True as said: start-up, run again, creates the page.
+    PageStore().ensurePageFiles();
+    QCOMPARE(readBytes(name) == crlf(18), page3 != Page3::FolderStill);
 }
 
 void TestWindowController::unreadablePage1AtStartUp_data() {
@@ -608,38 +774,39 @@ void TestWindowController::unreadablePage1AtStartUp_data() {
     QTest::addColumn<QString>("reason");
     QTest::newRow("file of 12 lines") << Breakage::ShortFile << QStringLiteral("12 lines");
     // The start-up pass and both readings of page 1 fail here; still one message.
-    QTest::newRow("folder") << Breakage::Folder << QStringLiteral("folder");
+    QTest::newRow("folder") << Breakage::Folder
+                            << QStringLiteral("pvx1.txt is a folder, not a file");
 }
 
 void TestWindowController::unreadablePage1AtStartUp() {
     QFETCH(Breakage, breakage);
     QFETCH(QString, reason);
     breakPage(1, breakage);
-    writeFile(QStringLiteral("pvx2.txt"), taggedPage(2));
+    writeBytes(QStringLiteral("pvx2.txt"), taggedPage(2));
     const QByteArray page1 = folderState().value(QStringLiteral("pvx1.txt"));
 
     Window& w = startWindow();
-    QCOMPARE(w.toolkit.messages.size(), 1);
-    QVERIFY2(w.toolkit.messages.first().contains(QStringLiteral("Page 1 (pvx1.txt)")),
-             qPrintable(w.toolkit.messages.first()));
-    QVERIFY2(w.toolkit.messages.first().contains(reason), qPrintable(w.toolkit.messages.first()));
-    QCOMPARE(w.toolkit.messages.first().count(QStringLiteral("cannot be read")), 1);
+    QCOMPARE(w.services.messages.size(), 1);
+    QVERIFY2(w.services.messages.first().contains(QStringLiteral("Page 1 (pvx1.txt)")),
+             qPrintable(w.services.messages.first()));
+    QVERIFY2(w.services.messages.first().contains(reason), qPrintable(w.services.messages.first()));
+    QCOMPARE(w.services.messages.first().count(QStringLiteral("cannot be read")), 1);
     QCOMPARE(w.boxes(), emptyBoxes());
     QCOMPARE(w.optionsOn(), QList<int>{});
 
-    w.toolkit.setBoxText(1, QStringLiteral("typed with no page"));
+    w.setBox(1, QStringLiteral("typed with no page"));
     w.click(QStringLiteral("Command16"));
-    QCOMPARE(w.toolkit.messages.size(), 2);
-    QVERIFY(w.toolkit.messages.last().contains(QStringLiteral("No page is selected")));
+    QCOMPARE(w.services.messages.size(), 2);
+    QVERIFY(w.services.messages.last().contains(QStringLiteral("No page is selected")));
     QCOMPARE(folderState().value(QStringLiteral("pvx1.txt")), page1);
 
-    w.toolkit.discard = true;  // the typed text belongs to no page; asked about below
+    w.services.discard = true;  // the typed text belongs to no page; asked about below
     w.click(QStringLiteral("Option2"));
-    QCOMPARE(w.toolkit.discardQuestions.size(), 1);
+    QCOMPARE(w.services.discardQuestions.size(), 1);
     QCOMPARE(w.box(1), QStringLiteral("p2 line 1"));
     QCOMPARE(w.optionsOn(), QList<int>{2});
     w.click(QStringLiteral("Option1"));  // still unreadable: page 2 stays
-    QCOMPARE(w.toolkit.messages.size(), 3);
+    QCOMPARE(w.services.messages.size(), 3);
     QCOMPARE(w.optionsOn(), QList<int>{2});
     QCOMPARE(w.box(1), QStringLiteral("p2 line 1"));
     QCOMPARE(folderState().value(QStringLiteral("pvx1.txt")), page1);
@@ -649,11 +816,11 @@ void TestWindowController::storeWithNoPageSelectedWritesNothing() {
     Window window;  // never started: no option button is on
     const auto files = folderState();
     QVERIFY(!window.controller.saveCurrentPage());
-    QCOMPARE(window.toolkit.messages.size(), 1);
-    QVERIFY(window.toolkit.messages.first().contains(QStringLiteral("No page is selected")));
+    QCOMPARE(window.services.messages.size(), 1);
+    QVERIFY(window.services.messages.first().contains(QStringLiteral("No page is selected")));
     QCOMPARE(folderState(), files);
-    QVERIFY(window.controller.closeRequested());  // nothing to compare with: no question
-    QCOMPARE(window.toolkit.questions, QStringList());
+    QVERIFY(window.controller.mayClose());  // nothing to compare with: no question
+    QCOMPARE(window.services.questions, QStringList());
 }
 
 void TestWindowController::textOfNoPageIsNotDroppedSilently_data() {
@@ -680,11 +847,11 @@ void TestWindowController::textOfNoPageIsNotDroppedSilently() {
         breakPage(1, Breakage::ShortFile);
     else  // a link into a folder that does not exist
         QVERIFY(QFile::link(QStringLiteral("no such folder/page.txt"), QStringLiteral("pvx1.txt")));
-    writeFile(QStringLiteral("pvx2.txt"), taggedPage(2));
+    writeBytes(QStringLiteral("pvx2.txt"), taggedPage(2));
     Window& w = startWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
     QCOMPARE(w.optionsOn(), QList<int>{});
-    QCOMPARE(w.toolkit.messages.size(), 1);
+    QCOMPARE(w.services.messages.size(), 1);
     if (typed) {
         QWidget* box = w.control(QStringLiteral("Text3"));
         box->setFocus();
@@ -693,21 +860,21 @@ void TestWindowController::textOfNoPageIsNotDroppedSilently() {
     }
     const QStringList boxes = w.boxes();
     const auto files = folderState();
-    w.toolkit.discard = discard;
+    w.services.discard = discard;
 
     if (close)
-        w.form.close();
+        w.window.close();
     else
         w.click(QStringLiteral("Option2"));
 
-    QCOMPARE(w.toolkit.discardQuestions.size(), typed ? 1 : 0);
+    QCOMPARE(w.services.discardQuestions.size(), typed ? 1 : 0);
     if (typed && !close) {
-        const QString question = w.toolkit.discardQuestions.first();
+        const QString question = w.services.discardQuestions.first();
         QVERIFY2(question.contains(QStringLiteral("page 2 (pvx2.txt)")), qPrintable(question));
     }
     const bool goesOn = !typed || discard;
     if (close) {
-        QCOMPARE(w.form.isVisible(), !goesOn);
+        QCOMPARE(w.window.isVisible(), !goesOn);
     } else if (goesOn) {
         QCOMPARE(w.optionsOn(), QList<int>{2});
         QCOMPARE(w.box(1), QStringLiteral("p2 line 1"));
@@ -717,8 +884,8 @@ void TestWindowController::textOfNoPageIsNotDroppedSilently() {
         QCOMPARE(w.box(3), QStringLiteral("typed with no page"));
     }
     QCOMPARE(folderState(), files);
-    QCOMPARE(w.toolkit.questions, QStringList());  // nothing to store it in: no store offered
-    QCOMPARE(w.toolkit.messages.size(), 1);
+    QCOMPARE(w.services.questions, QStringList());  // nothing to store it in: no store offered
+    QCOMPARE(w.services.messages.size(), 1);
 }
 
 void TestWindowController::unmappableCharacterIsNotStored_data() {
@@ -734,16 +901,16 @@ void TestWindowController::unmappableCharacterIsNotStored() {
     QFETCH(int, field);
     QFETCH(QString, character);
     QFETCH(int, row);
-    writeFile(QStringLiteral("pvx4.txt"), taggedPage(4));
+    writeBytes(QStringLiteral("pvx4.txt"), taggedPage(4));
     Window& w = startWindow();
     w.click(QStringLiteral("Option4"));
-    w.toolkit.setBoxText(field, QStringLiteral("ok ") + character + QStringLiteral(" ok"));
+    w.setBox(field, QStringLiteral("ok ") + character + QStringLiteral(" ok"));
     const QStringList boxes = w.boxes();
     const auto files = folderState();
 
     w.click(QStringLiteral("Command16"));
-    QCOMPARE(w.toolkit.messages.size(), 1);
-    const QString message = w.toolkit.messages.first();
+    QCOMPARE(w.services.messages.size(), 1);
+    const QString message = w.services.messages.first();
     QVERIFY2(message.contains(QStringLiteral("pvx4.txt")), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("row %1").arg(row)), qPrintable(message));
     QVERIFY2(message.contains(character), qPrintable(message));
@@ -752,22 +919,22 @@ void TestWindowController::unmappableCharacterIsNotStored() {
     QCOMPARE(w.optionsOn(), QList<int>{4});
 
     // The edit is still unstored, so closing asks.
-    QVERIFY(!w.controller.closeRequested());
-    QCOMPARE(w.toolkit.questions.size(), 1);
+    QVERIFY(!w.controller.mayClose());
+    QCOMPARE(w.services.questions.size(), 1);
 }
 
 void TestWindowController::failedStoreLeavesFolderAsItWas() {
     Window& w = startWindow();
     w.click(QStringLiteral("Option5"));
-    w.toolkit.setBoxText(1, QStringLiteral("cannot go anywhere"));
+    w.setBox(1, QStringLiteral("cannot go anywhere"));
     QVERIFY(QFile::remove(QStringLiteral("pvx5.txt")));
     QVERIFY(QDir().mkdir(QStringLiteral("pvx5.txt")));
     const auto files = folderState();
 
     w.click(QStringLiteral("Command16"));
-    QCOMPARE(w.toolkit.messages.size(), 1);
-    QVERIFY2(w.toolkit.messages.first().contains(QStringLiteral("Page 5 (pvx5.txt)")),
-             qPrintable(w.toolkit.messages.first()));
+    QCOMPARE(w.services.messages.size(), 1);
+    QVERIFY2(w.services.messages.first().contains(QStringLiteral("Page 5 (pvx5.txt)")),
+             qPrintable(w.services.messages.first()));
     QCOMPARE(folderState(), files);
     QVERIFY(QDir(QStringLiteral("pvx5.txt")).isEmpty());
     QCOMPARE(w.box(1), QStringLiteral("cannot go anywhere"));
@@ -789,11 +956,11 @@ void TestWindowController::storeOverAChangedFileAsks_data() {
 void TestWindowController::storeOverAChangedFileAsks() {
     QFETCH(OutsideChange, change);
     QFETCH(bool, overwrite);
-    writeFile(QStringLiteral("pvx3.txt"), taggedPage(3));
+    writeBytes(QStringLiteral("pvx3.txt"), taggedPage(3));
     // Two windows on one folder, as two starts of the program would be; B is the one watched.
     Window& b = startWindow();
     Window a;
-    a.form.show();
+    a.window.show();
     for (Window* w : {&a, &b}) {
         w->click(QStringLiteral("Option3"));
         QCOMPARE(w->box(1), QStringLiteral("p3 line 1"));
@@ -802,14 +969,14 @@ void TestWindowController::storeOverAChangedFileAsks() {
     QByteArray outside = taggedPage(3);
     switch (change) {
         case OutsideChange::OtherWindow:
-            a.toolkit.setBoxText(1, QStringLiteral("from A"));
+            a.setBox(1, QStringLiteral("from A"));
             a.click(QStringLiteral("Command16"));
             outside.replace("p3 line 1\r\n", "from A\r\n");
             break;
         case OutsideChange::Rewritten:
             // The same size as before, so only the bytes tell.
             outside.replace("p3 line 1\r\n", "p3 LINE 1\r\n");
-            writeFile(QStringLiteral("pvx3.txt"), outside);
+            writeBytes(QStringLiteral("pvx3.txt"), outside);
             break;
         case OutsideChange::Deleted:
             QVERIFY(QFile::remove(QStringLiteral("pvx3.txt")));
@@ -817,22 +984,22 @@ void TestWindowController::storeOverAChangedFileAsks() {
             break;
     }
     QCOMPARE(folderState().value(QStringLiteral("pvx3.txt")), outside);
-    QCOMPARE(a.toolkit.overwriteQuestions, QStringList());
+    QCOMPARE(a.services.overwriteQuestions, QStringList());
 
-    b.toolkit.setBoxText(2, QStringLiteral("from B"));
+    b.setBox(2, QStringLiteral("from B"));
     const QStringList boxes = b.boxes();
-    b.toolkit.overwrite = overwrite;
+    b.services.overwrite = overwrite;
     b.click(QStringLiteral("Command16"));
 
-    QCOMPARE(b.toolkit.overwriteQuestions.size(), 1);
-    const QString question = b.toolkit.overwriteQuestions.first();
+    QCOMPARE(b.services.overwriteQuestions.size(), 1);
+    const QString question = b.services.overwriteQuestions.first();
     const QString reason =
         change == OutsideChange::Deleted ? QStringLiteral("deleted") : QStringLiteral("changed");
     for (const QString& part :
          {QStringLiteral("Page 3 (pvx3.txt)"), QDir::toNativeSeparators(QDir::currentPath()),
           reason, QStringLiteral("choosing page 3 again")})
         QVERIFY2(question.contains(part), qPrintable(question));
-    QCOMPARE(b.toolkit.messages, QStringList());
+    QCOMPARE(b.services.messages, QStringList());
     QCOMPARE(b.boxes(), boxes);
     QCOMPARE(b.optionsOn(), QList<int>{3});
 
@@ -841,122 +1008,124 @@ void TestWindowController::storeOverAChangedFileAsks() {
     if (!overwrite) {
         QCOMPARE(folderState().value(QStringLiteral("pvx3.txt")), outside);
         // Still unstored: closing asks.
-        QVERIFY(!b.controller.closeRequested());
-        QCOMPARE(b.toolkit.questions.size(), 1);
+        QVERIFY(!b.controller.mayClose());
+        QCOMPARE(b.services.questions.size(), 1);
         return;
     }
-    QCOMPARE(readFile(QStringLiteral("pvx3.txt")), fromB);
+    QCOMPARE(readBytes(QStringLiteral("pvx3.txt")), fromB);
     // B now knows the file it wrote: its next store asks nothing, while A, whose page is now
     // older than the file, is asked.
-    b.toolkit.setBoxText(4, QStringLiteral("again from B"));
+    b.setBox(4, QStringLiteral("again from B"));
     b.click(QStringLiteral("Command16"));
-    QCOMPARE(b.toolkit.overwriteQuestions.size(), 1);
+    QCOMPARE(b.services.overwriteQuestions.size(), 1);
     fromB.replace("p3 line 4\r\n", "again from B\r\n");
-    QCOMPARE(readFile(QStringLiteral("pvx3.txt")), fromB);
+    QCOMPARE(readBytes(QStringLiteral("pvx3.txt")), fromB);
     a.click(QStringLiteral("Command16"));
-    QCOMPARE(a.toolkit.overwriteQuestions.size(), 1);
-    QCOMPARE(readFile(QStringLiteral("pvx3.txt")), fromB);
+    QCOMPARE(a.services.overwriteQuestions.size(), 1);
+    QCOMPARE(readBytes(QStringLiteral("pvx3.txt")), fromB);
 }
 
 void TestWindowController::closing_data() {
     QTest::addColumn<bool>("edit");
-    QTest::addColumn<Toolkit::CloseChoice>("answer");
+    QTest::addColumn<WindowServices::CloseChoice>("answer");
     QTest::addColumn<bool>("storeFails");
-    QTest::addColumn<int>("changedSince");  // -1: not changed, else the overwrite answer
+    QTest::addColumn<ChangedSince>("changedSince");
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("closes");
     QTest::addColumn<bool>("stored");
-    using C = Toolkit::CloseChoice;
-    QTest::newRow("no edits") << false << C::Cancel << false << -1 << false << true << false;
-    QTest::newRow("store") << true << C::Store << false << -1 << true << true << true;
-    QTest::newRow("discard") << true << C::Discard << false << -1 << true << true << false;
-    QTest::newRow("cancel") << true << C::Cancel << false << -1 << true << false << false;
-    QTest::newRow("store fails") << true << C::Store << true << -1 << true << false << false;
+    using C = WindowServices::CloseChoice;
+    const ChangedSince no = ChangedSince::NotChanged;
+    QTest::newRow("no edits") << false << C::Cancel << false << no << false << true << false;
+    QTest::newRow("store") << true << C::Store << false << no << true << true << true;
+    QTest::newRow("discard") << true << C::Discard << false << no << true << true << false;
+    QTest::newRow("cancel") << true << C::Cancel << false << no << true << false << false;
+    QTest::newRow("store fails") << true << C::Store << true << no << true << false << false;
     QTest::newRow("store, file changed, overwrite")
-        << true << C::Store << false << 1 << true << true << true;
+        << true << C::Store << false << ChangedSince::Overwrite << true << true << true;
     QTest::newRow("store, file changed, cancel")
-        << true << C::Store << false << 0 << true << false << false;
+        << true << C::Store << false << ChangedSince::Cancel << true << false << false;
 }
 
 void TestWindowController::closing() {
     QFETCH(bool, edit);
-    QFETCH(Toolkit::CloseChoice, answer);
+    QFETCH(WindowServices::CloseChoice, answer);
     QFETCH(bool, storeFails);
-    QFETCH(int, changedSince);
+    QFETCH(ChangedSince, changedSince);
     QFETCH(bool, asked);
     QFETCH(bool, closes);
     QFETCH(bool, stored);
     // A page the boxes show exactly as read: untouched, it must not count as edited.
-    writeFile(QStringLiteral("pvx2.txt"),
-              lines({" lead", "trail ", "\x93\xfa\x96\x7b\x8c\xea", "tab\there", "", "", "", "", "",
-                     "", "", "", "", "last line", "memo", "", "after an empty line"}));
+    writeBytes(QStringLiteral("pvx2.txt"),
+               lines({" lead", "trail ", "\x93\xfa\x96\x7b\x8c\xea", "tab\there", "", "", "", "",
+                      "", "", "", "", "", "last line", "memo", "", "after an empty line"}));
     Window& w = startWindow();
     w.click(QStringLiteral("Option2"));
     QCOMPARE(w.box(11), QStringLiteral("memo\r\n\r\nafter an empty line"));
-    w.toolkit.answer = answer;
-    if (edit) w.toolkit.setBoxText(7, QStringLiteral("edited"));
+    w.services.answer = answer;
+    if (edit) w.setBox(7, QStringLiteral("edited"));
     if (storeFails) {
         QVERIFY(QFile::remove(QStringLiteral("pvx2.txt")));
         QVERIFY(QDir().mkdir(QStringLiteral("pvx2.txt")));
     }
-    if (changedSince >= 0) {
-        writeFile(QStringLiteral("pvx2.txt"), taggedPage(2));
-        w.toolkit.overwrite = changedSince == 1;
+    const bool changed = changedSince != ChangedSince::NotChanged;
+    if (changed) {
+        writeBytes(QStringLiteral("pvx2.txt"), taggedPage(2));
+        w.services.overwrite = changedSince == ChangedSince::Overwrite;
     }
     const auto files = folderState();
 
-    QCOMPARE(w.controller.closeRequested(), closes);
-    QCOMPARE(w.toolkit.questions.size(), asked ? 1 : 0);
-    QCOMPARE(w.toolkit.overwriteQuestions.size(), changedSince >= 0 ? 1 : 0);
-    if (asked) QVERIFY(w.toolkit.questions.first().contains(QStringLiteral("pvx2.txt")));
-    QCOMPARE(w.toolkit.messages.size(), storeFails ? 1 : 0);
+    QCOMPARE(w.controller.mayClose(), closes);
+    QCOMPARE(w.services.questions.size(), asked ? 1 : 0);
+    QCOMPARE(w.services.overwriteQuestions.size(), changed ? 1 : 0);
+    if (asked) QVERIFY(w.services.questions.first().contains(QStringLiteral("pvx2.txt")));
+    QCOMPARE(w.services.messages.size(), storeFails ? 1 : 0);
     if (stored)
-        QVERIFY(readFile(QStringLiteral("pvx2.txt")).contains("\r\nedited\r\n"));
+        QVERIFY(readBytes(QStringLiteral("pvx2.txt")).contains("\r\nedited\r\n"));
     else
         QCOMPARE(folderState(), files);
 }
 
 void TestWindowController::closingTheRealWindowCanBeCancelled() {
     Window& w = startWindow();
-    w.form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
 
     // Stored edits are no longer unsaved: no question.
-    w.toolkit.setBoxText(2, QStringLiteral("stored"));
+    w.setBox(2, QStringLiteral("stored"));
     w.click(QStringLiteral("Command16"));
-    w.toolkit.setBoxText(3, QStringLiteral("not stored"));
-    w.toolkit.answer = Toolkit::CloseChoice::Cancel;
-    w.form.close();
-    QCOMPARE(w.toolkit.questions.size(), 1);
-    QVERIFY(w.form.isVisible());
+    w.setBox(3, QStringLiteral("not stored"));
+    w.services.answer = WindowServices::CloseChoice::Cancel;
+    w.window.close();
+    QCOMPARE(w.services.questions.size(), 1);
+    QVERIFY(w.window.isVisible());
 
-    w.toolkit.setBoxText(3, QString());  // back to what was stored
-    w.form.close();
-    QCOMPARE(w.toolkit.questions.size(), 1);
-    QTRY_VERIFY(!w.form.isVisible());
+    w.setBox(3, QString());  // back to what was stored
+    w.window.close();
+    QCOMPARE(w.services.questions.size(), 1);
+    QTRY_VERIFY(!w.window.isVisible());
 }
 
 void TestWindowController::closeWhileTheQuestionIsUpAsksNothingMore() {
     Window& w = startWindow();
-    w.toolkit.setBoxText(2, QStringLiteral("not stored"));
+    w.setBox(2, QStringLiteral("not stored"));
     // A signal's close or the end of the session while the question is up.
     QList<bool> nested;
-    w.toolkit.whileAsking = [&] {
-        nested << w.controller.closeRequested() << w.controller.sessionEnding();
+    w.services.whileAsking = [&] {
+        nested << w.controller.mayClose() << w.controller.sessionEnding();
     };
-    w.toolkit.answer = Toolkit::CloseChoice::Discard;
-    QVERIFY(w.form.close());
+    w.services.answer = WindowServices::CloseChoice::Discard;
+    QVERIFY(w.window.close());
     QCOMPARE(nested, (QList<bool>{false, false}));
-    QCOMPARE(w.toolkit.questions.size(), 1);
-    QVERIFY(!w.form.isVisible());
+    QCOMPARE(w.services.questions.size(), 1);
+    QVERIFY(!w.window.isVisible());
 }
 
 void TestWindowController::sessionEnd_data() {
     QTest::addColumn<bool>("edit");
-    QTest::addColumn<Toolkit::CloseChoice>("answer");
+    QTest::addColumn<WindowServices::CloseChoice>("answer");
     QTest::addColumn<bool>("ends");
     QTest::addColumn<bool>("stored");
-    using C = Toolkit::CloseChoice;
+    using C = WindowServices::CloseChoice;
     QTest::newRow("no edits") << false << C::Cancel << true << false;
     QTest::newRow("store") << true << C::Store << true << true;
     QTest::newRow("discard") << true << C::Discard << true << false;
@@ -965,172 +1134,156 @@ void TestWindowController::sessionEnd_data() {
 
 void TestWindowController::sessionEnd() {
     QFETCH(bool, edit);
-    QFETCH(Toolkit::CloseChoice, answer);
+    QFETCH(WindowServices::CloseChoice, answer);
     QFETCH(bool, ends);
     QFETCH(bool, stored);
     Window& w = startWindow();
-    if (edit) w.toolkit.setBoxText(4, QStringLiteral("edited"));
-    w.toolkit.answer = answer;
+    if (edit) w.setBox(4, QStringLiteral("edited"));
+    w.services.answer = answer;
     const auto files = folderState();
 
     QCOMPARE(w.controller.sessionEnding(), ends);
-    QCOMPARE(w.toolkit.questions.size(), edit ? 1 : 0);
+    QCOMPARE(w.services.questions.size(), edit ? 1 : 0);
     if (stored)
-        QCOMPARE(readFile(QStringLiteral("pvx1.txt")),
-                 QByteArray("\r\n").repeated(3) + "edited\r\n" + QByteArray("\r\n").repeated(11));
+        QCOMPARE(readBytes(QStringLiteral("pvx1.txt")), crlf(3) + "edited\r\n" + crlf(11));
     else
         QCOMPARE(folderState(), files);
 
     // The session then closes the window: what the user let go of is not asked about again;
     // after a cancel the edits are still unstored, so a close asks.
-    w.toolkit.answer = Toolkit::CloseChoice::Cancel;
-    QCOMPARE(w.form.close(), ends);
-    QCOMPARE(w.toolkit.questions.size(), edit ? (ends ? 1 : 2) : 0);
+    w.services.answer = WindowServices::CloseChoice::Cancel;
+    QCOMPARE(w.window.close(), ends);
+    QCOMPARE(w.services.questions.size(), edit ? (ends ? 1 : 2) : 0);
     if (!ends) return;
     // Should the shutdown not happen after all, a later edit is asked about as ever.
-    w.form.show();
-    w.toolkit.setBoxText(5, QStringLiteral("later"));
-    QVERIFY(!w.form.close());
-    QCOMPARE(w.toolkit.questions.size(), edit ? 2 : 1);
+    w.window.show();
+    w.setBox(5, QStringLiteral("later"));
+    QVERIFY(!w.window.close());
+    QCOMPARE(w.services.questions.size(), edit ? 2 : 1);
 }
 
 void TestWindowController::realMessageBoxIsShownAndProgramGoesOn() {
-    Form1 form;
-    Toolkit toolkit(form);
-    WindowController controller(toolkit);
-    controller.wireEvents();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    toolkit.turnAllOptionsOff();
+    RealWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    w.services.turnAllPagesOff();
     const auto files = folderState();
 
     // The box runs its own event loop, so it is looked for and closed from inside that loop.
-    QString title;
-    QString text;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            title = box->windowTitle();
-            text = box->text();
-            box->accept();
-        }
-    });
-    closer.start(10);
-    QVERIFY(!controller.saveCurrentPage());
-    closer.stop();
-    QCOMPARE(title, QStringLiteral("Vantrelix"));
-    QVERIFY2(text.contains(QStringLiteral("No page is selected")), qPrintable(text));
+    const auto seen = answerNextBox(QMessageBox::Ok);
+    QVERIFY(!w.controller.saveCurrentPage());
+    QCOMPARE(seen->title, QStringLiteral("Vantrelix"));
+    QVERIFY2(seen->text.contains(QStringLiteral("No page is selected")), qPrintable(seen->text));
     QCOMPARE(folderState(), files);
-    QVERIFY(form.isVisible());
+    QVERIFY(w.window.isVisible());
 }
 
 void TestWindowController::realCloseQuestion() {
-    Form1 form;
-    Toolkit toolkit(form);
-    WindowController controller(toolkit);
-    controller.wireEvents();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    toolkit.setBoxText(6, QStringLiteral("unsaved"));
+    RealWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    w.services.setRowText(6, QStringLiteral("unsaved"));
 
-    // Answers the question, run in its own event loop, with the given button.
-    QMessageBox::StandardButton answer = QMessageBox::Cancel;
-    QString question;
-    QTimer answerer;
-    QObject::connect(&answerer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            question = box->text();
-            box->button(answer)->click();
-        }
-    });
-    answerer.start(10);
+    // The question runs in its own event loop, answered from inside it.
+    const auto cancelled = answerNextBox(QMessageBox::Cancel);
+    w.window.close();
+    QVERIFY2(cancelled->text.contains(QStringLiteral("pvx1.txt")), qPrintable(cancelled->text));
+    QVERIFY(w.window.isVisible());
+    QCOMPARE(readBytes(QStringLiteral("pvx1.txt")), crlf(18));
 
-    form.close();
-    QVERIFY2(question.contains(QStringLiteral("pvx1.txt")), qPrintable(question));
-    QVERIFY(form.isVisible());
-    QCOMPARE(readFile(QStringLiteral("pvx1.txt")), QByteArray("\r\n").repeated(18));
+    const auto stored = answerNextBox(QMessageBox::Save);
+    w.window.close();
+    QVERIFY(!stored->text.isEmpty());
+    QTRY_VERIFY(!w.window.isVisible());
+    QCOMPARE(readBytes(QStringLiteral("pvx1.txt")), crlf(5) + "unsaved\r\n" + crlf(9));
+}
 
-    question.clear();
-    answer = QMessageBox::Save;
-    form.close();
-    QVERIFY(!question.isEmpty());
-    QTRY_VERIFY(!form.isVisible());
-    QCOMPARE(readFile(QStringLiteral("pvx1.txt")),
-             QByteArray("\r\n").repeated(5) + "unsaved\r\n" + QByteArray("\r\n").repeated(9));
+void TestWindowController::closeQuestionInAGoneFolder() {
+#ifdef Q_OS_LINUX
+    // The process keeps the deleted folder as its working folder, as after `rm -r` in a shell.
+    QVERIFY(QDir().mkdir(u"work"_qs));
+    QVERIFY(QDir::setCurrent(u"work"_qs));
+    const QString folder = QDir::currentPath();
+    RealWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    w.services.setRowText(6, u"unsaved"_qs);
+    QVERIFY(QDir(folder).removeRecursively());
+
+    const QString question =
+        u"The boxes hold changes that are not stored in page 1 (pvx1.txt), and they cannot be "
+        "stored: the folder %1 no longer exists (it was deleted or moved while the program ran). "
+        "Closing the window throws them away.\n\nDiscard the changes? To keep them, cancel and "
+        "copy what you need elsewhere with the Copy buttons."_qs.arg(folder);
+    const auto cancelled = answerNextBox(QMessageBox::Cancel);
+    w.window.close();
+    QCOMPARE(cancelled->text, question);
+    // No Store, which could only fail; the order of the buttons is the style's.
+    QCOMPARE(cancelled->standardButtons.size(), 2);
+    QVERIFY(cancelled->standardButtons.contains(QMessageBox::Discard));
+    QVERIFY(cancelled->standardButtons.contains(QMessageBox::Cancel));
+    QCOMPARE(cancelled->defaultButton, cancelled->textOf(QMessageBox::Cancel));
+    QVERIFY(w.window.isVisible());
+
+    const auto discarded = answerNextBox(QMessageBox::Discard);
+    w.window.close();
+    QCOMPARE(discarded->text, question);
+    QTRY_VERIFY(!w.window.isVisible());
+    QVERIFY(!QFileInfo::exists(folder));
+#else
+    QSKIP("Windows keeps the working folder from being deleted");
+#endif
 }
 
 void TestWindowController::realOverwriteQuestion() {
-    Form1 form;
-    Toolkit toolkit(form);
-    WindowController controller(toolkit);
-    controller.wireEvents();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    RealWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
     Window other;
-    other.form.show();
-    other.toolkit.setBoxText(1, QStringLiteral("from the other window"));
+    other.window.show();
+    other.setBox(1, QStringLiteral("from the other window"));
     QVERIFY(other.controller.saveCurrentPage());
-    const QByteArray theirs = readFile(QStringLiteral("pvx1.txt"));
-    toolkit.setBoxText(2, QStringLiteral("from this window"));
+    const QByteArray theirs = readBytes(QStringLiteral("pvx1.txt"));
+    w.services.setRowText(2, QStringLiteral("from this window"));
 
-    // Answers the question, run in its own event loop: Escape, or a click on Overwrite.
-    bool escape = true;
-    QString question;
-    QTimer answerer;
-    QObject::connect(&answerer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
-        question = box->text();
-        if (escape) {
-            QTest::keyClick(box, Qt::Key_Escape);
-            return;
-        }
-        for (QAbstractButton* button : box->buttons())
-            if (button->text().remove(u'&') == QLatin1String("Overwrite")) button->click();
-    });
-    answerer.start(10);
+    // The question runs in its own event loop: Escape, then a click on Overwrite.
+    const auto escaped = answerNextBox(Qt::Key_Escape);
+    QVERIFY(!w.controller.saveCurrentPage());
+    QVERIFY2(escaped->text.contains(QStringLiteral("Page 1 (pvx1.txt)")),
+             qPrintable(escaped->text));
+    QCOMPARE(readBytes(QStringLiteral("pvx1.txt")), theirs);
+    QCOMPARE(w.services.rowText(2), QStringLiteral("from this window"));
 
-    QVERIFY(!controller.saveCurrentPage());
-    QVERIFY2(question.contains(QStringLiteral("Page 1 (pvx1.txt)")), qPrintable(question));
-    QCOMPARE(readFile(QStringLiteral("pvx1.txt")), theirs);
-    QCOMPARE(toolkit.boxText(2), QStringLiteral("from this window"));
-
-    question.clear();
-    escape = false;
-    QVERIFY(controller.saveCurrentPage());
-    QVERIFY(!question.isEmpty());
-    QCOMPARE(readFile(QStringLiteral("pvx1.txt")),
-             "\r\nfrom this window\r\n" + QByteArray("\r\n").repeated(13));
+    const auto overwritten = answerNextBox(u"Overwrite"_qs);
+    QVERIFY(w.controller.saveCurrentPage());
+    QVERIFY(!overwritten->text.isEmpty());
+    QCOMPARE(readBytes(QStringLiteral("pvx1.txt")), "\r\nfrom this window\r\n" + crlf(13));
 }
 
 void TestWindowController::waitCursorDuringLoadAndStore() {
-    writeFile(QStringLiteral("pvx2.txt"), taggedPage(2));
+    writeBytes(QStringLiteral("pvx2.txt"), taggedPage(2));
     Window& w = startWindow();
-    QVERIFY(!w.toolkit.busyCursor.isEmpty());  // start-up's pass and reads
-    QVERIFY(!w.toolkit.busyCursor.contains(false));
+    QVERIFY(!w.services.busyCursor.isEmpty());  // start-up's pass and reads
+    QVERIFY(!w.services.busyCursor.contains(false));
     QVERIFY(!QApplication::overrideCursor());
 
     // A load: page 2 is put in place just before the work and taken away right after, so the
     // boxes can only show it if the read ran inside, under the cursor.
-    w.toolkit.busyCursor.clear();
-    w.toolkit.beforeWork = [] { writeFile(QStringLiteral("pvx2.txt"), taggedPage(4)); };
-    w.toolkit.afterWork = [] { writeFile(QStringLiteral("pvx2.txt"), taggedPage(2)); };
+    w.services.busyCursor.clear();
+    w.services.beforeWork = [] { writeBytes(QStringLiteral("pvx2.txt"), taggedPage(4)); };
+    w.services.afterWork = [] { writeBytes(QStringLiteral("pvx2.txt"), taggedPage(2)); };
     w.click(QStringLiteral("Option2"));
     QCOMPARE(w.box(1), QStringLiteral("p4 line 1"));
-    QCOMPARE(w.toolkit.busyCursor, QList<bool>{true});
+    QCOMPARE(w.services.busyCursor, QList<bool>{true});
     QVERIFY(!QApplication::overrideCursor());
 
     // A store: the file is the old one right before the work and the new one right after.
     QByteArray before;
     QByteArray after;
-    w.toolkit.beforeWork = [&] { before = readFile(QStringLiteral("pvx2.txt")); };
-    w.toolkit.afterWork = [&] { after = readFile(QStringLiteral("pvx2.txt")); };
-    w.toolkit.overwrite = true;  // the page read was swapped away since
-    w.toolkit.busyCursor.clear();
-    w.toolkit.setBoxText(1, QStringLiteral("stored"));
+    w.services.beforeWork = [&] { before = readBytes(QStringLiteral("pvx2.txt")); };
+    w.services.afterWork = [&] { after = readBytes(QStringLiteral("pvx2.txt")); };
+    w.services.overwrite = true;  // the page read was swapped away since
+    w.services.busyCursor.clear();
+    w.setBox(1, QStringLiteral("stored"));
     w.click(QStringLiteral("Command16"));
-    QCOMPARE(w.toolkit.overwriteQuestions.size(), 1);
-    QCOMPARE(w.toolkit.busyCursor, (QList<bool>{true, true}));  // refused, then overwritten
+    QCOMPARE(w.services.overwriteQuestions.size(), 1);
+    QCOMPARE(w.services.busyCursor, (QList<bool>{true, true}));  // refused, then overwritten
     QCOMPARE(before, taggedPage(2));
     QVERIFY(after.startsWith("stored\r\np4 line 2\r\n"));
     QVERIFY(!QApplication::overrideCursor());
@@ -1138,12 +1291,12 @@ void TestWindowController::waitCursorDuringLoadAndStore() {
     // A failed store: its message comes after the cursor is gone.
     QVERIFY(QFile::remove(QStringLiteral("pvx2.txt")));
     QVERIFY(QDir().mkdir(QStringLiteral("pvx2.txt")));
-    w.toolkit.beforeWork = {};
-    w.toolkit.afterWork = {};
-    w.toolkit.overwrite = false;
+    w.services.beforeWork = {};
+    w.services.afterWork = {};
+    w.services.overwrite = false;
     w.click(QStringLiteral("Command16"));
-    QCOMPARE(w.toolkit.messages.size(), 1);
-    QVERIFY(!w.toolkit.askedWhileBusy);
+    QCOMPARE(w.services.messages.size(), 1);
+    QVERIFY(!w.services.askedWhileBusy);
     QVERIFY(!QApplication::overrideCursor());
 }
 

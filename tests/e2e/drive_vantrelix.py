@@ -3,10 +3,13 @@
 page 932, clicks and keys through xdotool, the real X11 clipboard through xclip; then ends it
 with SIGTERM and SIGINT, as a logout, `kill` or Ctrl+C in a terminal would.
 
-Usage: drive_vantrelix.py PATH_TO_VANTRELIX
+Usage: drive_vantrelix.py PATH_TO_VANTRELIX, with VANTRELIX_LAYOUT naming the build's
+tests/e2e/layout.json (ctest sets it)
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 """
 
+import functools
+import json
 import os
 import shutil
 import signal
@@ -15,31 +18,48 @@ import sys
 import tempfile
 import time
 
-TOOLS = ("Xvfb", "xdotool", "xclip")
+TOOLS = ("Xvfb", "xdotool", "xclip", "xprop")
 SKIP = 77
 TIMEOUT = 15.0  # seconds for any one condition to come true
-CLIENT_WIDTH = 2820  # twips
+SCREEN = (800, 600)
+# The area a panel along the top of the screen leaves free, as its desktop announces it
+# (_NET_WORKAREA): x, y, width, height.
+WORK_AREA = (0, 60, 800, 540)
 
-# Control rectangles in twips (left, top, width, height), relative to the client area.
-ROW_TOP = 360  # row r (1 to 15) has its top at ROW_TOP * r
-BOX_ROW = {**{n: n for n in range(1, 11)}, 11: 15, 12: 11, 13: 12, 14: 13, 15: 14}
+
+@functools.cache
+def layout():
+    """The window's layout table as CMake writes it for the tests (tests/e2e/layout.json in the
+    build): the client area's width and each control's (left, top, width, height), in twips
+    from the client area's top-left corner. Read on first use, so that scripts which only
+    borrow the helpers here need no layout."""
+    path = os.environ.get("VANTRELIX_LAYOUT")
+    if not path:
+        raise Failure("VANTRELIX_LAYOUT names no layout.json; ctest sets it")
+    with open(path, encoding="utf-8") as f:
+        table = json.load(f)
+    return table["width"], {name: tuple(rect) for name, rect in table["controls"].items()}
+
+
+def rect(name):
+    return layout()[1][name]
 
 
 def option_rect(page):
-    return (120 + 480 * (page - 1), 0, 375, 255)
+    return rect(f"Option{page}")
 
 
 def copy_rect(field):
-    return (120, ROW_TOP * BOX_ROW[field], 495, 255)
+    """The Copy button of box Text<field>."""
+    return rect(f"Command{field}")
 
 
 def box_rect(field):
-    if field == 11:
-        return (720, 5400, 2055, 1095)
-    return (720, ROW_TOP * BOX_ROW[field], 1935, 270)
+    return rect(f"Text{field}")
 
 
-STORE_RECT = (120, 5760, 495, 615)
+def store_rect():
+    return rect("Command16")
 
 
 class Failure(Exception):
@@ -98,11 +118,12 @@ class Session:
         self.process = None
         self.window = None
         self.scale = 1.0
+        self.geometry = None  # the window's x, y, width and height on the screen
 
     def start_xvfb(self):
         read_end, write_end = os.pipe()
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24", "-dpi", "96",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN, "-dpi", "96",
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             preexec_fn=die_with_this_script)
@@ -124,6 +145,10 @@ class Session:
         env.update(DISPLAY=":" + number.decode().strip(), QT_QPA_PLATFORM="xcb",
                    XDG_SESSION_TYPE="x11")
         self.env = env
+        out = run(env, "xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA",
+                  ",".join(map(str, WORK_AREA)))
+        if out.returncode != 0:
+            raise Failure(f"xprop cannot set the work area: {out.stderr.decode(errors='replace')}")
 
     def start_program(self):
         program = subprocess.Popen([self.program], cwd=self.folder, env=self.env,
@@ -144,7 +169,8 @@ class Session:
         self.window = wait_for("the Vantrelix window", find)
         geometry = run(self.env, "xdotool", "getwindowgeometry", "--shell", self.window)
         values = dict(line.split("=", 1) for line in geometry.stdout.decode().split())
-        self.scale = int(values["WIDTH"]) / (CLIENT_WIDTH / 15)
+        self.scale = int(values["WIDTH"]) / (layout()[0] / 15)
+        self.geometry = tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
         print(f"window {self.window} at {values['X']},{values['Y']}, "
               f"{values['WIDTH']}x{values['HEIGHT']} pixels")
 
@@ -212,6 +238,14 @@ def check(condition, what):
     print("ok:", what)
 
 
+def check_inside_work_area(s):
+    x, y, width, height = s.geometry
+    left, top, area_width, area_height = WORK_AREA
+    check(left <= x and top <= y and x + width <= left + area_width
+          and y + height <= top + area_height,
+          f"the window {s.geometry} opens inside the area the top panel leaves free {WORK_AREA}")
+
+
 def scenario(s):
     write = lambda name, data: open(os.path.join(s.folder, name), "wb").write(data)
     write("pvx1.txt", cp932_page(PAGE1))
@@ -221,6 +255,7 @@ def scenario(s):
     prepared = {n: s.file(n) for n in ("pvx1.txt", "pvx2.txt", "pvx5.txt")}
 
     s.start_program()
+    check_inside_work_area(s)
     check(s.file("pvx3.txt") == BLANK and s.file("pvx4.txt") == BLANK,
           "start-up gives the missing and the empty page file 18 empty lines")
     check(all(s.file(n) == data for n, data in prepared.items()),
@@ -256,7 +291,7 @@ def scenario(s):
     stored = PAGE2.copy()
     stored[0] = ""
     stored[10] = "p2 line 11 typed"
-    s.click(STORE_RECT)
+    s.click(store_rect())
     wait_for("記憶 to store page 2", lambda: s.file("pvx2.txt") == cp932_page(stored))
     print("ok: 記憶 stores the boxes into pvx2.txt")
     check(s.file("pvx1.txt") == prepared["pvx1.txt"] and s.file("pvx5.txt") == prepared["pvx5.txt"],

@@ -4,7 +4,10 @@ that ships and started in its own folder: its own Xvfb and a fresh Wine prefix, 
 files made beside the program, clicks and keys through xdotool, the clipboard that Wine shares
 with X read through xclip, and the window closed as a window manager's close button does.
 
-Usage: drive_vantrelix_wine.py VANTRELIX.zip PREFIX_PARENT [SCREENSHOT.png]
+Another program that holds a page file while 記憶 is pressed is played by HOLD_FILE.exe
+(tests/e2e/hold_file.cpp).
+
+Usage: drive_vantrelix_wine.py VANTRELIX.zip PREFIX_PARENT HOLD_FILE.exe [SCREENSHOT.png]
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 """
 
@@ -16,14 +19,15 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from drive_vantrelix import (BLANK, STORE_RECT, TIMEOUT, Failure, Session, box_rect, check,
-                             copy_rect, cp932_page, die_with_this_script, option_rect, run,
-                             wait_for)
+from drive_vantrelix import (BLANK, TIMEOUT, Failure, Session, box_rect, check,
+                             check_inside_work_area, copy_rect, cp932_page, die_with_this_script,
+                             option_rect, run, store_rect, wait_for)
 
-TOOLS = ("Xvfb", "xdotool", "xclip", "wine", "wineserver", "import")
+TOOLS = ("Xvfb", "xdotool", "xclip", "xprop", "wine", "wineserver", "import")
 SKIP = 77
 # A first start in a fresh prefix sets up Wine's own programs and the fonts before the window.
 WINE_TIMEOUT = 120.0
@@ -154,6 +158,7 @@ class WineSession(Session):
         geometry = run(self.env, "xdotool", "getwindowgeometry", "--shell", self.window)
         values = dict(line.split("=", 1) for line in geometry.stdout.decode().split())
         self.scale = int(values["WIDTH"]) / (2820 / 15)
+        self.geometry = tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
         print(f"window {self.window} at {values['X']},{values['Y']}, "
               f"{values['WIDTH']}x{values['HEIGHT']} pixels")
         return program
@@ -180,6 +185,21 @@ class WineSession(Session):
         return {m.group(1).replace("\\\\", "\\").lower()
                 for m in re.finditer(r'Loaded L"([^"]+)" at [0-9A-Fa-f]+: native', text)}
 
+    def hold(self, name, milliseconds, holder):
+        """Starts the holder on the page file; returns it once it has the file open."""
+        held = subprocess.Popen(["wine", holder, name, str(milliseconds), "none"], cwd=self.folder,
+                                env=self.wine_env, stdout=subprocess.PIPE,
+                                preexec_fn=die_with_this_script)
+        self.started.append(held)
+        line = held.stdout.readline().strip()
+        if line != b"held":
+            raise Failure(f"the holder did not get {name}: {line!r}, exit code {held.wait()}")
+        return held
+
+    def temporary_files(self):
+        """The new files of a store (".pvx2.txt.XXXXXX") left in the folder."""
+        return sorted(n for n in os.listdir(self.folder) if n.startswith(".pvx"))
+
     def stop(self):
         # Every Wine process of this prefix, and only those.
         if self.wine_env:
@@ -194,10 +214,66 @@ def windows_path(path):
 TYPED_JAPANESE = "記憶ｶﾅ"
 
 
-def scenario(s, screenshot):
+def held_file(s, stored, holder):
+    """Another program (here one that shares nothing) holds pvx2.txt while 記憶 is pressed: for
+    half a second the store waits and succeeds; for five it says the file is in use and keeps
+    the boxes, which are stored once the file is free."""
+    s.click(box_rect(4))
+    s.xdotool("key", "End")
+    s.xdotool("type", "--delay", "30", " held")
+    stored[3] += " held"
+    s.copy_gives(4, stored[3])
+    held = s.hold("pvx2.txt", 500, holder)
+    since = time.monotonic()
+    s.click(store_rect())
+    pressed = time.monotonic() - since
+    wait_for("記憶 to store page 2 once the holder lets go",
+             lambda: s.file("pvx2.txt") == cp932_page(stored))
+    done = time.monotonic() - since
+    held.wait(timeout=10)
+    print(f"記憶 pressed {pressed:.2f} s into a hold of 0.5 s; stored after {done:.2f} s")
+    check(pressed < 0.4 and done >= 0.45 and s.question() is None,
+          "a store while another program holds the file for 0.5 s waits for it, with no message")
+    check(not s.temporary_files(), f"no temporary file is left {s.temporary_files()}")
+
+    s.click(box_rect(5))
+    s.xdotool("key", "End")
+    s.xdotool("type", "--delay", "30", " kept")
+    edited = stored.copy()
+    edited[4] += " kept"
+    s.copy_gives(5, edited[4])
+    held = s.hold("pvx2.txt", 5000, holder)
+    since = time.monotonic()
+    s.click(store_rect())
+    message = wait_for("the message that the file is in use", s.question)
+    shown = time.monotonic() - since
+    s.xdotool("windowfocus", "--sync", message)
+    s.xdotool("key", "ctrl+c")  # a message box gives its text to the clipboard
+    text = wait_for("the message's text on the clipboard",
+                    lambda: "pvx2.txt" in (s.clipboard() or "") and s.clipboard())
+    print(f"after {shown:.1f} s: {text!r}")
+    check(shown >= 1.4 and "cannot be stored: the file is in use or locked by another program"
+          in text and "The file was not changed." in text,
+          "a file held for 5 s is reported in use after the wait of 1.47 s")
+    check(held.poll() is None and s.file("pvx2.txt") == cp932_page(stored)
+          and not s.temporary_files(),
+          "the file is as it was, and no temporary file is left")
+    s.xdotool("key", "Return")
+    wait_for("the message to go", lambda: s.question() is None)
+    held.wait(timeout=10)
+    s.copy_gives(5, edited[4])
+    s.click(store_rect())
+    wait_for("記憶 to store the kept edit once the file is free",
+             lambda: s.file("pvx2.txt") == cp932_page(edited))
+    stored[:] = edited
+    print("ok: the edit made while the file was held is kept in the boxes and stored after")
+
+
+def scenario(s, screenshot, holder):
     map_keys(s.env["DISPLAY"], TYPED_JAPANESE)
     s.start_wine()
     program = s.start_program()
+    check_inside_work_area(s)
     names = [f"pvx{n}.txt" for n in range(1, 6)]
     wait_for("five blank page files", lambda: all(s.file(n) == BLANK for n in names))
     check(all(len(s.file(n)) == 36 for n in names), "start-up makes five 36-byte page files")
@@ -231,11 +307,12 @@ def scenario(s, screenshot):
     stored = PAGE2.copy()
     stored[2] = TYPED_JAPANESE
     stored[10] = "p2 line 11 typed"
-    s.click(STORE_RECT)
+    s.click(store_rect())
     wait_for("記憶 to store page 2", lambda: s.file("pvx2.txt") == cp932_page(stored))
     print("ok: 記憶 writes the boxes into pvx2.txt in code page 932, typed Japanese included")
     check(all(s.file(n) == BLANK for n in names if n != "pvx2.txt"),
           "the other page files are untouched")
+    held_file(s, stored, holder)
 
     # An unstored edit, then the window's close button: the question comes; Cancel keeps the
     # window and the file, the default button stores and ends the program.
@@ -275,7 +352,7 @@ def scenario(s, screenshot):
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
+    if len(sys.argv) not in (4, 5):
         print(__doc__, file=sys.stderr)
         return 2
     missing = [t for t in TOOLS if shutil.which(t) is None]
@@ -286,7 +363,8 @@ def main():
     if not os.path.exists(archive):
         print(f"FAILED: no zip at {archive}; build the windows_package target first")
         return 1
-    screenshot = os.path.abspath(sys.argv[3]) if len(sys.argv) == 4 else None
+    holder = os.path.abspath(sys.argv[3])
+    screenshot = os.path.abspath(sys.argv[4]) if len(sys.argv) == 5 else None
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     os.makedirs(sys.argv[2], exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="wine-e2e-", dir=sys.argv[2]) as prefix, \
@@ -301,7 +379,7 @@ def main():
             check(not any(n.startswith("pvx") for n in os.listdir(folder)),
                   "the unpacked folder has no page files yet")
             session.start_xvfb()
-            scenario(session, screenshot)
+            scenario(session, screenshot, holder)
         except (Failure, subprocess.TimeoutExpired, zipfile.BadZipFile) as failure:
             print("FAILED:", failure)
             if os.path.exists(session.log):

@@ -3,8 +3,16 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_LINUX
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 // The real program's command line: what it prints, its exit status, and which folder the page
 // files go into. Each run has a fresh home, data and working folder of its own.
@@ -16,6 +24,8 @@ private slots:
     void answersWithoutWindow();
     void worksInTheFolderGiven_data();
     void worksInTheFolderGiven();
+    void folderNamedInBytes_data();
+    void folderNamedInBytes();
     void endsAfterFirstPaintForTheStartupBenchmark();
 
 private:
@@ -55,8 +65,9 @@ QProcessEnvironment TestCommandLine::environment(const QStringList& settings) co
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM",
                              "LANGUAGE", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
         env.remove(QString::fromLatin1(name));
-    env.insert("LC_ALL", "C");
-    env.insert("LANG", "C");
+    // English, in UTF-8: Qt from 6.5 warns on standard error about a locale that is not.
+    env.insert("LC_ALL", "C.UTF-8");
+    env.insert("LANG", "C.UTF-8");
     env.insert("HOME", tmp_->filePath("home"));
     env.insert("XDG_RUNTIME_DIR", tmp_->filePath("runtime"));
     for (const QString& setting : settings) {
@@ -76,7 +87,8 @@ void TestCommandLine::answersWithoutWindow_data() {
     const QString help =
         "^Usage: \\S*vantrelix \\[options\\] \\[FOLDER\\]\\n(.|\\n)*"
         "-u, --user-folder +Keep the pages in your own folder,\\s+"
-        "{tmp}/home/.local/share/vantrelix,(.|\\n)*--help(.|\\n)*--version";
+        "{tmp}/home/.local/share/vantrelix,(.|\\n)*"
+        "--on-top +Keep the window above other windows\\.(.|\\n)*--help(.|\\n)*--version";
     const QStringList offscreen{"QT_QPA_PLATFORM=offscreen"};
     QTest::newRow("--help") << QStringList{"--help"} << QStringList{} << 0 << help << "^$";
     QTest::newRow("-h with a display") << QStringList{"-h"} << offscreen << 0 << help << "^$";
@@ -132,6 +144,25 @@ void TestCommandLine::answersWithoutWindow_data() {
         << QStringList{"{tmp}/pages"} << QStringList{} << 1 << "^$" << noDisplay;
     QTest::newRow("no display, --user-folder")
         << QStringList{"--user-folder"} << QStringList{} << 1 << "^$" << noDisplay;
+
+    // A display that is named but cannot be opened: the same status, the name, and none of
+    // Qt's advice to reinstall. What the platform said may come first.
+    const QString cannotOpen =
+        "^(qt\\.qpa\\.\\w+: [^\\n]*\\n)*vantrelix: the display cannot be opened \\(%1\\)\\. "
+        "Check that the desktop session it names is running, or start the program from within "
+        "that session\\.\\n$";
+    QTest::newRow("DISPLAY of no server") << QStringList{} << QStringList{"DISPLAY=:987"} << 1
+                                          << "^$" << cannotOpen.arg("DISPLAY=:987");
+    QTest::newRow("DISPLAY that is no display name")
+        << QStringList{"{tmp}/pages"} << QStringList{"DISPLAY=garbage"} << 1 << "^$"
+        << cannotOpen.arg("DISPLAY=garbage");
+    QTest::newRow("WAYLAND_DISPLAY of no compositor")
+        << QStringList{} << QStringList{"WAYLAND_DISPLAY=wayland-987"} << 1 << "^$"
+        << cannotOpen.arg("WAYLAND_DISPLAY=wayland-987");
+    QTest::newRow("display that cannot be opened, in Japanese")
+        << QStringList{} << QStringList{"DISPLAY=:987", "LC_ALL=ja_JP.UTF-8", "LANG=ja_JP.UTF-8"}
+        << 1 << "^$"
+        << "(^|\\n)vantrelix: ディスプレイを開けません \\(DISPLAY=:987\\)。";
 }
 
 void TestCommandLine::answersWithoutWindow() {
@@ -171,6 +202,8 @@ void TestCommandLine::worksInTheFolderGiven_data() {
         << "data/vantrelix";
     QTest::newRow("-u under the home folder")
         << QStringList{"-u"} << offscreen << "home/.local/share/vantrelix";
+    QTest::newRow("--on-top, a folder after it")
+        << QStringList{"--on-top", "{tmp}/pages"} << offscreen << "pages";
 }
 
 void TestCommandLine::worksInTheFolderGiven() {
@@ -194,6 +227,78 @@ void TestCommandLine::worksInTheFolderGiven() {
     QVERIFY(program.waitForFinished());
     QCOMPARE(pageFiles(), expected);
     QCOMPARE(program.readAllStandardError(), QByteArray());
+}
+
+void TestCommandLine::folderNamedInBytes_data() {
+    QTest::addColumn<bool>("isFolder");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("err");  // the start of standard error
+
+    QTest::newRow("a folder: the pages go in it") << true << 0 << QString();
+    QTest::newRow("a file: refused as one")
+        << false << 2 << u"vantrelix: {tmp}/bad\uFFFDname is a file, not a folder.\n"_qs;
+}
+
+// A name that is not UTF-8 is named by the bytes of the argument; decoded, it would be
+// another name, which does not exist.
+void TestCommandLine::folderNamedInBytes() {
+#ifdef Q_OS_LINUX
+    QFETCH(bool, isFolder);
+    QFETCH(int, status);
+    QFETCH(QString, err);
+    const QByteArray name = QFile::encodeName(tmp_->path()) + "/bad\xFFname";
+    if (isFolder) {
+        QCOMPARE(::mkdir(name.constData(), 0755), 0);
+    } else {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    // QTemporaryDir cannot remove what it cannot name.
+    const auto removeName = qScopeGuard([&] {
+        for (int page = 1; page <= 5; ++page)
+            ::unlink(name + "/pvx" + QByteArray::number(page) + ".txt");
+        if (::rmdir(name.constData()) != 0) ::unlink(name.constData());
+    });
+    QProcess program;
+    program.setProcessEnvironment(environment({"QT_QPA_PLATFORM=offscreen"}));
+    program.setWorkingDirectory(tmp_->filePath("cwd"));
+    // QProcess passes its arguments as UTF-8; the shell's printf makes the byte 0xFF.
+    program.start(u"/bin/sh"_qs, {u"-c"_qs, uR"(exec "$0" "$1/bad$(printf '\377')name")"_qs,
+                                  QStringLiteral(VANTRELIX), tmp_->path()});
+    QVERIFY(program.waitForStarted());
+    const QByteArray lastPage = name + "/pvx5.txt";
+    if (status == 0) {
+        const auto size = [&] {
+            struct stat st {};
+            return ::stat(lastPage.constData(), &st) == 0 ? qint64(st.st_size) : -1;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(size(), 36, 30000);
+        QCOMPARE(program.state(), QProcess::Running);
+        program.kill();
+    }
+    QVERIFY(program.waitForFinished(30000));
+    if (status != 0) {
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), status);
+    }
+    const QString stdErr = QString::fromUtf8(program.readAllStandardError());
+    if (status == 0)
+        QCOMPARE(stdErr, QString());
+    else
+        QVERIFY2(stdErr.startsWith(path(err)), qPrintable(stdErr));
+    // Nothing under a decoded name: the test's folder holds only what init made and the name.
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(tmp_->path()).constData());
+    QVERIFY(dir);
+    while (const dirent* entry = ::readdir(dir)) names << QString::fromLatin1(entry->d_name);
+    ::closedir(dir);
+    names.sort();
+    QCOMPARE(names, (QStringList{u"."_qs, u".."_qs, u"bad\u00FFname"_qs, u"cwd"_qs, u"home"_qs,
+                                 u"pages"_qs, u"runtime"_qs}));
+#else
+    QSKIP("names are bytes only on POSIX");
+#endif
 }
 
 // The start-up benchmark's request to end at the first paint, so that its instruction count

@@ -31,14 +31,37 @@ foreach(f bin/vantrelix
   endif()
 endforeach()
 
+# Built on Debian 12, one package for Debian 12 and 13: Qt 6.4 or later (Debian 13's Qt
+# libraries provide these names), no release's libicuNN (ICU is linked in). Built on Debian 13,
+# the package asks for its Qt (libqt6core6t64 >= 6.8).
 execute_process(COMMAND dpkg-deb -f ${debs} Depends Recommends OUTPUT_VARIABLE fields)
-foreach(want libqt6widgets6 libqt6gui6 libqt6core6 libicu libfontconfig1
-    "Recommends: fonts-ipafont-gothic, qt6-translations-l10n")
-  string(FIND "${fields}" "${want}" at)
-  if(at LESS 0)
+foreach(want "libqt6widgets6 \\(>= 6" "libqt6gui6 \\(>= 6"
+    "libqt6core6(t64)? \\(>= 6\\.([4-9]|[1-9][0-9])" "libfontconfig1 "
+    "fonts-ipafont-gothic \\| fonts-japanese-gothic" "Recommends: qt6-translations-l10n")
+  if(NOT fields MATCHES "${want}")
     message(FATAL_ERROR "the package's control lacks ${want}:\n${fields}")
   endif()
 endforeach()
+if(fields MATCHES "libicu")
+  message(FATAL_ERROR "the package depends on a release's ICU:\n${fields}")
+endif()
+
+# Qt's own ICU is loaded beside the linked-in one (on Debian 12 of the same version): neither
+# ICU's functions nor its cut data may be in the program's dynamic symbols, or Qt's calls would
+# bind to them.
+execute_process(COMMAND readelf --dyn-syms --wide ${WORK}/root/usr/bin/vantrelix
+  RESULT_VARIABLE result OUTPUT_VARIABLE symbols ERROR_VARIABLE symbols)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "readelf failed: ${symbols}")
+endif()
+string(REGEX MATCHALL "[^ \n]*(icudt[0-9]+_dat|u[a-z]*_[a-zA-Z]+_[0-9][0-9])[^ \n]*" icu "${symbols}")
+if(icu)
+  message(FATAL_ERROR "the program exports ICU's symbols: ${icu}")
+endif()
+execute_process(COMMAND readelf --dynamic ${WORK}/root/usr/bin/vantrelix OUTPUT_VARIABLE dynamic)
+if(dynamic MATCHES "libicu")
+  message(FATAL_ERROR "the program needs a shared ICU:\n${dynamic}")
+endif()
 
 find_program(LINTIAN lintian)
 if(LINTIAN)

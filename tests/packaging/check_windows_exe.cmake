@@ -1,6 +1,7 @@
-# What Explorer reads from vantrelix.exe: a window program (no console), the icon at its four
-# sizes, and the version resource.
-# cmake -DEXE=vantrelix.exe -DWORK=dir -DVERSION=x.y.z -DOBJDUMP=... -P check_windows_exe.cmake
+# What Explorer and Windows' loader read from vantrelix.exe: a window program (no console), the
+# icon at its four sizes, the version resource, and one manifest as resource 1.
+# cmake -DEXE=vantrelix.exe -DWORK=dir -DVERSION=x.y.z -DOBJDUMP=... -DPYTHON=...
+#       -DMANIFEST_CHECK=check_windows_manifest.py -P check_windows_exe.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 find_program(WRESTOOL wrestool REQUIRED)
@@ -48,4 +49,18 @@ foreach(pair "ProductName=Vantrelix" "ProductVersion=${VERSION}" "FileVersion=${
     message(FATAL_ERROR "the version resource lacks ${key} = ${value}")
   endif()
 endforeach()
-message(STATUS "${EXE}: Windows GUI, icon ${widths}, version ${VERSION}")
+
+# Resource type 24 is the manifest; the loader reads only the one named 1 in an executable.
+execute_process(COMMAND ${WRESTOOL} -l --type=24 ${EXE} OUTPUT_VARIABLE manifests
+  COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCHALL "--type=24 --name=[^ ]+" names "${manifests}")
+if(NOT names STREQUAL "--type=24 --name=1")
+  message(FATAL_ERROR "expected one manifest, resource 1, in ${EXE}; found: ${manifests}")
+endif()
+execute_process(COMMAND ${WRESTOOL} -x --raw --type=24 --name=1 -o ${WORK}/manifest.xml ${EXE}
+  COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${PYTHON} ${MANIFEST_CHECK} ${WORK}/manifest.xml RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the manifest of ${EXE} is not what Windows needs (above)")
+endif()
+message(STATUS "${EXE}: Windows GUI, icon ${widths}, version ${VERSION}, manifest")

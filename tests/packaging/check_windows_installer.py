@@ -70,6 +70,16 @@ class Installer(WineSession):
     def registered(self):
         return self.wine("reg", "query", UNINSTALL_KEY) == 0
 
+    def registry_value(self, name):
+        out = subprocess.run(["wine", "reg", "query", UNINSTALL_KEY, "/v", name],
+                             env=self.wine_env, capture_output=True, timeout=WINE_TIMEOUT,
+                             preexec_fn=die_with_this_script)
+        for line in out.stdout.decode(errors="replace").splitlines():
+            fields = line.split()
+            if len(fields) == 3 and fields[0] == name:
+                return fields[1], fields[2]
+        return None
+
 
 def scenario(s, setup, shipped):
     s.start_wine()
@@ -96,6 +106,13 @@ def scenario(s, setup, shipped):
               for f in files_under(shipped)), "each installed file equals the shipped one")
     check(os.path.isdir(page_dir) and not os.listdir(page_dir), "the empty page folder is made")
     check(s.registered(), "an uninstall entry is written for the user")
+    # Settings > Apps shows EstimatedSize as KiB: the folder's bytes, give or take the
+    # rounding of each file.
+    size = s.registry_value("EstimatedSize")
+    total = sum(os.path.getsize(os.path.join(program_dir, f)) for f in installed)
+    check(size is not None and size[0] == "REG_DWORD" and
+          total / 1024 - len(installed) <= int(size[1], 16) <= total / 1024 + len(installed),
+          f"the uninstall entry gives the installed size in KiB ({size}; {total} bytes)")
     target, arguments, workdir = shortcut(link)
     windows_user = f"C:\\users\\{user}\\AppData"
     check(target.lower() == f"{windows_user}\\Local\\Programs\\Vantrelix\\vantrelix.exe".lower(),

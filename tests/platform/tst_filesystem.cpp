@@ -10,7 +10,9 @@
 #include <memory>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
+#include <thread>
 
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
@@ -20,6 +22,7 @@
 #endif
 
 using Platform::FileKind;
+Q_DECLARE_METATYPE(FileKind)
 
 class TestFileSystem : public QObject {
     Q_OBJECT
@@ -32,6 +35,10 @@ private slots:
     void readStopsAtLimit();
     void refusedReplaceLeavesNothing();
     void replaceFollowsLinkChain();
+    void replaceInPlaceLeavesLinks();
+    void leftoversRemoved_data();
+    void leftoversRemoved();
+    void leftoverBeingWrittenStays();
 
 private:
     std::unique_ptr<TemporaryWorkingFolder> dir_;
@@ -47,28 +54,23 @@ void TestFileSystem::cleanup() {
 }
 
 void TestFileSystem::readNeverBlocks_data() {
-    QTest::addColumn<QString>("node");
-    QTest::addColumn<int>("kind");
-    QTest::newRow("named pipe, no writer") << u"pipe"_qs << int(FileKind::NamedPipe);
-    QTest::newRow("device without a driver") << u"char"_qs << int(FileKind::CharacterDevice);
+    QTest::addColumn<FileKind>("kind");
+    QTest::newRow("named pipe, no writer") << FileKind::NamedPipe;
+    QTest::newRow("device without a driver") << FileKind::CharacterDevice;
 }
 
 void TestFileSystem::readNeverBlocks() {
 #ifdef Q_OS_LINUX
-    QFETCH(QString, node);
-    QFETCH(int, kind);
+    QFETCH(FileKind, kind);
     // readRegularFile is called as if lookUp had seen a regular file a moment before.
-    if (node == u"pipe") {
+    if (kind == FileKind::NamedPipe) {
         QCOMPARE(::mkfifo("page", 0644), 0);
     } else if (::mknod("page", S_IFCHR | 0644, makedev(61, 123)) != 0) {
         // Major 61 is for local, experimental use: no driver answers to it.
         QSKIP("mknod is refused here");
     }
-    auto reading = std::async(std::launch::async, [] {
-        Platform::ReadResult result;
-        const auto error = Platform::readRegularFile(u"page"_qs, 1 << 20, result);
-        return std::pair{error.has_value(), result};
-    });
+    auto reading = std::async(std::launch::async,
+                              [] { return Platform::readRegularFile(u"page"_qs, 1 << 20); });
     if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
         // An open for writing lets a reader blocked in open() go, so the test can end.
         const int writer = ::open("page", O_WRONLY | O_NONBLOCK);
@@ -76,10 +78,10 @@ void TestFileSystem::readNeverBlocks() {
         if (writer >= 0) ::close(writer);
         QFAIL("the open blocked");
     }
-    const auto [failed, result] = reading.get();
-    QVERIFY(!failed);
-    QCOMPARE(int(result.info.kind), kind);
-    QVERIFY(result.bytes.isEmpty());
+    const auto read = reading.get();
+    QVERIFY(read.ok());
+    QCOMPARE(read.value().info.kind, kind);
+    QVERIFY(read.value().bytes.isEmpty());
 #else
     QSKIP("needs POSIX special files");
 #endif
@@ -90,13 +92,14 @@ void TestFileSystem::readStopsAtLimit() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(QByteArray(1000, 'x')), 1000);
     file.close();
-    Platform::ReadResult result;
-    QVERIFY(!Platform::readRegularFile(u"page"_qs, 1000, result));
-    QCOMPARE(result.bytes.size(), 1000);
-    QVERIFY(!result.overLimit);
-    QVERIFY(!Platform::readRegularFile(u"page"_qs, 999, result));
-    QVERIFY(result.overLimit);
-    QVERIFY(result.bytes.isEmpty());
+    const auto whole = Platform::readRegularFile(u"page"_qs, 1000);
+    QVERIFY(whole.ok());
+    QCOMPARE(whole.value().bytes.size(), 1000);
+    QVERIFY(!whole.value().overLimit);
+    const auto over = Platform::readRegularFile(u"page"_qs, 999);
+    QVERIFY(over.ok());
+    QVERIFY(over.value().overLimit);
+    QVERIFY(over.value().bytes.isEmpty());
 }
 
 void TestFileSystem::refusedReplaceLeavesNothing() {
@@ -105,16 +108,13 @@ void TestFileSystem::refusedReplaceLeavesNothing() {
     QCOMPARE(file.write("old"), 3);
     file.close();
     Platform::FileInfo seen;
-    Platform::ReplaceResult result;
-    const auto error = Platform::replaceFile(
-        u"page"_qs, "new",
-        [&](const Platform::FileInfo& now) {
+    const auto replaced =
+        Platform::replaceFile(u"page"_qs, "new", [&](const Platform::FileInfo& now) {
             seen = now;
             return false;
-        },
-        result);
-    QVERIFY(!error);
-    QVERIFY(result.refused);
+        });
+    QVERIFY(replaced.ok());
+    QVERIFY(replaced.value().refused);
     QCOMPARE(int(seen.kind), int(FileKind::Regular));
     QCOMPARE(seen.size, 3);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -132,20 +132,168 @@ void TestFileSystem::replaceFollowsLinkChain() {
     // page -> a/link -> b/target (relative to a/), which does not exist yet.
     QVERIFY(QFile::link(u"b/target"_qs, u"a/link"_qs));
     QVERIFY(QFile::link(u"a/link"_qs, u"page"_qs));
-    Platform::FileInfo info;
-    QVERIFY(!Platform::lookUp(u"page"_qs, info));
-    QCOMPARE(int(info.kind), int(FileKind::Missing));
-    QCOMPARE(info.linkTarget, QDir::current().absoluteFilePath(u"a/b/target"_qs));
+    const auto info = Platform::lookUp(u"page"_qs);
+    QVERIFY(info.ok());
+    QCOMPARE(int(info.value().kind), int(FileKind::Missing));
+    QCOMPARE(info.value().linkTarget, QDir::current().absoluteFilePath(u"a/b/target"_qs));
 
-    Platform::ReplaceResult result;
-    QVERIFY(!Platform::replaceFile(u"page"_qs, "new", {}, result));
-    QVERIFY(!result.refused);
+    const auto replaced = Platform::replaceFile(u"page"_qs, "new", {});
+    QVERIFY(replaced.ok());
+    QVERIFY(!replaced.value().refused);
     QFile target(u"a/b/target"_qs);
     QVERIFY(target.open(QIODevice::ReadOnly));
     QCOMPARE(target.readAll(), QByteArray("new"));
     QVERIFY(QFileInfo(u"page"_qs).isSymLink());
     QVERIFY(QFileInfo(u"a/link"_qs).isSymLink());
-    QCOMPARE(result.written.size, 3);
+    QCOMPARE(replaced.value().written.size, 3);
+}
+
+void TestFileSystem::replaceInPlaceLeavesLinks() {
+#ifdef Q_OS_WIN
+    QSKIP("QFile::link makes a shell shortcut on Windows, not a symbolic link");
+#endif
+    QVERIFY(QDir().mkdir(u"outside"_qs));
+    QFile target(u"outside/target"_qs);
+    QVERIFY(target.open(QIODevice::WriteOnly));
+    target.close();
+    QVERIFY(QFile::link(u"outside/target"_qs, u"page"_qs));
+    QVERIFY(QFile::link(u"outside/nothing"_qs, u"dangling"_qs));
+    for (const QString& link : {u"page"_qs, u"dangling"_qs}) {
+        bool asked = false;
+        const auto replaced = Platform::replaceFile(
+            link, "new",
+            [&](const Platform::FileInfo&) {
+                asked = true;
+                return true;
+            },
+            Platform::FollowLinks::No);
+        QVERIFY(replaced.ok());
+        QVERIFY(replaced.value().refused);
+        QVERIFY(!asked);
+        QVERIFY(QFileInfo(link).isSymLink());
+    }
+    QCOMPARE(QFileInfo(u"outside/target"_qs).size(), 0);
+    const auto all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    QCOMPARE(QDir(u"outside"_qs).entryList(all), QStringList{u"target"_qs});
+    QCOMPARE(QDir().entryList(all, QDir::Name),
+             (QStringList{u"dangling"_qs, u"outside"_qs, u"page"_qs}));
+
+    // A file at the path itself is replaced as ever.
+    QVERIFY(QFile::remove(u"page"_qs));
+    const auto made = Platform::replaceFile(u"page"_qs, "new", {}, Platform::FollowLinks::No);
+    QVERIFY(made.ok());
+    QVERIFY(!made.value().refused);
+    QCOMPARE(QFileInfo(u"page"_qs).size(), 3);
+}
+
+namespace {
+
+// Sets the time of the last change an hour back (through a link, of what it leads to).
+bool age(const QString& path) {
+    std::error_code error;
+    const std::filesystem::path native = QFile::encodeName(path).toStdString();
+    std::filesystem::last_write_time(
+        native, std::filesystem::last_write_time(native, error) - std::chrono::hours(1), error);
+    return !error;
+}
+
+QStringList hiddenEntries() {
+    return QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDir::Name);
+}
+
+}  // namespace
+
+void TestFileSystem::leftoversRemoved_data() {
+    QTest::addColumn<QString>("name");  // beside "page"
+    QTest::addColumn<QString>("kind");  // file, folder, or link to an old file
+    QTest::addColumn<bool>("old");
+    QTest::addColumn<bool>("removed");
+
+    QTest::newRow("old") << u".page.1a2b3c"_qs << u"file"_qs << true << true;
+    QTest::newRow("old, largest suffix") << u".page.1z141z3"_qs << u"file"_qs << true << true;
+    QTest::newRow("old, suffix 0") << u".page.0"_qs << u"file"_qs << true << true;
+    QTest::newRow("changed just now") << u".page.1a2b3c"_qs << u"file"_qs << false << false;
+    QTest::newRow("a folder") << u".page.1a2b3c"_qs << u"folder"_qs << true << false;
+    QTest::newRow("a link") << u".page.1a2b3c"_qs << u"link"_qs << true << false;
+    // Names the store never gives.
+    QTest::newRow("capitals") << u".page.1A2B3C"_qs << u"file"_qs << true << false;
+    QTest::newRow("leading zero") << u".page.01a"_qs << u"file"_qs << true << false;
+    QTest::newRow("over 32 bits") << u".page.1z141z4"_qs << u"file"_qs << true << false;
+    QTest::newRow("no suffix") << u".page."_qs << u"file"_qs << true << false;
+    QTest::newRow("more after it") << u".page.1a2b.bak"_qs << u"file"_qs << true << false;
+    QTest::newRow("not hidden") << u"page.1a2b3c"_qs << u"file"_qs << true << false;
+    QTest::newRow("another file's") << u".other.1a2b3c"_qs << u"file"_qs << true << false;
+}
+
+void TestFileSystem::leftoversRemoved() {
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(bool, old);
+    QFETCH(bool, removed);
+    const auto makeFile = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("partial") == 7;
+    };
+    QVERIFY(makeFile(u"page"_qs));
+    if (kind == u"folder") {
+        QVERIFY(QDir().mkdir(name));
+    } else if (kind == u"link") {
+#ifdef Q_OS_WIN
+        QSKIP("QFile::link makes a shell shortcut on Windows, not a symbolic link");
+#endif
+        QVERIFY(makeFile(u"elsewhere"_qs));
+        QVERIFY(QFile::link(u"elsewhere"_qs, name));
+    } else {
+        QVERIFY(makeFile(name));
+    }
+    if (old && !age(name)) {
+        // mingw's std::filesystem sets the times of files only.
+        if (kind == u"folder") QSKIP("the time of a folder cannot be set here");
+        QFAIL("cannot set the time");
+    }
+    const QStringList before = hiddenEntries();
+
+    Platform::removeLeftovers(u"page"_qs);
+    QStringList expected = before;
+    if (removed) expected.removeOne(name);
+    QCOMPARE(hiddenEntries(), expected);
+    QCOMPARE(QFileInfo(u"page"_qs).size(), 7);
+    if (kind == u"link") QCOMPARE(QFileInfo(u"elsewhere"_qs).size(), 7);
+}
+
+// A second window's store, between writing its new file and the rename, while this one starts.
+void TestFileSystem::leftoverBeingWrittenStays() {
+    QFile page(u"page"_qs);
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    QCOMPARE(page.write("old"), 3);
+    page.close();
+    std::promise<void> written;
+    std::promise<void> go;
+    auto store = std::async(std::launch::async, [&] {
+        return Platform::replaceFile(u"page"_qs, "new", [&](const Platform::FileInfo&) {
+            written.set_value();
+            go.get_future().wait();
+            return true;
+        });
+    });
+    if (written.get_future().wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        go.set_value();
+        QFAIL("the store never came to its rename");
+    }
+    const QStringList during = hiddenEntries();
+    Platform::removeLeftovers(u"page"_qs);
+    const QStringList after = hiddenEntries();
+    go.set_value();
+    const auto stored = store.get();
+
+    QCOMPARE(during.size(), 2);  // the page and the new file
+    QCOMPARE(after, during);
+    QVERIFY(stored.ok());
+    QVERIFY(!stored.value().refused);
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    QCOMPARE(page.readAll(), QByteArray("new"));
+    QCOMPARE(hiddenEntries(), QStringList{u"page"_qs});
 }
 
 QTEST_GUILESS_MAIN(TestFileSystem)

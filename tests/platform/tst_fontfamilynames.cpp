@@ -27,31 +27,44 @@ void TestFontFamilyNames::everyNameOfTheFamily_data() {
 void TestFontFamilyNames::everyNameOfTheFamily() {
     QFETCH(QString, asked);
     QFETCH(QStringList, expected);
-    QStringList names = FontFamilyNames::of(asked);
-    names.sort();
-    expected.sort();
-    QCOMPARE(names, expected);
+    const QStringList names = Platform::FontFamilyNames::of(asked);
+    // Every name the font gives: fontconfig from 2.15 also decodes a name record the older one
+    // skipped (a garbled "IPAPGothic" on Debian 13), so the family may have more names than these.
+    for (const QString& name : expected) QVERIFY2(names.contains(name), qPrintable(name));
+    // Yet only the family's own: each of its names leads back to the same names, which another
+    // family's name among them would not.
+    for (const QString& name : names) {
+        QStringList again = Platform::FontFamilyNames::of(name);
+        QStringList sorted = names;
+        again.sort();
+        sorted.sort();
+        QCOMPARE(again, sorted);
+    }
 }
 
 void TestFontFamilyNames::notInstalled() {
-    QCOMPARE(FontFamilyNames::of(QStringLiteral("No Such Family Vantrelix")), QStringList());
-    QCOMPARE(FontFamilyNames::of(QString()), QStringList());
+    QCOMPARE(Platform::FontFamilyNames::of(QStringLiteral("No Such Family Vantrelix")),
+             QStringList());
+    QCOMPARE(Platform::FontFamilyNames::of(QString()), QStringList());
 }
 
 // One pass for several names gives each its own family, in the order asked, and nothing for a
 // name no font goes by.
 void TestFontFamilyNames::severalAtOnce() {
-    QList<QStringList> found = FontFamilyNames::ofEach(
-        {QStringLiteral("IPAゴシック"), QStringLiteral("No Such Family Vantrelix"),
-         QStringLiteral("ipapgothic"), QString(), QStringLiteral("IPAPGothic")});
+    const QStringList asked{QStringLiteral("IPAゴシック"),
+                            QStringLiteral("No Such Family Vantrelix"),
+                            QStringLiteral("ipapgothic"), QString(), QStringLiteral("IPAPGothic")};
+    const QList<QStringList> found = Platform::FontFamilyNames::ofEach(asked);
     QCOMPARE(found.size(), 5);
-    for (QStringList& names : found) names.sort();
-    const QStringList proportional{QStringLiteral("IPA Pゴシック"), QStringLiteral("IPAPGothic")};
-    QCOMPARE(found[0], (QStringList{QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック")}));
+    for (qsizetype i = 0; i < asked.size(); ++i)
+        QCOMPARE(found[i], Platform::FontFamilyNames::of(asked[i]));
+    QVERIFY(found[0].contains(QStringLiteral("IPAGothic")));
+    QVERIFY(!found[0].contains(QStringLiteral("IPAPGothic")));
     QCOMPARE(found[1], QStringList());
-    QCOMPARE(found[2], proportional);
+    QVERIFY(found[2].contains(QStringLiteral("IPA Pゴシック")));
+    QVERIFY(!found[2].contains(QStringLiteral("IPAGothic")));
     QCOMPARE(found[3], QStringList());
-    QCOMPARE(found[4], proportional);
+    QCOMPARE(found[4], found[2]);
 }
 
 QTEST_GUILESS_MAIN(TestFontFamilyNames)

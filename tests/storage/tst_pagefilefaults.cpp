@@ -1,6 +1,7 @@
 // What the page store does when a page name is no regular file, a file is too big, or the
 // disk, the folder or the memory fails it. Every fault is real: nodes, links, mounts and limits
 // are made in a temporary folder, never pointed at the system's own.
+#include "FileSystem.h"
 #include "PageFiles.h"
 #include "PageFormat.h"
 #include "PageStore.h"
@@ -10,23 +11,37 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <thread>
 
 #ifdef Q_OS_LINUX
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #endif
 #ifdef Q_OS_WIN
+#include "NativeFile.h"
+
 #include <windows.h>
 #endif
 
@@ -42,10 +57,66 @@ QByteArray native(const QString& path) {
     return QFile::encodeName(path);
 }
 
+// Files and folders named by bytes, which need not be UTF-8: QFile and QDir would read them as
+// other names.
+void makeFolders(const QByteArray& path) {
+    for (qsizetype slash = 0; slash >= 0; slash = path.indexOf('/', slash + 1))
+        if (slash > 0) ::mkdir(path.left(slash).constData(), 0755);
+    QCOMPARE(::mkdir(path.constData(), 0755), 0);
+}
+
+void writeAt(const QByteArray& path, const QByteArray& bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    const ssize_t written = ::write(fd, bytes.constData(), size_t(bytes.size()));
+    ::close(fd);
+    QCOMPARE(written, ssize_t(bytes.size()));
+}
+
+QByteArray readAt(const QByteArray& path) {
+    QByteArray bytes;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "<cannot open>";
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+    ::close(fd);
+    return bytes;
+}
+
+// Every entry under the folder by the bytes of its path: a file's bytes, a link's text, or
+// "folder".
+QMap<QByteArray, QByteArray> tree(const QByteArray& folder = ".") {
+    QMap<QByteArray, QByteArray> found;
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) return found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const QByteArray path = folder == "." ? name : folder + '/' + name;
+        struct stat st {};
+        ::lstat(path.constData(), &st);
+        if (S_ISLNK(st.st_mode)) {
+            char target[4096];
+            const ssize_t length = ::readlink(path.constData(), target, sizeof target);
+            found[path] = "-> " + QByteArray(target, qMax<ssize_t>(length, 0));
+        } else if (S_ISDIR(st.st_mode)) {
+            found[path] = "folder";
+            found.insert(tree(path));
+        } else {
+            found[path] = readAt(path);
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
 // A small tmpfs mounted in the temporary folder, unmounted again however the test ends.
 class SmallDisk {
 public:
-    SmallDisk(const QString& path, const char* options) : path_(path) {
+    // The path is kept absolute: a test that fails inside the mount leaves it the working
+    // folder.
+    SmallDisk(const QString& path, const char* options)
+        : path_(QDir::current().absoluteFilePath(path)) {
         if (!QDir().mkpath(path)) {
             reason_ = u"cannot make the mount point"_qs;
             return;
@@ -76,29 +147,113 @@ private:
 };
 #endif
 
-// Makes a node of the kind at path; the reason when the system refuses, else empty.
-QString makeNode(const QString& kind, const QString& path) {
-    if (kind == u"folder") return QDir().mkdir(path) ? QString() : u"cannot make a folder"_qs;
+#ifdef Q_OS_LINUX
+// A FUSE folder (bindfs) showing another one: a file system on which no file is made without
+// a name. Unmounted however the test ends.
+class FuseFolder {
+public:
+    FuseFolder(const QString& shown, const QString& path)
+        : path_(QDir::current().absoluteFilePath(path)) {
+        if (!QDir().mkpath(shown) || !QDir().mkpath(path)) {
+            reason_ = u"cannot make the folders"_qs;
+            return;
+        }
+        QProcess bindfs;
+        bindfs.start(u"bindfs"_qs, {shown, path});
+        if (!bindfs.waitForFinished(30000) || bindfs.exitStatus() != QProcess::NormalExit ||
+            bindfs.exitCode() != 0) {
+            reason_ = bindfs.error() == QProcess::FailedToStart
+                          ? u"bindfs is not installed (Debian's bindfs)"_qs
+                          : u"FUSE mounts are refused here: "_qs +
+                                QString::fromLocal8Bit(bindfs.readAllStandardError());
+            return;
+        }
+        mounted_ = true;
+    }
+    ~FuseFolder() {
+        if (mounted_ && ::umount2(native(path_), MNT_DETACH) != 0)
+            QProcess::execute(u"fusermount3"_qs, {u"-u"_qs, u"-z"_qs, path_});
+    }
+    FuseFolder(const FuseFolder&) = delete;
+    FuseFolder& operator=(const FuseFolder&) = delete;
+
+    // Empty when mounted.
+    QString refusal() const { return reason_; }
+
+private:
+    QString path_;
+    QString reason_;
+    bool mounted_ = false;
+};
+
+// Sets the time of the last change an hour back.
+bool age(const QString& path) {
+    struct stat st {};
+    if (::stat(native(path), &st) != 0) return false;
+    // Both times given: through bindfs a time left out (UTIME_OMIT) set both to now.
+    const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec - 3600, st.st_mtim.tv_nsec}};
+    return ::utimensat(AT_FDCWD, native(path), times, 0) == 0;
+}
+
+// Runs a tool of Debian's acl or attr package; its standard output, or nothing and why not.
+std::optional<QByteArray> run(const QString& program, const QStringList& arguments,
+                              QString* why = nullptr) {
+    QProcess process;
+    process.start(program, arguments);
+    if (process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+        process.exitCode() == 0)
+        return process.readAllStandardOutput();
+    if (why)
+        *why = u"%1 %2: %3"_qs.arg(program, arguments.join(u' '),
+                                   process.error() == QProcess::FailedToStart
+                                       ? u"not installed (Debian's acl and attr packages)"_qs
+                                       : QString::fromLocal8Bit(process.readAllStandardError()));
+    return std::nullopt;
+}
+
+// From now on fsetxattr fails in this process as on a file system whose new files take no
+// extended attributes. A filter for the one system call; the process cannot lift it again.
+bool refuseAttributes() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsetxattr, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{sizeof filter / sizeof *filter, filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+#endif
+
+// What stands at the page name, or at the end of the link there.
+enum class Node { Pipe, Socket, CharDevice, BlockDevice, Folder, LinkLoop, LinkToItself };
+
+// Makes a node of the kind at path, named as in "a named pipe"; the reason when the system
+// refuses, else empty.
+QString makeNode(Node kind, const char* name, const QString& path) {
+    if (kind == Node::Folder) return QDir().mkdir(path) ? QString() : u"cannot make a folder"_qs;
 #ifdef Q_OS_LINUX
     int result = -1;
-    if (kind == u"pipe") {
+    if (kind == Node::Pipe) {
         result = ::mkfifo(native(path), 0644);
-    } else if (kind == u"socket") {
+    } else if (kind == Node::Socket) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, native(path).constData(), sizeof address.sun_path - 1);
         result = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
         ::close(fd);
-    } else if (kind == u"char") {
+    } else if (kind == Node::CharDevice) {
         result = ::mknod(native(path), S_IFCHR | 0644, kUnusedCharDevice);
-    } else if (kind == u"block") {
+    } else if (kind == Node::BlockDevice) {
         result = ::mknod(native(path), S_IFBLK | 0644, kUnusedBlockDevice);
     }
     if (result == 0) return {};
-    return u"cannot make a %1 here (%2)"_qs.arg(kind, QString::fromLocal8Bit(std::strerror(errno)));
+    return u"cannot make %1 here (%2)"_qs.arg(QLatin1String(name),
+                                              QString::fromLocal8Bit(std::strerror(errno)));
 #else
-    return u"no %1 on this system"_qs.arg(kind);
+    return u"no %1 on this system"_qs.arg(QLatin1String(name));
 #endif
 }
 
@@ -121,6 +276,8 @@ QMap<QString, QString> snapshot() {
 
 }  // namespace
 
+Q_DECLARE_METATYPE(Node)
+
 class TestPageFileFaults : public QObject {
     Q_OBJECT
 private slots:
@@ -130,18 +287,34 @@ private slots:
     void notRegularFiles_data();
     void notRegularFiles();
     void danglingLinkNamesTarget();
+    void startUpWritesOnlyInPageFolder();
+    void linksFollowedAsTheSystemDoes_data();
+    void linksFollowedAsTheSystemDoes();
     void sizeLimit_data();
     void sizeLimit();
     void sizeThatLies();
     void storeOverLimit();
     void storeKeepsOwnerAndMode_data();
     void storeKeepsOwnerAndMode();
+    void storeKeepsAttributes();
+    void readOnlyFileIsLeftAlone_data();
+    void readOnlyFileIsLeftAlone();
+    void storeKeepsAclAndXattrs_data();
+    void storeKeepsAclAndXattrs();
+    void storeAddsNoAcl();
     void newFileTakesUmask();
+    void killedStoreLeavesNothing_data();
+    void killedStoreLeavesNothing();
     void diskFull();
+    void noMoreFiles();
     void readOnlyDisk();
     void folderRefusesWriting();
     void folderGone();
+    void fileInUse_data();
     void fileInUse();
+    void readOnlyFile();
+    void newFileHiddenUntilRenamed();
+    void heldNewFileRemoved();
     void outOfMemory();
 
 private:
@@ -158,38 +331,40 @@ void TestPageFileFaults::cleanup() {
 }
 
 void TestPageFileFaults::notRegularFiles_data() {
-    QTest::addColumn<QString>("node");  // what stands at the page name or the link's end
+    QTest::addColumn<Node>("node");
+    QTest::addColumn<QByteArray>("name");  // of the node, as the message names it
     QTest::addColumn<bool>("throughLink");
     QTest::addColumn<QString>("reason");  // %DIR% stands for the row's own temporary folder
 
     const QString linked = u"pvx3.txt is a symbolic link to %1/node, which is %2, not a file"_qs;
     const struct {
         const char* row;
-        const char* node;
+        Node node;
         const char* kind;
     } kinds[] = {
-        {"named pipe", "pipe", "a named pipe"},
-        {"socket", "socket", "a socket"},
-        {"character device", "char", "a character device"},
-        {"block device", "block", "a block device"},
-        {"folder", "folder", "a folder"},
+        {"named pipe", Node::Pipe, "a named pipe"},
+        {"socket", Node::Socket, "a socket"},
+        {"character device", Node::CharDevice, "a character device"},
+        {"block device", Node::BlockDevice, "a block device"},
+        {"folder", Node::Folder, "a folder"},
     };
     for (const auto& k : kinds) {
-        QTest::newRow(k.row) << QString::fromLatin1(k.node) << false
+        QTest::newRow(k.row) << k.node << QByteArray(k.kind) << false
                              << u"pvx3.txt is %1, not a file"_qs.arg(QLatin1String(k.kind));
         QTest::newRow(qPrintable(u"link to a "_qs + QLatin1String(k.row)))
-            << QString::fromLatin1(k.node) << true
+            << k.node << QByteArray(k.kind) << true
             << linked.arg(u"%DIR%"_qs, QLatin1String(k.kind));
     }
     const QString loop =
         u"pvx3.txt is a symbolic link that leads in a loop (or through too many links); remove "
         "it or point it at a file"_qs;
-    QTest::newRow("link loop") << u"loop"_qs << true << loop;
-    QTest::newRow("link to itself") << u"self"_qs << true << loop;
+    QTest::newRow("link loop") << Node::LinkLoop << QByteArray() << true << loop;
+    QTest::newRow("link to itself") << Node::LinkToItself << QByteArray() << true << loop;
 }
 
 void TestPageFileFaults::notRegularFiles() {
-    QFETCH(QString, node);
+    QFETCH(Node, node);
+    QFETCH(QByteArray, name);
     QFETCH(bool, throughLink);
     QFETCH(QString, reason);
     reason.replace(u"%DIR%"_qs, QDir::currentPath());
@@ -197,13 +372,14 @@ void TestPageFileFaults::notRegularFiles() {
     if (throughLink) QSKIP("QFile::link makes a shell shortcut on Windows, not a symbolic link");
 #endif
 
-    if (node == u"loop") {
+    if (node == Node::LinkLoop) {
         QVERIFY(QFile::link(u"pvx3.txt"_qs, u"node"_qs));
         QVERIFY(QFile::link(u"node"_qs, u"pvx3.txt"_qs));
-    } else if (node == u"self") {
+    } else if (node == Node::LinkToItself) {
         QVERIFY(QFile::link(u"pvx3.txt"_qs, u"pvx3.txt"_qs));
     } else {
-        const QString refused = makeNode(node, throughLink ? u"node"_qs : u"pvx3.txt"_qs);
+        const QString refused =
+            makeNode(node, name.constData(), throughLink ? u"node"_qs : u"pvx3.txt"_qs);
         if (!refused.isEmpty()) QSKIP(qPrintable(refused));
         if (throughLink) QVERIFY(QFile::link(u"node"_qs, u"pvx3.txt"_qs));
     }
@@ -232,29 +408,193 @@ void TestPageFileFaults::danglingLinkNamesTarget() {
 #endif
     QVERIFY(QDir().mkdir(u"shared"_qs));
     QVERIFY(QFile::link(u"shared/page.txt"_qs, u"pvx2.txt"_qs));
+    const QString target = QDir::current().absoluteFilePath(u"shared/page.txt"_qs);
     const auto loaded = PageStore().loadPage(2);
     QVERIFY(!loaded.ok());
     QCOMPARE(loaded.error().message(),
              about(2, "cannot be read: ") +
-                 u"pvx2.txt is a symbolic link to %1/shared/page.txt, which does not exist"_qs.arg(
-                     QDir::currentPath()));
+                 u"pvx2.txt is a symbolic link to %1, which does not exist"_qs.arg(target));
+    QCOMPARE(loaded.error().kind, PageError::Kind::Failed);  // a link is there
 
-    // As before: start-up creates the target, and the link stays.
-    QCOMPARE(messages(PageStore().ensurePageFiles()), QStringList());
+    // Start-up only reports it; a store, which the user asks for, creates the target.
+    const QString leftAlone =
+        u"pvx%1.txt is a symbolic link to %2, which does not exist; start-up creates no file "
+        "through a link: point the link at a page file, or remove the link and start the "
+        "program again for a blank page here"_qs;
+    QCOMPARE(messages(PageStore().ensurePageFiles()),
+             QStringList{about(2, "cannot be created: ") + leftAlone.arg(2).arg(target)});
+    QCOMPARE(entries(u"shared"_qs), QStringList());
+    QCOMPARE(messageOf(PageStore().savePage(2, sampleRecord())), QString());
     QVERIFY(QFileInfo(u"pvx2.txt"_qs).isSymLink());
-    QCOMPARE(readBytes(u"shared/page.txt"_qs), crlf(18));
+    QCOMPARE(readBytes(u"shared/page.txt"_qs), PageFormat::writePage(sampleRecord()).value());
     QCOMPARE(entries(u"shared"_qs), QStringList{u"page.txt"_qs});
 
     // A target in a folder that does not exist cannot be created; the message says where.
     QVERIFY(QFile::remove(u"pvx4.txt"_qs));
     QVERIFY(QFile::link(u"nowhere/page.txt"_qs, u"pvx4.txt"_qs));
-    const QString target = QDir::current().absoluteFilePath(u"nowhere/page.txt"_qs);
-    const QString reason =
-        u"pvx4.txt is a symbolic link to %1, in a folder that does not exist"_qs.arg(target);
-    QCOMPARE(messageOf(PageStore().savePage(4, sampleRecord())),
-             about(4, "cannot be stored: ") + reason);
+    const QString nowhere = QDir::current().absoluteFilePath(u"nowhere/page.txt"_qs);
+    QCOMPARE(
+        messageOf(PageStore().savePage(4, sampleRecord())),
+        about(4, "cannot be stored: ") +
+            u"pvx4.txt is a symbolic link to %1, in a folder that does not exist"_qs.arg(nowhere));
     QCOMPARE(messages(PageStore().ensurePageFiles()),
-             QStringList{about(4, "cannot be created: ") + reason});
+             QStringList{about(4, "cannot be created: ") + leftAlone.arg(4).arg(nowhere)});
+}
+
+void TestPageFileFaults::startUpWritesOnlyInPageFolder() {
+#ifdef Q_OS_LINUX
+    // A page folder someone else prepared, with links out of it to a file of nobody's, mode
+    // 0600 and empty, and to names that do not exist; and a hard link to another such file.
+    const bool root = ::geteuid() == 0;
+    QVERIFY(QDir().mkdir(u"victim"_qs));
+    QVERIFY(QDir().mkdir(u"pages"_qs));
+    for (const char* name : {"victim/empty.conf", "victim/other.conf"}) {
+        writeAt(name, {});
+        if (root) QCOMPARE(::chown(name, 65534, 65534), 0);
+        QCOMPARE(::chmod(name, 0600), 0);
+    }
+    QCOMPARE(::symlink("../victim/empty.conf", "pages/pvx1.txt"), 0);
+    QCOMPARE(::symlink("../victim/missing.conf", "pages/pvx2.txt"), 0);
+    QCOMPARE(::symlink("../victim/gone/missing.conf", "pages/pvx3.txt"), 0);
+    QCOMPARE(::link("victim/other.conf", "pages/pvx4.txt"), 0);
+    const auto described = [](const QByteArray& folder) {
+        QStringList lines;
+        for (const QByteArray& path : tree(folder).keys()) {
+            struct stat st {};
+            ::lstat(path.constData(), &st);
+            lines << u"%1 inode %2 mode %3 owner %4:%5 size %6 time %7.%8"_qs
+                         .arg(QString::fromLatin1(path))
+                         .arg(st.st_ino)
+                         .arg(st.st_mode, 0, 8)
+                         .arg(st.st_uid)
+                         .arg(st.st_gid)
+                         .arg(st.st_size)
+                         .arg(st.st_mtim.tv_sec)
+                         .arg(st.st_mtim.tv_nsec);
+        }
+        return lines;
+    };
+    const QStringList victim = described("victim");
+    const QString victimPath = QDir::current().absoluteFilePath(u"victim"_qs);
+
+    QVERIFY(QDir::setCurrent(u"pages"_qs));
+    const QString tail =
+        u"start-up %1 no file through a link: point the link at a page file, or remove the link "
+        "and start the program again for a blank page here"_qs;
+    const QString link = u"pvx%1.txt is a symbolic link to %2/%3, which %4; "_qs;
+    QCOMPARE(messages(PageStore().ensurePageFiles()),
+             (QStringList{
+                 about(1, "cannot be created: ") +
+                     link.arg(1).arg(victimPath, u"empty.conf"_qs, u"is an empty file"_qs) +
+                     tail.arg(u"fills"_qs),
+                 about(2, "cannot be created: ") +
+                     link.arg(2).arg(victimPath, u"missing.conf"_qs, u"does not exist"_qs) +
+                     tail.arg(u"creates"_qs),
+                 about(3, "cannot be created: ") +
+                     link.arg(3).arg(victimPath, u"gone/missing.conf"_qs, u"does not exist"_qs) +
+                     tail.arg(u"creates"_qs),
+             }));
+    QVERIFY(QDir::setCurrent(u".."_qs));
+    QCOMPARE(described("victim"), victim);
+    // The empty file in the page folder itself has the template, under a name of its own now.
+    QCOMPARE(readAt("pages/pvx4.txt"), crlf(18));
+    QCOMPARE(readAt("pages/pvx5.txt"), crlf(18));
+    QCOMPARE(tree("pages").keys(),
+             (QByteArrayList{"pages/pvx1.txt", "pages/pvx2.txt", "pages/pvx3.txt", "pages/pvx4.txt",
+                             "pages/pvx5.txt"}));
+
+    // A store, which the user asks for, writes through the link and keeps owner and mode.
+    QVERIFY(QDir::setCurrent(u"pages"_qs));
+    QCOMPARE(messageOf(PageStore().savePage(1, sampleRecord())), QString());
+    QVERIFY(QDir::setCurrent(u".."_qs));
+    QCOMPARE(readAt("victim/empty.conf"), PageFormat::writePage(sampleRecord()).value());
+    struct stat st {};
+    QCOMPARE(::stat("victim/empty.conf", &st), 0);
+    QCOMPARE(st.st_mode & 07777, 0600u);
+    if (root) QCOMPARE(st.st_uid, uid_t(65534));
+    QVERIFY(QFileInfo(u"pages/pvx1.txt"_qs).isSymLink());
+#else
+    QSKIP("needs POSIX symbolic links, owners and modes");
+#endif
+}
+
+void TestPageFileFaults::linksFollowedAsTheSystemDoes_data() {
+    QTest::addColumn<QByteArrayList>("layout");  // "folder path", "file path", "link path text"
+    QTest::addColumn<QByteArray>("page");        // the file the system opens for pvx1.txt
+
+    // ".." after a linked folder leads up from where that folder is; read as text it would
+    // lead to the unrelated target.txt here.
+    QTest::newRow(".. after a linked folder")
+        << QByteArrayList{"folder elsewhere/sub", "file elsewhere/target.txt", "file target.txt",
+                          "link lnkdir elsewhere/sub", "link pvx1.txt lnkdir/../target.txt"}
+        << QByteArray("elsewhere/target.txt");
+    // A link inside a linked folder, read in the folder it really is in; as text its target
+    // would be in a folder that does not exist.
+    QTest::newRow("chain through a linked folder")
+        << QByteArrayList{"folder far/a/b",
+                          "folder far/c",
+                          "file far/c/page.txt",
+                          "link linked far/a/b",
+                          "link far/a/b/page.txt ../../c/page.txt",
+                          "link pvx1.txt linked/page.txt"}
+        << QByteArray("far/c/page.txt");
+    // Decoded and encoded again, the name would have U+FFFD in place of the byte 0xFF.
+    QTest::newRow("target named in bytes that are not UTF-8")
+        << QByteArrayList{"file bad\xFFname.txt", "link pvx1.txt bad\xFFname.txt"}
+        << QByteArray("bad\xFFname.txt");
+}
+
+void TestPageFileFaults::linksFollowedAsTheSystemDoes() {
+#ifdef Q_OS_LINUX
+    QFETCH(QByteArrayList, layout);
+    QFETCH(QByteArray, page);
+    int files = 0;
+    for (const QByteArray& step : layout) {
+        const QByteArrayList words = step.split(' ');
+        if (words[0] == "folder") {
+            makeFolders(words[1]);
+        } else if (words[0] == "file") {
+            PageRecord record;
+            record.entry(1) = u"file %1"_qs.arg(++files);
+            writeAt(words[1], PageFormat::writePage(record).value());
+        } else {
+            QCOMPARE(::symlink(words[2].constData(), words[1].constData()), 0);
+        }
+    }
+    const auto before = tree();
+    QVERIFY(before.contains(page));
+
+    PageStore store;
+    PageStamp stamp;
+    const auto loaded = store.loadPage(1, &stamp);
+    QVERIFY(loaded.ok());
+    QCOMPARE(loaded.value(), PageFormat::readPage(before[page]).value());
+    // With the stamp the file is found unchanged; without it, as after Overwrite, the same
+    // file is written again. Nothing else changes, and the links stay.
+    PageStamp written;
+    QCOMPARE(messageOf(store.savePage(1, sampleRecord(), &stamp, &written)), QString());
+    QVERIFY(written.exists);
+    PageRecord again = sampleRecord();
+    again.entry(2) = u"again"_qs;
+    QCOMPARE(messageOf(store.savePage(1, again)), QString());
+    auto expected = before;
+    expected[page] = PageFormat::writePage(again).value();
+    const auto after = tree();
+    QCOMPARE(after.keys(), expected.keys());
+    QCOMPARE(after, expected);
+
+    // Messages name the file the system opens.
+    QCOMPARE(::unlink(page.constData()), 0);
+    const QByteArray real = native(QDir::currentPath()) + '/' + page;
+    const auto missing = store.loadPage(1);
+    QVERIFY(!missing.ok());
+    QCOMPARE(missing.error().message(),
+             about(1, "cannot be read: ") +
+                 u"pvx1.txt is a symbolic link to %1, which does not exist"_qs.arg(
+                     QFile::decodeName(real)));
+#else
+    QSKIP("needs POSIX symbolic links");
+#endif
 }
 
 void TestPageFileFaults::sizeLimit_data() {
@@ -319,7 +659,6 @@ void TestPageFileFaults::storeKeepsOwnerAndMode_data() {
     QTest::addColumn<uint>("mode");
     QTest::addColumn<bool>("link");
 
-    QTest::newRow("000") << 0000u << false;
     QTest::newRow("604") << 0604u << false;
     QTest::newRow("640") << 0640u << false;
     QTest::newRow("set-user-ID 4755") << 04755u << false;
@@ -358,17 +697,290 @@ void TestPageFileFaults::storeKeepsOwnerAndMode() {
 #endif
 }
 
+// Windows has no owner and mode to keep, but the attributes a user sets.
+void TestPageFileFaults::storeKeepsAttributes() {
+#ifdef Q_OS_WIN
+    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    constexpr DWORD kSet = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    QVERIFY(SetFileAttributesW(L"pvx1.txt", kSet));
+    if ((GetFileAttributesW(L"pvx1.txt") & kSet) != kSet)
+        QSKIP("this file system keeps no such attributes");
+
+    QCOMPARE(messageOf(PageStore().savePage(1, sampleRecord())), QString());
+    QCOMPARE(GetFileAttributesW(L"pvx1.txt") & kSet, kSet);
+    QCOMPARE(readBytes(u"pvx1.txt"_qs), PageFormat::writePage(sampleRecord()).value());
+    QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
+#else
+    QSKIP("file attributes are Windows'");
+#endif
+}
+
+void TestPageFileFaults::readOnlyFileIsLeftAlone_data() {
+    QTest::addColumn<uint>("mode");  // Windows: the read-only attribute instead
+    QTest::addColumn<bool>("link");
+    // Root may write any file whose mode grants anyone writing; to root such a file is no
+    // read-only page.
+    QTest::addColumn<bool>("rootWrites");
+#ifdef Q_OS_WIN
+    QTest::newRow("read-only attribute") << 0u << false << false;
+#else
+    QTest::newRow("444") << 0444u << false << false;
+    QTest::newRow("000") << 0000u << false << false;
+    QTest::newRow("555") << 0555u << false << false;
+    QTest::newRow("464, only the group may write") << 0464u << false << true;
+    QTest::newRow("444 through a link") << 0444u << true << false;
+#endif
+}
+
+void TestPageFileFaults::readOnlyFileIsLeftAlone() {
+    QFETCH(uint, mode);
+    QFETCH(bool, link);
+    QFETCH(bool, rootWrites);
+    const QString file = link ? u"target.txt"_qs : u"pvx1.txt"_qs;
+    const QByteArray page = PageFormat::writePage(sampleRecord()).value();
+    writeBytes(file, page);
+    writeBytes(u"pvx2.txt"_qs, {});
+    if (link) QVERIFY(QFile::link(file, u"pvx1.txt"_qs));
+#ifdef Q_OS_WIN
+    Q_UNUSED(mode);
+    Q_UNUSED(rootWrites);
+    const bool refused = true;
+    const bool readable = true;
+    for (const wchar_t* name : {L"pvx1.txt", L"pvx2.txt"})
+        QVERIFY(SetFileAttributesW(name, FILE_ATTRIBUTE_READONLY));
+    const auto how = [](const QString&) {
+        return u"clear \"Read-only\" in the file's Properties (right-click it in Explorer) and try "
+               "again"_qs;
+    };
+#else
+    const bool root = ::geteuid() == 0;
+    const bool refused = !(rootWrites && root);
+    const bool readable = root || mode & 0400;
+    for (const QString& name : {file, u"pvx2.txt"_qs}) QCOMPARE(::chmod(native(name), mode), 0);
+    const auto how = [](const QString& name) {
+        return u"give yourself write permission on it, for example with chmod u+w %1 in that "
+               "folder"_qs.arg(name);
+    };
+#endif
+    const auto before = snapshot();
+    PageRecord changed = sampleRecord();
+    changed.entry(2) = u"changed"_qs;
+    const QString stored = messageOf(PageStore().savePage(1, changed));
+    // Start-up gives an empty page file the blank template, but not a read-only one.
+    const QStringList created = messages(PageStore().ensurePageFiles());
+    auto after = snapshot();
+    for (const int page : {3, 4, 5}) after.remove(PageStore::pageFileName(page));
+    const auto loaded = PageStore().loadPage(1);
+#ifdef Q_OS_WIN
+    for (const wchar_t* name : {L"pvx1.txt", L"pvx2.txt"}) {
+        QVERIFY(GetFileAttributesW(name) & FILE_ATTRIBUTE_READONLY);
+        SetFileAttributesW(name, FILE_ATTRIBUTE_NORMAL);
+    }
+#else
+    for (const QString& name : {file, u"pvx2.txt"_qs}) ::chmod(native(name), 0644);
+#endif
+    if (!refused) {
+        QCOMPARE(loaded.value(), changed);
+        QCOMPARE(stored, QString());
+        QCOMPARE(created, QStringList());
+        return;
+    }
+    const auto reason = [&](int n) {
+        return u"the file is read-only; to allow changes, "_qs + how(PageStore::pageFileName(n));
+    };
+    QCOMPARE(stored, about(1, "cannot be stored: ") + reason(1));
+    QCOMPARE(created, QStringList{about(2, "cannot be created: ") + reason(2)});
+    // Nothing was replaced, not even by a file of the same bytes, and nothing was left beside.
+    QCOMPARE(after, before);
+    QCOMPARE(readBytes(file), page);
+    QCOMPARE(readBytes(u"pvx2.txt"_qs), QByteArray());
+    // The page is still shown.
+    if (readable) QCOMPARE(loaded.value(), sampleRecord());
+}
+
+void TestPageFileFaults::storeKeepsAclAndXattrs_data() {
+    QTest::addColumn<bool>("refused");  // the new file takes no extended attributes
+    QTest::newRow("copied to the new file") << false;
+    QTest::newRow("refused: the mode raises no one's permission") << true;
+}
+
+void TestPageFileFaults::storeKeepsAclAndXattrs() {
+#ifdef Q_OS_LINUX
+    QFETCH(bool, refused);
+    // tmpfs took no user.* attributes before Linux 6.6: then a folder of the build tree.
+    std::unique_ptr<QTemporaryDir> elsewhere;
+    const auto prepare = [] {
+        writeBytes(u"pvx1.txt"_qs, crlf(18));
+        QString why;
+        if (::chmod("pvx1.txt", 0640) != 0 ||
+            !run(u"setfacl"_qs, {u"-m"_qs, u"u:nobody:rw-,g::r--,m::rw-"_qs, u"pvx1.txt"_qs},
+                 &why) ||
+            !run(u"setfattr"_qs,
+                 {u"-n"_qs, u"user.origin"_qs, u"-v"_qs, u"kept"_qs, u"pvx1.txt"_qs}, &why))
+            return why.isEmpty() ? u"chmod failed"_qs : why;
+        return QString();
+    };
+    QString refusal = prepare();
+    if (!refusal.isEmpty()) {
+        elsewhere = std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath() +
+                                                    u"/xattrs-XXXXXX"_qs);
+        QVERIFY(elsewhere->isValid() && QDir::setCurrent(elsewhere->path()));
+        const QString again = prepare();
+        if (!again.isEmpty())
+            QSKIP(
+                qPrintable(u"neither the temporary folder nor the build tree takes ACLs and "
+                           "user attributes here: "_qs +
+                           again));
+    }
+    const auto acl = [] {
+        return run(u"getfacl"_qs, {u"--omit-header"_qs, u"pvx1.txt"_qs}).value_or("<failed>");
+    };
+    const QByteArray before = acl();
+    // The owning group reads only; the mode's group bits are the mask, rw-.
+    QVERIFY2(before.contains("user:nobody:rw-\ngroup::r--\nmask::rw-\nother::---"),
+             before.constData());
+    struct stat st {};
+    QCOMPARE(::stat("pvx1.txt", &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0660u);
+
+    if (refused) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (!refuseAttributes()) ::_exit(2);
+            ::_exit(PageStore().savePage(1, sampleRecord()).ok() ? 0 : 1);
+        }
+        int status = -1;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 2) QSKIP("seccomp filters are refused here");
+        QCOMPARE(WEXITSTATUS(status), 0);
+    } else {
+        QCOMPARE(messageOf(PageStore().savePage(1, sampleRecord())), QString());
+    }
+    QCOMPARE(readBytes(u"pvx1.txt"_qs), PageFormat::writePage(sampleRecord()).value());
+    QCOMPARE(::stat("pvx1.txt", &st), 0);
+    const auto origin =
+        run(u"getfattr"_qs, {u"--only-values"_qs, u"-n"_qs, u"user.origin"_qs, u"pvx1.txt"_qs});
+    if (refused) {
+        // The named user loses access, and no one gains any.
+        QCOMPARE(acl(), QByteArray("user::rw-\ngroup::r--\nother::---\n\n"));
+        QCOMPARE(st.st_mode & 0777, 0640u);
+        QVERIFY(!origin);
+    } else {
+        QCOMPARE(acl(), before);
+        QCOMPARE(st.st_mode & 0777, 0660u);
+        QCOMPARE(origin.value_or("<missing>"), QByteArray("kept"));
+    }
+    QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
+    if (elsewhere) QVERIFY(QDir::setCurrent(dir_->path()));
+#else
+    QSKIP("needs POSIX ACLs and extended attributes");
+#endif
+}
+
+// A new file takes the folder's default ACL; the page had none, and keeps none.
+void TestPageFileFaults::storeAddsNoAcl() {
+#ifdef Q_OS_LINUX
+    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    QCOMPARE(::chmod("pvx1.txt", 0600), 0);
+    QString why;
+    if (!run(u"setfacl"_qs, {u"-d"_qs, u"-m"_qs, u"u:nobody:rw-"_qs, u"."_qs}, &why))
+        QSKIP(qPrintable(why));
+    const auto acl = [] {
+        return run(u"getfacl"_qs, {u"--omit-header"_qs, u"pvx1.txt"_qs}).value_or("<failed>");
+    };
+    QCOMPARE(acl(), QByteArray("user::rw-\ngroup::---\nother::---\n\n"));
+    QCOMPARE(messageOf(PageStore().savePage(1, sampleRecord())), QString());
+    QCOMPARE(acl(), QByteArray("user::rw-\ngroup::---\nother::---\n\n"));
+    QCOMPARE(QFileInfo(u"pvx1.txt"_qs).permissions(),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+#else
+    QSKIP("needs POSIX ACLs");
+#endif
+}
+
 void TestPageFileFaults::newFileTakesUmask() {
 #ifdef Q_OS_LINUX
     const mode_t saved = ::umask(027);
-    const Status status = PageStore().savePage(1, sampleRecord());
+    const Result<void> stored = PageStore().savePage(1, sampleRecord());
     ::umask(saved);
-    QCOMPARE(messageOf(status), QString());
+    QCOMPARE(messageOf(stored), QString());
     QCOMPARE(QFileInfo(u"pvx1.txt"_qs).permissions(), QFile::ReadOwner | QFile::WriteOwner |
                                                           QFile::ReadUser | QFile::WriteUser |
                                                           QFile::ReadGroup);
 #else
     QSKIP("needs a umask");
+#endif
+}
+
+void TestPageFileFaults::killedStoreLeavesNothing_data() {
+    QTest::addColumn<bool>("fuse");          // a FUSE folder, where no file is without a name
+    QTest::addColumn<bool>("whileWriting");  // else right before the rename
+    QTest::addColumn<bool>("leftover");      // the new file is there after the kill
+
+    // Without a name the new file goes with the process.
+    QTest::newRow("local folder, killed while writing") << false << true << false;
+    QTest::newRow("local folder, killed before the rename") << false << false << true;
+    QTest::newRow("FUSE folder, killed while writing") << true << true << true;
+    QTest::newRow("FUSE folder, killed before the rename") << true << false << true;
+}
+
+void TestPageFileFaults::killedStoreLeavesNothing() {
+#ifdef Q_OS_LINUX
+    QFETCH(bool, fuse);
+    QFETCH(bool, whileWriting);
+    QFETCH(bool, leftover);
+    std::unique_ptr<FuseFolder> folder;
+    if (fuse) {
+        folder = std::make_unique<FuseFolder>(u"shown"_qs, u"fuse"_qs);
+        if (!folder->refusal().isEmpty()) QSKIP(qPrintable(folder->refusal()));
+        QVERIFY(QDir::setCurrent(u"fuse"_qs));
+    }
+    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    PageRecord big;
+    big.entry(kMemoEntry) = QString(300'000, u'm');
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        if (whileWriting) {
+            // SIGXFSZ ends the process at the write that passes 100 kB.
+            ::signal(SIGXFSZ, SIG_DFL);
+            rlimit size{};
+            ::getrlimit(RLIMIT_FSIZE, &size);
+            size.rlim_cur = 100'000;
+            ::setrlimit(RLIMIT_FSIZE, &size);
+            PageStore().savePage(1, big);
+        } else {
+            Platform::replaceFile(u"pvx1.txt"_qs, PageFormat::writePage(big).value(),
+                                  [](const Platform::FileInfo&) {
+                                      ::raise(SIGKILL);
+                                      return true;
+                                  });
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), whileWriting ? SIGXFSZ : SIGKILL);
+    const QStringList left = entries().filter(QRegularExpression(u"^\\.pvx1\\.txt\\."_qs));
+    QCOMPARE(left.size(), leftover ? 1 : 0);
+    QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
+
+    // Start-up keeps what may be a second window's store under way, and removes it once it
+    // has not changed for minutes.
+    QCOMPARE(messages(PageStore().ensurePageFiles()), QStringList());
+    QCOMPARE(entries().filter(QRegularExpression(u"^\\.pvx1\\.txt\\."_qs)), left);
+    for (const QString& name : left) QVERIFY(age(name));
+    QCOMPARE(messages(PageStore().ensurePageFiles()), QStringList());
+    QCOMPARE(entries(), (QStringList{u"pvx1.txt"_qs, u"pvx2.txt"_qs, u"pvx3.txt"_qs, u"pvx4.txt"_qs,
+                                     u"pvx5.txt"_qs}));
+    QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
+    QVERIFY(QDir::setCurrent(dir_->path()));
+#else
+    QSKIP("needs fork, signals and FUSE");
 #endif
 }
 
@@ -385,6 +997,36 @@ void TestPageFileFaults::diskFull() {
                  u"there is no space left on the disk; make room and try again"_qs);
     QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
     QCOMPARE(entries().size(), 5);
+    QVERIFY(QDir::setCurrent(dir_->path()));
+#else
+    QSKIP("needs a tmpfs mount");
+#endif
+}
+
+// Room on the disk, as df shows it, but no inode left for a new file.
+void TestPageFileFaults::noMoreFiles() {
+#ifdef Q_OS_LINUX
+    SmallDisk disk(u"disk"_qs, "size=1m,nr_inodes=16");
+    if (!disk.refusal().isEmpty()) QSKIP(qPrintable(disk.refusal()));
+    QVERIFY(QDir::setCurrent(u"disk"_qs));
+    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    int fillers = 0;
+    for (; fillers < 100; ++fillers) {
+        const QByteArray name = "filler" + QByteArray::number(fillers);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) break;
+        ::close(fd);
+    }
+    QVERIFY(errno == ENOSPC && fillers < 100);
+    const QString reason =
+        u"the file system can hold no more files, though there is space on the disk; delete "
+        "files you no longer need on it and try again"_qs;
+    QCOMPARE(messageOf(PageStore().savePage(1, sampleRecord())),
+             about(1, "cannot be stored: ") + reason);
+    const auto failures = PageStore().ensurePageFiles();
+    QCOMPARE(failures.size(), 4);
+    QCOMPARE(failures.first().message(), about(2, "cannot be created: ") + reason);
+    QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
     QVERIFY(QDir::setCurrent(dir_->path()));
 #else
     QSKIP("needs a tmpfs mount");
@@ -417,13 +1059,13 @@ void TestPageFileFaults::folderRefusesWriting() {
     // Root may write in any folder but an immutable one; others are kept out by the mode.
     const bool immutable = ::geteuid() == 0 && setImmutable(u"."_qs, true);
     if (!immutable) QCOMPARE(::chmod(".", 0555), 0);
-    const Status status = PageStore().savePage(1, sampleRecord());
+    const Result<void> stored = PageStore().savePage(1, sampleRecord());
     if (immutable)
         setImmutable(u"."_qs, false);
     else
         ::chmod(".", 0700);
     if (!immutable && ::geteuid() == 0) QSKIP("root, and no immutable folders here");
-    QCOMPARE(messageOf(status),
+    QCOMPARE(messageOf(stored),
              about(1, "cannot be stored: ") +
                  u"permission denied; the file or its folder does not allow it"_qs);
     QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
@@ -439,6 +1081,8 @@ void TestPageFileFaults::folderGone() {
     const QString folder = QDir::currentPath();
     PageStore store;
     QCOMPARE(messages(store.ensurePageFiles()), QStringList());
+    PageStamp stamp;
+    QVERIFY(store.loadPage(2, &stamp).ok());
     QVERIFY(QDir(folder).removeRecursively());
 
     const QString reason =
@@ -447,8 +1091,13 @@ void TestPageFileFaults::folderGone() {
     const auto loaded = store.loadPage(1);
     QVERIFY(!loaded.ok());
     QCOMPARE(loaded.error().message(), about(1, "cannot be read: ", folder) + reason);
+    QCOMPARE(loaded.error().kind, PageError::Kind::Failed);  // gone with its folder
     QCOMPARE(messageOf(store.savePage(1, sampleRecord())),
              about(1, "cannot be stored: ", folder) + reason);
+    // Not "another program deleted the file", which offers to overwrite it.
+    const Result<void> stored = store.savePage(2, sampleRecord(), &stamp);
+    QCOMPARE(messageOf(stored), about(2, "cannot be stored: ", folder) + reason);
+    QCOMPARE(stored.error().kind, PageError::Kind::Failed);
     const auto failures = store.ensurePageFiles();
     QCOMPARE(failures.size(), 5);
     QCOMPARE(failures.first().message(), about(1, "cannot be created: ", folder) + reason);
@@ -483,25 +1132,154 @@ void TestPageFileFaults::outOfMemory() {
 #endif
 }
 
+void TestPageFileFaults::fileInUse_data() {
+    QTest::addColumn<uint>("share");  // what the other program lets others do meanwhile
+    QTest::addColumn<int>("heldMs");  // how long it holds the file; 0: all through the store
+    QTest::addColumn<bool>("readable");
+
+#ifdef Q_OS_WIN
+    QTest::newRow("shares nothing, held throughout") << 0u << 0 << false;
+    QTest::newRow("shares reading, held throughout") << uint(FILE_SHARE_READ) << 0 << true;
+    QTest::newRow("shares nothing, 0.3 s") << 0u << 300 << false;
+    QTest::newRow("shares reading, 0.3 s") << uint(FILE_SHARE_READ) << 300 << true;
+    QTest::newRow("shares reading and deleting, 0.3 s")
+        << uint(FILE_SHARE_READ | FILE_SHARE_DELETE) << 300 << true;
+#else
+    QTest::newRow("not Windows") << 0u << 0 << false;
+#endif
+}
+
+// Held as a virus scanner, the indexer or a sync tool holds a file for a moment, or as a
+// program that locks its file holds it. A file held for good is named in use after the wait.
 void TestPageFileFaults::fileInUse() {
 #ifdef Q_OS_WIN
+    QFETCH(uint, share);
+    QFETCH(int, heldMs);
+    QFETCH(bool, readable);
     writeBytes(u"pvx1.txt"_qs, crlf(18));
-    // Held as a program that locks its file holds it: no one else may read, write or rename it.
-    const HANDLE held = CreateFileW(L"pvx1.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    QVERIFY(held != INVALID_HANDLE_VALUE);
-    const auto loaded = PageStore().loadPage(1);
-    const Status stored = PageStore().savePage(1, sampleRecord());
-    CloseHandle(held);
     const QString reason =
         u"the file is in use or locked by another program; close it there and try again"_qs;
-    QVERIFY(!loaded.ok());
-    QCOMPARE(loaded.error().message(), about(1, "cannot be read: ") + reason);
-    QCOMPARE(messageOf(stored), about(1, "cannot be stored: ") + reason);
+    HANDLE held = CreateFileW(L"pvx1.txt", GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    QVERIFY(held != INVALID_HANDLE_VALUE);
+    if (heldMs == 0) {
+        const auto loaded = PageStore().loadPage(1);
+        const Result<void> stored = PageStore().savePage(1, sampleRecord());
+        CloseHandle(held);
+        if (readable) {
+            QCOMPARE(loaded.value(), PageRecord{});
+        } else {
+            QVERIFY(!loaded.ok());
+            QCOMPARE(loaded.error().message(), about(1, "cannot be read: ") + reason);
+        }
+        QCOMPARE(messageOf(stored), about(1, "cannot be stored: ") + reason);
+        QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
+    } else {
+        std::thread holder([held, heldMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(heldMs));
+            CloseHandle(held);
+        });
+        PageStamp stamp;
+        const auto loaded = PageStore().loadPage(1, &stamp);
+        const Result<void> stored = PageStore().savePage(1, sampleRecord(), &stamp);
+        holder.join();
+        QCOMPARE(loaded.value(), PageRecord{});
+        QCOMPARE(messageOf(stored), QString());
+        QCOMPARE(readBytes(u"pvx1.txt"_qs), PageFormat::writePage(sampleRecord()).value());
+    }
+    QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
+#else
+    QSKIP("files are held this way only on Windows");
+#endif
+}
+
+// Refused for now, with the way to allow it; the file and its attribute stay.
+void TestPageFileFaults::readOnlyFile() {
+#ifdef Q_OS_WIN
+    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    QVERIFY(SetFileAttributesW(L"pvx1.txt", FILE_ATTRIBUTE_READONLY));
+    const Result<void> stored = PageStore().savePage(1, sampleRecord());
+    const DWORD attributes = GetFileAttributesW(L"pvx1.txt");
+    SetFileAttributesW(L"pvx1.txt", FILE_ATTRIBUTE_NORMAL);
+    QCOMPARE(messageOf(stored),
+             about(1, "cannot be stored: ") +
+                 u"the file is read-only; to allow changes, clear \"Read-only\" in the file's "
+                 "Properties (right-click it in Explorer) and try again"_qs);
+    QVERIFY(attributes & FILE_ATTRIBUTE_READONLY);
     QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
     QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
 #else
-    QSKIP("files are locked this way only on Windows");
+    QSKIP("the read-only attribute is Windows'");
+#endif
+}
+
+// Explorer, a sync tool or the indexer that comes upon the new file while it is written finds
+// it hidden and kept out of the index; the page then has the attributes of any page.
+void TestPageFileFaults::newFileHiddenUntilRenamed() {
+#ifdef Q_OS_WIN
+    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    QStringList seen;
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
+    Platform::Native::setRenameStandIn({[&](int) -> std::optional<Platform::SystemError> {
+                                            seen = entries();
+                                            if (seen.size() == 2)
+                                                attributes = GetFileAttributesW(
+                                                    seen.first().toStdWString().c_str());
+                                            return std::nullopt;
+                                        },
+                                        {}});
+    const Result<void> stored = PageStore().savePage(1, sampleRecord());
+    Platform::Native::setRenameStandIn({});
+    QCOMPARE(messageOf(stored), QString());
+    QCOMPARE(seen.size(), 2);
+    QVERIFY2(seen.first().startsWith(u".pvx1.txt."), qPrintable(seen.first()));
+    // Wine keeps the hidden attribute, but not the other.
+    writeBytes(u"probe"_qs, "probe");
+    QVERIFY(SetFileAttributesW(L"probe", FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
+    const DWORD kept =
+        FILE_ATTRIBUTE_HIDDEN | (GetFileAttributesW(L"probe") & FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    QVERIFY(DeleteFileW(L"probe"));
+    QCOMPARE(attributes & kept, kept);
+    QCOMPARE(
+        GetFileAttributesW(L"pvx1.txt") &
+            (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_ARCHIVE),
+        DWORD(FILE_ATTRIBUTE_ARCHIVE));
+    QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
+#else
+    QSKIP("file attributes are Windows'");
+#endif
+}
+
+// A virus scanner that reads the new file as it is closed may still hold it when the store
+// fails; the file is removed once it lets go.
+void TestPageFileFaults::heldNewFileRemoved() {
+#ifdef Q_OS_WIN
+    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    std::thread holder;
+    Platform::Native::setRenameStandIn(
+        {[&](int) -> std::optional<Platform::SystemError> {
+             const HANDLE held =
+                 CreateFileW(entries().first().toStdWString().c_str(), GENERIC_READ, 0, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+             if (held != INVALID_HANDLE_VALUE)
+                 holder = std::thread([held] {
+                     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                     CloseHandle(held);
+                 });
+             return Platform::SystemError(Platform::Cause::NoSpace, u"full"_qs);
+         },
+         {}});
+    const Result<void> stored = PageStore().savePage(1, sampleRecord());
+    Platform::Native::setRenameStandIn({});
+    QVERIFY(holder.joinable());
+    holder.join();
+    QCOMPARE(messageOf(stored),
+             about(1, "cannot be stored: ") +
+                 u"there is no space left on the disk; make room and try again"_qs);
+    QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
+    QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
+#else
+    QSKIP("files are held this way only on Windows");
 #endif
 }
 

@@ -1,12 +1,9 @@
+#include "PageFiles.h"
 #include "PageFormat.h"
 
 #include <QTest>
 
 namespace {
-
-QByteArray crlf(int count) {
-    return QByteArray("\r\n").repeated(count);
-}
 
 PageRecord recordWith(std::initializer_list<std::pair<int, QString>> values) {
     PageRecord record;
@@ -79,7 +76,7 @@ void TestPageFormat::writeBytes_data() {
     QTest::newRow("control codes as on Windows")
         << recordWith({{1, u"\x1A\x1C\x7F"_qs}}) << pageBytes("\x1A\x1C\x7F\r\n", "\r\n");
 
-    // Best fit: the JIS forms input methods type are stored as their code page 932 characters.
+    // The JIS X 0208 characters that Linux gives other code points are stored at their codes.
     QTest::newRow("wave dash") << recordWith({{1, u"\u301C"_qs}})
                                << pageBytes("\x81\x60\r\n", "\r\n");
     QTest::newRow("double vertical line")
@@ -227,6 +224,15 @@ void TestPageFormat::unwritableCharacter_data() {
     QTest::newRow("hanzi in entry 11, row 11")
         << recordWith({{11, u"\u4EEC"_qs}})
         << u"row 11 holds \"\u4EEC\" (U+4EEC), which code page 932 cannot hold"_qs;
+    // Where code page 932 holds a form that reads as the same, the message offers it.
+    QTest::newRow("yen sign in row 1") << recordWith({{1, u"\u00A5500"_qs}})
+                                       << u"row 1 holds \"\u00A5\" (U+00A5), which code page 932 "
+                                          "cannot hold; \"\uFFE5\" (U+FFE5) can be stored in its "
+                                          "place"_qs;
+    QTest::newRow("a name's kanji in the memo's line 2")
+        << recordWith({{15, u"\u2014\r\n\u68EE\u9DD7\u5916"_qs}})
+        << u"row 15 (the memo) holds \"\u9DD7\" (U+9DD7) in its line 2, which code page 932 "
+           "cannot hold; \"\u9D0E\" (U+9D0E) can be stored in its place"_qs;
     QTest::newRow("lone surrogate") << recordWith({{2, QString(QChar(0xD800))}})
                                     << u"row 2 holds U+D800, which code page 932 cannot hold"_qs;
 }

@@ -54,7 +54,23 @@ private:
 };
 #endif
 
+enum class Broken { Missing, Folder, Empty, Short, NotCodePage932 };
+
+enum class OutsideChange {
+    None,
+    StartMissing,
+    SameSize,
+    SameSizeAndTime,
+    Longer,
+    RenamedOver,
+    Deleted,
+    Created
+};
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Broken)
+Q_DECLARE_METATYPE(OutsideChange)
 
 class TestPageStore : public QObject {
     Q_OBJECT
@@ -101,7 +117,7 @@ void TestPageStore::pageFileNames() {
     QVERIFY(PageStore::pageFileName(0).isEmpty());
     QVERIFY(PageStore::pageFileName(6).isEmpty());
     QVERIFY(!PageStore().loadPage(6).ok());
-    QVERIFY(PageStore().savePage(0, PageRecord{}).has_value());
+    QVERIFY(!PageStore().savePage(0, PageRecord{}).ok());
     QCOMPARE(entries(), QStringList());
 }
 
@@ -189,37 +205,49 @@ void TestPageStore::saveReplacesWholeFile() {
 }
 
 void TestPageStore::loadFailures_data() {
-    QTest::addColumn<QString>("setup");
+    QTest::addColumn<Broken>("setup");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("deleted") << u"missing"_qs << u"the file does not exist"_qs;
-    QTest::newRow("folder") << u"folder"_qs << u"pvx3.txt is a folder, not a file"_qs;
-    QTest::newRow("emptied") << u"empty"_qs << u"the file has 0 lines; a page needs at least 15"_qs;
-    QTest::newRow("12 lines") << u"short"_qs
+    QTest::newRow("deleted") << Broken::Missing << u"the file does not exist"_qs;
+    QTest::newRow("folder") << Broken::Folder << u"pvx3.txt is a folder, not a file"_qs;
+    QTest::newRow("emptied") << Broken::Empty
+                             << u"the file has 0 lines; a page needs at least 15"_qs;
+    QTest::newRow("12 lines") << Broken::Short
                               << u"the file has 12 lines; a page needs at least 15"_qs;
     QTest::newRow("not code page 932")
-        << u"invalid"_qs << u"line 2 holds bytes that are not code page 932 (0xFD)"_qs;
+        << Broken::NotCodePage932 << u"line 2 holds bytes that are not code page 932 (0xFD)"_qs;
 }
 
 void TestPageStore::loadFailures() {
-    QFETCH(QString, setup);
+    QFETCH(Broken, setup);
     QFETCH(QString, reason);
-    if (setup == u"folder")
-        QVERIFY(QDir().mkdir(u"pvx3.txt"_qs));
-    else if (setup == u"empty")
-        writeBytes(u"pvx3.txt"_qs, {});
-    else if (setup == u"short")
-        writeBytes(u"pvx3.txt"_qs, crlf(12));
-    else if (setup == u"invalid")
-        writeBytes(u"pvx3.txt"_qs, QByteArray("\r\n\xFD\r\n") + crlf(14));
+    switch (setup) {
+        case Broken::Missing:
+            break;
+        case Broken::Folder:
+            QVERIFY(QDir().mkdir(u"pvx3.txt"_qs));
+            break;
+        case Broken::Empty:
+            writeBytes(u"pvx3.txt"_qs, {});
+            break;
+        case Broken::Short:
+            writeBytes(u"pvx3.txt"_qs, crlf(12));
+            break;
+        case Broken::NotCodePage932:
+            writeBytes(u"pvx3.txt"_qs, QByteArray("\r\n\xFD\r\n") + crlf(14));
+            break;
+    }
 
     const auto record = PageStore().loadPage(3);
     QVERIFY(!record.ok());
     QCOMPARE(record.error().page, 3);
     QCOMPARE(record.error().fileName, u"pvx3.txt"_qs);
     QCOMPARE(record.error().message(), about(3, "cannot be read: ") + reason);
+    // Only a name that holds nothing is told apart, for the caller's hint.
+    QCOMPARE(record.error().kind,
+             setup == Broken::Missing ? PageError::Kind::Missing : PageError::Kind::Failed);
     // Reading never creates or repairs a file.
-    if (setup == u"missing") QVERIFY(!QFile::exists(u"pvx3.txt"_qs));
+    if (setup == Broken::Missing) QVERIFY(!QFile::exists(u"pvx3.txt"_qs));
 }
 
 void TestPageStore::failedSaveLeavesFile_data() {
@@ -241,9 +269,9 @@ void TestPageStore::failedSaveLeavesFile() {
     QFETCH(QString, message);
     const QByteArray old = crlf(14) + "old memo\r\n";
     writeBytes(u"pvx1.txt"_qs, old);
-    const Status status = PageStore().savePage(1, record);
-    QVERIFY(status.has_value());
-    QCOMPARE(status->message(), about(1, "cannot be stored: ") + message);
+    const Result<void> stored = PageStore().savePage(1, record);
+    QVERIFY(!stored.ok());
+    QCOMPARE(stored.error().message(), about(1, "cannot be stored: ") + message);
     QCOMPARE(readBytes(u"pvx1.txt"_qs), old);
     QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
 }
@@ -264,11 +292,11 @@ void TestPageStore::saveFailsPartWay() {
     PageRecord record;
     record.entry(kMemoEntry) = QString(memoBytes, u'm');
 
-    Status status;
+    Result<void> stored;
     QByteArray old = crlf(18);
     if (limit < 0) {
         QVERIFY(QDir().mkdir(u"pvx1.txt"_qs));
-        status = PageStore().savePage(1, record);
+        stored = PageStore().savePage(1, record);
         QVERIFY(QFileInfo(u"pvx1.txt"_qs).isDir());
         QVERIFY(QDir(u"pvx1.txt"_qs).isEmpty());
     } else {
@@ -277,16 +305,16 @@ void TestPageStore::saveFailsPartWay() {
         {
             FileSizeLimit sizeLimit(static_cast<rlim_t>(limit));
             QVERIFY(sizeLimit.active());
-            status = PageStore().savePage(1, record);
+            stored = PageStore().savePage(1, record);
         }
         QCOMPARE(readBytes(u"pvx1.txt"_qs), old);
 #else
         QSKIP("needs a file size limit");
 #endif
     }
-    QVERIFY(status.has_value());
-    QVERIFY2(status->message().startsWith(about(1, "cannot be stored: ")),
-             qPrintable(status->message()));
+    QVERIFY(!stored.ok());
+    QVERIFY2(stored.error().message().startsWith(about(1, "cannot be stored: ")),
+             qPrintable(stored.error().message()));
     QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
 }
 
@@ -314,40 +342,40 @@ void TestPageStore::saveKeepsSymbolicLink() {
 }
 
 void TestPageStore::stampTellsOutsideChanges_data() {
-    QTest::addColumn<QString>("change");
+    QTest::addColumn<OutsideChange>("change");
     QTest::addColumn<QString>("reason");  // empty: the store goes ahead
 
-    QTest::newRow("unchanged") << u"none"_qs << QString();
-    QTest::newRow("missing, still missing") << u"start missing"_qs << QString();
+    QTest::newRow("unchanged") << OutsideChange::None << QString();
+    QTest::newRow("missing, still missing") << OutsideChange::StartMissing << QString();
     QTest::newRow("rewritten, same size")
-        << u"same size"_qs
+        << OutsideChange::SameSize
         << u"another program changed the file since this window last read or stored it"_qs;
     // As `rsync -t` or `touch -r` leave it, or a write in the clock tick of the load: only the
     // bytes tell.
     QTest::newRow("rewritten, same size and time")
-        << u"same size and time"_qs
+        << OutsideChange::SameSizeAndTime
         << u"another program changed the file since this window last read or stored it"_qs;
     QTest::newRow("rewritten, longer")
-        << u"longer"_qs
+        << OutsideChange::Longer
         << u"another program changed the file since this window last read or stored it"_qs;
     QTest::newRow("replaced by rename")
-        << u"renamed over"_qs
+        << OutsideChange::RenamedOver
         << u"another program changed the file since this window last read or stored it"_qs;
     QTest::newRow("deleted")
-        << u"deleted"_qs
+        << OutsideChange::Deleted
         << u"another program deleted the file since this window last read or stored it"_qs;
     QTest::newRow("created while missing")
-        << u"created"_qs
+        << OutsideChange::Created
         << u"another program created the file since this window last read or stored it"_qs;
 }
 
 void TestPageStore::stampTellsOutsideChanges() {
-    QFETCH(QString, change);
+    QFETCH(OutsideChange, change);
     QFETCH(QString, reason);
     PageStore store;
     PageStamp loaded;
     const QByteArray original = PageFormat::writePage(sampleRecord()).value();
-    if (change == u"start missing" || change == u"created") {
+    if (change == OutsideChange::StartMissing || change == OutsideChange::Created) {
         QVERIFY(!store.loadPage(2, &loaded).ok());
         QCOMPARE(loaded, PageStamp{});
     } else {
@@ -359,11 +387,11 @@ void TestPageStore::stampTellsOutsideChanges() {
     }
 
     QByteArray outside = original;
-    if (change.startsWith(u"same size")) {
+    if (change == OutsideChange::SameSize || change == OutsideChange::SameSizeAndTime) {
         outside.replace("memo 3", "memo 4");
         writeBytes(u"pvx2.txt"_qs, outside);
     }
-    if (change == u"same size and time") {
+    if (change == OutsideChange::SameSizeAndTime) {
 #ifdef Q_OS_LINUX
         const timespec times[2] = {
             {0, UTIME_OMIT},
@@ -375,24 +403,24 @@ void TestPageStore::stampTellsOutsideChanges() {
 #else
         QSKIP("sets the time to the nanosecond");
 #endif
-    } else if (change == u"longer" || change == u"created") {
+    } else if (change == OutsideChange::Longer || change == OutsideChange::Created) {
         outside += "more\r\n";
         writeBytes(u"pvx2.txt"_qs, outside);
-    } else if (change == u"renamed over") {
+    } else if (change == OutsideChange::RenamedOver) {
         // Same bytes, another file: an editor that saves by renaming a copy into place.
         writeBytes(u"other.txt"_qs, outside);
         QVERIFY(QFile::remove(u"pvx2.txt"_qs));
         QVERIFY(QFile::rename(u"other.txt"_qs, u"pvx2.txt"_qs));
-    } else if (change == u"deleted") {
+    } else if (change == OutsideChange::Deleted) {
         QVERIFY(QFile::remove(u"pvx2.txt"_qs));
     }
 
     PageRecord mine;
     mine.entry(3) = u"mine"_qs;
     PageStamp written;
-    const Status status = store.savePage(2, mine, &loaded, &written);
+    const Result<void> stored = store.savePage(2, mine, &loaded, &written);
     if (reason.isEmpty()) {
-        QCOMPARE(messageOf(status), QString());
+        QCOMPARE(messageOf(stored), QString());
         PageStamp reloaded;
         QCOMPARE(store.loadPage(2, &reloaded).value(), mine);
         QCOMPARE(written, reloaded);
@@ -400,15 +428,16 @@ void TestPageStore::stampTellsOutsideChanges() {
         QCOMPARE(messageOf(store.savePage(2, sampleRecord(), &written)), QString());
         return;
     }
-    QVERIFY(status.has_value());
-    QCOMPARE(status->kind, PageError::Kind::ChangedOnDisk);
-    QCOMPARE(status->message(), about(2, "cannot be stored: ") + reason);
+    QVERIFY(!stored.ok());
+    QCOMPARE(stored.error().kind, PageError::Kind::ChangedOnDisk);
+    QCOMPARE(stored.error().message(), about(2, "cannot be stored: ") + reason);
     QCOMPARE(written, PageStamp{});
-    if (change == u"deleted")
+    if (change == OutsideChange::Deleted)
         QVERIFY(!QFile::exists(u"pvx2.txt"_qs));
     else
         QCOMPARE(readBytes(u"pvx2.txt"_qs), outside);
-    QCOMPARE(entries(), QStringList{u"pvx2.txt"_qs}.mid(0, change == u"deleted" ? 0 : 1));
+    QCOMPARE(entries(),
+             QStringList{u"pvx2.txt"_qs}.mid(0, change == OutsideChange::Deleted ? 0 : 1));
     // Without a stamp the store overwrites, as the user may choose to.
     QCOMPARE(messageOf(store.savePage(2, mine)), QString());
     QCOMPARE(store.loadPage(2).value(), mine);
@@ -432,7 +461,7 @@ void TestPageStore::noFileStaysOpen() {
     QCOMPARE(messages(store.ensurePageFiles()), QStringList());
     QCOMPARE(messageOf(store.savePage(1, sampleRecord())), QString());
     QVERIFY(store.loadPage(1).ok());
-    QVERIFY(store.savePage(2, PageRecord{{u"\U0001F600"_qs}}).has_value());
+    QVERIFY(!store.savePage(2, PageRecord{{u"\U0001F600"_qs}}).ok());
     QVERIFY(!store.loadPage(6).ok());
     const QStringList open = openFiles().filter(dir_->path());
     QVERIFY2(open.isEmpty(), qPrintable(open.join(u", ")));

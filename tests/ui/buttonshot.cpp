@@ -1,9 +1,9 @@
-// Test helper: the window's sixteen push buttons drawn into one picture, in the locale of the
-// environment, with the translations the program loads. Writes PICTURE.png and prints the
-// locale, the button font's family as Qt names it, and every name of that family, sorted.
+// Test helper: the window's sixteen push buttons drawn into one picture, top to bottom, in the
+// locale of the environment, with the translations the program loads. Writes PICTURE.png and prints
+// the locale, the button font's family as Qt names it, and every name of that family, sorted.
 // usage: buttonshot PICTURE.png
 #include "FontFamilyNames.h"
-#include "Form1.h"
+#include "PageWindow.h"
 #include "Translations.h"
 
 #include <QApplication>
@@ -20,11 +20,13 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const Translations translations(QLocale::system());
-    Form1 form;
+    PageWindow window;
     QList<QImage> shots;
     QSize size;
-    for (int n = 1; n <= Form1::kCommandCount; ++n) {
-        shots << form.command(n)->grab().toImage();
+    QList<QPushButton*> buttons;
+    for (int row = 1; row <= PageWindow::kRowCount; ++row) buttons << window.copyButton(row);
+    for (QPushButton* button : buttons << window.storeButton()) {
+        shots << button->grab().toImage();
         size = size.expandedTo(shots.last().size());
     }
     QImage picture(size.width(), size.height() * int(shots.size()), QImage::Format_ARGB32);
@@ -34,9 +36,9 @@ int main(int argc, char* argv[]) {
     painter.end();
     if (!picture.save(QString::fromLocal8Bit(argv[1]), "PNG")) return 1;
 
-    const QFont font = form.command(1)->font();
+    const QFont font = window.copyButton(1)->font();
     const QFontMetrics metrics(font);
-    QStringList names = FontFamilyNames::of(QFontInfo(font).family());
+    QStringList names = Platform::FontFamilyNames::of(QFontInfo(font).family());
     names.sort();
     std::printf("locale %s\nfamily %s\nresolved %s\nnames %s\nproportional %d\n",
                 qPrintable(QLocale::system().name()), qPrintable(font.family()),

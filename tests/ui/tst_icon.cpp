@@ -1,4 +1,4 @@
-#include "Form1.h"
+#include "PageWindow.h"
 
 #include <QSet>
 #include <QTest>
@@ -86,9 +86,9 @@ void TestIcon::installedPngIsTheSamePicture() {
 }
 
 void TestIcon::windowIcon() {
-    Form1 form;
+    PageWindow window;
     const QImage shown =
-        form.windowIcon().pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
+        window.windowIcon().pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(shown, icon());
 }
 

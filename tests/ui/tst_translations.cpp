@@ -1,7 +1,8 @@
-#include "Form1.h"
-#include "Toolkit.h"
+#include "ModalBox.h"
+#include "PageWindow.h"
 #include "Translations.h"
 #include "WindowController.h"
+#include "WindowServices.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,7 +12,6 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 // The program's texts and Qt's own follow the user's language; the window's captions do not.
 class TestTranslations : public QObject {
@@ -24,28 +24,11 @@ private slots:
 };
 
 namespace {
-struct Dialog {
-    QString text;
-    QString informativeText;
-    QStringList buttons;  // in the order of the buttons on the screen
-};
-
-// Reads the next modal message box once it is up and closes it with its escape button.
-void readNextDialog(Dialog* dialog) {
-    auto* timer = new QTimer;
-    auto deadline = std::make_shared<QDeadlineTimer>(5000);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box) {
-            dialog->text = box->text();
-            dialog->informativeText = box->informativeText();
-            for (QAbstractButton* button : box->buttons()) dialog->buttons << button->text();
-            dialog->buttons.sort();
-            (box->escapeButton() ? box->escapeButton() : box->buttons().first())->click();
-        }
-        if (box || deadline->hasExpired()) timer->deleteLater();
-    });
-    timer->start(10);
+// The texts of the box's buttons, sorted.
+QStringList sortedButtons(const SeenBox& box) {
+    QStringList buttons = box.buttons;
+    buttons.sort();
+    return buttons;
 }
 }  // namespace
 
@@ -92,30 +75,30 @@ void TestTranslations::language() {
     QCOMPARE(translations.language(), language);
     QCOMPARE(QCoreApplication::translate("QCommandLineParser", "Usage: %1"), usage);
 
-    Form1 form;
-    Toolkit toolkit(form);
-    QCOMPARE(form.findChild<QWidget*>("Text12")->accessibleName(), line11);
-    QCOMPARE(form.command(16)->accessibleName(), store);
+    PageWindow window;
+    WindowServices services(window);
+    QCOMPARE(window.findChild<QWidget*>("Text12")->accessibleName(), line11);
+    QCOMPARE(window.storeButton()->accessibleName(), store);
     // The captions stay as they are in every language.
-    QCOMPARE(form.windowTitle(), QStringLiteral("Vantrelix"));
-    QCOMPARE(form.command(1)->text(), QStringLiteral("Copy"));
-    QCOMPARE(form.command(16)->text(), QStringLiteral("記憶"));
-    QCOMPARE(form.option(3)->text(), QStringLiteral("3"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Vantrelix"));
+    QCOMPARE(window.copyButton(1)->text(), QStringLiteral("Copy"));
+    QCOMPARE(window.storeButton()->text(), QStringLiteral("記憶"));
+    QCOMPARE(window.pageButton(3)->text(), QStringLiteral("3"));
 
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    Dialog dialog;
-    readNextDialog(&dialog);
-    QCOMPARE(toolkit.askStoreBeforeClose(QStringLiteral("question")), Toolkit::CloseChoice::Cancel);
-    QCOMPARE(dialog.buttons, closeButtons);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto seen = answerNextBox(Qt::Key_Escape);
+    QCOMPARE(services.askStoreBeforeClose(QStringLiteral("question")),
+             WindowServices::CloseChoice::Cancel);
+    QCOMPARE(sortedButtons(*seen), closeButtons);
 }
 
 void TestTranslations::removedWithTheObject() {
     {
         const Translations translations{QLocale(QStringLiteral("ja_JP"))};
-        QCOMPARE(Toolkit::tr("Store"), QStringLiteral("記憶"));
+        QCOMPARE(WindowServices::tr("Store"), QStringLiteral("記憶"));
     }
-    QCOMPARE(Toolkit::tr("Store"), QStringLiteral("Store"));
+    QCOMPARE(WindowServices::tr("Store"), QStringLiteral("Store"));
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
@@ -128,20 +111,19 @@ void TestTranslations::messageNamesThePageFolder() {
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(folder.path()));
     const Translations translations{QLocale(QStringLiteral("ja_JP"))};
-    Form1 form;
-    Toolkit toolkit(form);
-    WindowController controller(toolkit);
+    PageWindow window;
+    WindowServices services(window);
+    WindowController controller(services);
     controller.wireEvents();
-    Dialog dialog;
-    readNextDialog(&dialog);
-    form.show();  // start-up runs and reports the folder in the way
+    const auto seen = answerNextBox(Qt::Key_Escape);
+    window.show();  // start-up runs and reports the folder in the way
     QVERIFY(QDir::setCurrent(before));
-    QTRY_VERIFY(!dialog.text.isEmpty());
-    QVERIFY2(dialog.text.contains(QStringLiteral("ページ 2 (pvx2.txt、フォルダー %1)")
-                                      .arg(QDir::toNativeSeparators(folder.path()))),
-             qPrintable(dialog.text));
-    QVERIFY2(dialog.text.contains(QStringLiteral("フォルダーです")), qPrintable(dialog.text));
-    QCOMPARE(dialog.buttons, QStringList{QStringLiteral("OK")});
+    QTRY_VERIFY(!seen->text.isEmpty());
+    QVERIFY2(seen->text.contains(QStringLiteral("ページ 2 (pvx2.txt、フォルダー %1)")
+                                     .arg(QDir::toNativeSeparators(folder.path()))),
+             qPrintable(seen->text));
+    QVERIFY2(seen->text.contains(QStringLiteral("フォルダーです")), qPrintable(seen->text));
+    QCOMPARE(sortedButtons(*seen), QStringList{QStringLiteral("OK")});
 }
 
 QTEST_MAIN(TestTranslations)

@@ -16,7 +16,7 @@
 #include <unistd.h>
 #endif
 
-// Small helpers of the page store tests, which work in a temporary working folder.
+// Helpers for tests that read and write page files in a temporary working folder.
 
 // The messages of the failures, so that a failing comparison shows them.
 inline QStringList messages(const QList<PageError>& failures) {
@@ -25,8 +25,8 @@ inline QStringList messages(const QList<PageError>& failures) {
     return list;
 }
 
-inline QString messageOf(const Status& status) {
-    return status ? status->message() : QString();
+inline QString messageOf(const Result<void>& result) {
+    return result.ok() ? QString() : result.error().message();
 }
 
 inline QByteArray crlf(int count) {

@@ -1,7 +1,10 @@
+#include "ActionNote.h"
 #include "ButtonFont.h"
 #include "FontFamilyNames.h"
-#include "Form1.h"
+#include "LayoutTable.h"
+#include "PageWindow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -15,9 +18,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <string_view>
 
 // The window as laid out in advance: every control against the layout's own figures.
-class TestForm1 : public QObject {
+class TestPageWindow : public QObject {
     Q_OBJECT
 private slots:
     void control_data();
@@ -27,6 +31,7 @@ private slots:
     void tabOrder_data();
     void tabOrder();
     void memoBox();
+    void accessibleWindow();
     void lineBoxTakesNoEnter();
     void pageCaptionsFit();
     void commandCaptionsFit();
@@ -34,52 +39,52 @@ private slots:
 };
 
 namespace {
-// Screen order, in twips, as the layout gives them.
+// Screen order. Where each control stands comes from the layout table; what it is, what it
+// shows and what a screen reader calls it are written out here.
 struct Row {
     const char* name;
     const char* kind;
     const char* caption;
-    int left, top, width, height;
     const char* accessibleName;
 };
 const Row kRows[] = {
     // clang-format off
-    {"Option1", "option", "1", 120, 0, 375, 255, "Page 1"},
-    {"Option2", "option", "2", 600, 0, 375, 255, "Page 2"},
-    {"Option3", "option", "3", 1080, 0, 375, 255, "Page 3"},
-    {"Option4", "option", "4", 1560, 0, 375, 255, "Page 4"},
-    {"Option5", "option", "5", 2040, 0, 375, 255, "Page 5"},
-    {"Command1", "push", "Copy", 120, 360, 495, 255, "Copy line 1"},
-    {"Text1", "line", "Text1", 720, 360, 1935, 270, "Line 1"},
-    {"Command2", "push", "Copy", 120, 720, 495, 255, "Copy line 2"},
-    {"Text2", "line", "Text2", 720, 720, 1935, 270, "Line 2"},
-    {"Command3", "push", "Copy", 120, 1080, 495, 255, "Copy line 3"},
-    {"Text3", "line", "Text3", 720, 1080, 1935, 270, "Line 3"},
-    {"Command4", "push", "Copy", 120, 1440, 495, 255, "Copy line 4"},
-    {"Text4", "line", "Text4", 720, 1440, 1935, 270, "Line 4"},
-    {"Command5", "push", "Copy", 120, 1800, 495, 255, "Copy line 5"},
-    {"Text5", "line", "Text5", 720, 1800, 1935, 270, "Line 5"},
-    {"Command6", "push", "Copy", 120, 2160, 495, 255, "Copy line 6"},
-    {"Text6", "line", "Text6", 720, 2160, 1935, 270, "Line 6"},
-    {"Command7", "push", "Copy", 120, 2520, 495, 255, "Copy line 7"},
-    {"Text7", "line", "Text7", 720, 2520, 1935, 270, "Line 7"},
-    {"Command8", "push", "Copy", 120, 2880, 495, 255, "Copy line 8"},
-    {"Text8", "line", "Text8", 720, 2880, 1935, 270, "Line 8"},
-    {"Command9", "push", "Copy", 120, 3240, 495, 255, "Copy line 9"},
-    {"Text9", "line", "Text9", 720, 3240, 1935, 270, "Line 9"},
-    {"Command10", "push", "Copy", 120, 3600, 495, 255, "Copy line 10"},
-    {"Text10", "line", "Text10", 720, 3600, 1935, 270, "Line 10"},
-    {"Command12", "push", "Copy", 120, 3960, 495, 255, "Copy line 11"},
-    {"Text12", "line", "Text10", 720, 3960, 1935, 270, "Line 11"},
-    {"Command13", "push", "Copy", 120, 4320, 495, 255, "Copy line 12"},
-    {"Text13", "line", "Text10", 720, 4320, 1935, 270, "Line 12"},
-    {"Command14", "push", "Copy", 120, 4680, 495, 255, "Copy line 13"},
-    {"Text14", "line", "Text10", 720, 4680, 1935, 270, "Line 13"},
-    {"Command15", "push", "Copy", 120, 5040, 495, 255, "Copy line 14"},
-    {"Text15", "line", "Text10", 720, 5040, 1935, 270, "Line 14"},
-    {"Command11", "push", "Copy", 120, 5400, 495, 255, "Copy memo"},
-    {"Text11", "memo", "Text11", 720, 5400, 2055, 1095, "Memo"},
-    {"Command16", "push", "記憶", 120, 5760, 495, 615, "記憶 (store the page)"},
+    {"Option1", "option", "1", "Page 1"},
+    {"Option2", "option", "2", "Page 2"},
+    {"Option3", "option", "3", "Page 3"},
+    {"Option4", "option", "4", "Page 4"},
+    {"Option5", "option", "5", "Page 5"},
+    {"Command1", "push", "Copy", "Copy line 1"},
+    {"Text1", "line", "Text1", "Line 1"},
+    {"Command2", "push", "Copy", "Copy line 2"},
+    {"Text2", "line", "Text2", "Line 2"},
+    {"Command3", "push", "Copy", "Copy line 3"},
+    {"Text3", "line", "Text3", "Line 3"},
+    {"Command4", "push", "Copy", "Copy line 4"},
+    {"Text4", "line", "Text4", "Line 4"},
+    {"Command5", "push", "Copy", "Copy line 5"},
+    {"Text5", "line", "Text5", "Line 5"},
+    {"Command6", "push", "Copy", "Copy line 6"},
+    {"Text6", "line", "Text6", "Line 6"},
+    {"Command7", "push", "Copy", "Copy line 7"},
+    {"Text7", "line", "Text7", "Line 7"},
+    {"Command8", "push", "Copy", "Copy line 8"},
+    {"Text8", "line", "Text8", "Line 8"},
+    {"Command9", "push", "Copy", "Copy line 9"},
+    {"Text9", "line", "Text9", "Line 9"},
+    {"Command10", "push", "Copy", "Copy line 10"},
+    {"Text10", "line", "Text10", "Line 10"},
+    {"Command12", "push", "Copy", "Copy line 11"},
+    {"Text12", "line", "Text10", "Line 11"},
+    {"Command13", "push", "Copy", "Copy line 12"},
+    {"Text13", "line", "Text10", "Line 12"},
+    {"Command14", "push", "Copy", "Copy line 13"},
+    {"Text14", "line", "Text10", "Line 13"},
+    {"Command15", "push", "Copy", "Copy line 14"},
+    {"Text15", "line", "Text10", "Line 14"},
+    {"Command11", "push", "Copy", "Copy memo"},
+    {"Text11", "memo", "Text11", "Memo"},
+    {"Command16", "push", "記憶", "記憶 (store the page)"},
     // clang-format on
 };
 
@@ -92,8 +97,15 @@ const char* const kTabChain[] = {
     "Text14",    "Text15",    "Command16", "Option1",   "Option2",   "Option3",  "Option4",
     "Option5",   "Command1"};
 
-QWidget* child(const Form1& form, const QString& name) {
-    return form.findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+QWidget* child(const PageWindow& window, const QString& name) {
+    return window.findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+}
+
+// The window's direct children but the note.
+QList<QWidget*> controls(const PageWindow& window) {
+    auto children = window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    children.removeOne(window.note());
+    return children;
 }
 
 QString captionOf(QWidget* w) {
@@ -104,24 +116,28 @@ QString captionOf(QWidget* w) {
 }
 }  // namespace
 
-void TestForm1::control_data() {
+void TestPageWindow::control_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("accessibleName");
-    for (const Row& r : kRows)
-        QTest::newRow(r.name) << r.kind << QString::fromUtf8(r.caption)
-                              << QRect(r.left / 15, r.top / 15, r.width / 15, r.height / 15)
+    for (const Row& r : kRows) {
+        const auto control = std::find_if(
+            kLayoutTable.begin(), kLayoutTable.end(),
+            [&](const ControlLayout& c) { return c.name == std::string_view(r.name); });
+        QVERIFY2(control != kLayoutTable.end(), r.name);
+        QTest::newRow(r.name) << r.kind << QString::fromUtf8(r.caption) << control->geometry()
                               << r.accessibleName;
+    }
 }
 
-void TestForm1::control() {
+void TestPageWindow::control() {
     QFETCH(QString, kind);
     QFETCH(QString, caption);
     QFETCH(QRect, geometry);
     QFETCH(QString, accessibleName);
-    Form1 form;
-    QWidget* w = child(form, QString::fromLatin1(QTest::currentDataTag()));
+    PageWindow window;
+    QWidget* w = child(window, QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(w);
 
     const char* const expectedClass = kind == "option" ? "QRadioButton"
@@ -146,19 +162,19 @@ void TestForm1::control() {
         // "ＭＳ Ｐゴシック" where installed, else a Japanese gothic standing in for it, asked for
         // by the name Qt lists it under, so that Qt has nothing left to substitute.
         const QStringList chain = ButtonFont::names() + ButtonFont::substitutes();
-        const QStringList names = FontFamilyNames::of(font.family());
+        const QStringList names = Platform::FontFamilyNames::of(font.family());
         QVERIFY2(std::any_of(names.begin(), names.end(),
                              [&](const QString& name) { return chain.contains(name); }),
                  qPrintable(font.family()));
         const QString resolved = QFontInfo(font).family();
         QCOMPARE(resolved.toCaseFolded(), font.family().toCaseFolded());
         QVERIFY(QFontDatabase::writingSystems(resolved).contains(QFontDatabase::Japanese));
-        const bool ownFamily = !FontFamilyNames::of(ButtonFont::family()).isEmpty();
-        if (!ownFamily && !FontFamilyNames::of(QStringLiteral("IPAPGothic")).isEmpty())
+        const bool ownFamily = !Platform::FontFamilyNames::of(ButtonFont::family()).isEmpty();
+        if (!ownFamily && !Platform::FontFamilyNames::of(QStringLiteral("IPAPGothic")).isEmpty())
             QVERIFY2(names.contains(QStringLiteral("IPAPGothic")), qPrintable(resolved));
     } else {
         QVERIFY(!w->testAttribute(Qt::WA_SetFont));
-        QCOMPARE(w->font(), form.font());
+        QCOMPARE(w->font(), window.font());
     }
     if (auto* line = qobject_cast<QLineEdit*>(w)) {
         QVERIFY(!line->isReadOnly());
@@ -168,50 +184,56 @@ void TestForm1::control() {
     if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) QVERIFY(!memo->isReadOnly());
 }
 
-void TestForm1::window() {
-    Form1 form;
-    QCOMPARE(form.windowTitle(), QStringLiteral("Vantrelix"));
-    QVERIFY(form.isWindow());
-    QCOMPARE(form.size(), QSize(188, 438));
-    QCOMPARE(form.minimumSize(), QSize(188, 438));
-    QCOMPARE(form.maximumSize(), QSize(188, 438));
-    QCOMPARE(form.pos(), QPoint(4, 23));
-    QVERIFY(!form.windowIcon().isNull());
+void TestPageWindow::window() {
+    PageWindow window;
+    // The name tests and accessibility tools know the window by.
+    QCOMPARE(window.objectName(), QStringLiteral("Form1"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Vantrelix"));
+    QVERIFY(window.isWindow());
+    QCOMPARE(window.size(), QSize(188, 438));
+    QCOMPARE(window.minimumSize(), QSize(188, 438));
+    QCOMPARE(window.maximumSize(), QSize(188, 438));
+    QCOMPARE(window.pos(), QPoint(4, 23));
+    QVERIFY(!window.windowIcon().isNull());
 
-    // All 36 controls, and nothing else, stand directly on the window.
-    const auto children = form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    // All 36 controls and the note after an action, hidden until then, and nothing else stand
+    // directly on the window.
+    const auto children = controls(window);
     QCOMPARE(children.size(), std::size(kRows));
-    for (const Row& r : kRows) QVERIFY2(child(form, r.name), r.name);
+    QCOMPARE(window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly),
+             children + QList<QWidget*>{window.note()});
+    QVERIFY(!window.note()->isVisible());
+    for (const Row& r : kRows) QVERIFY2(child(window, r.name), r.name);
 
-    const auto options = form.findChildren<QRadioButton*>();
+    const auto options = window.findChildren<QRadioButton*>();
     QCOMPARE(options.size(), 5);
     for (auto* option : options) QVERIFY2(!option->isChecked(), qPrintable(option->objectName()));
 }
 
-void TestForm1::controlsDoNotOverlap() {
-    Form1 form;
-    const auto children = form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+void TestPageWindow::controlsDoNotOverlap() {
+    PageWindow window;
+    const auto children = controls(window);
     for (qsizetype i = 0; i < children.size(); ++i) {
-        QVERIFY(form.rect().contains(children[i]->geometry()));
+        QVERIFY(window.rect().contains(children[i]->geometry()));
         for (qsizetype j = i + 1; j < children.size(); ++j)
             QVERIFY2(!children[i]->geometry().intersects(children[j]->geometry()),
                      qPrintable(children[i]->objectName() + " / " + children[j]->objectName()));
     }
 }
 
-void TestForm1::tabOrder_data() {
+void TestPageWindow::tabOrder_data() {
     QTest::addColumn<int>("pageOn");
     QTest::newRow("no page on") << 0;
     QTest::newRow("page 3 on") << 3;
 }
 
-void TestForm1::tabOrder() {
+void TestPageWindow::tabOrder() {
     QFETCH(int, pageOn);
-    Form1 form;
-    if (pageOn) form.option(pageOn)->setChecked(true);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    QTRY_COMPARE(QApplication::focusWidget(), child(form, "Command1"));
+    PageWindow window;
+    if (pageOn) window.pageButton(pageOn)->setChecked(true);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_COMPARE(QApplication::focusWidget(), child(window, "Command1"));
 
     QStringList visited{QApplication::focusWidget()->objectName()};
     for (int i = 1; i < int(std::size(kTabChain)); ++i) {
@@ -228,15 +250,15 @@ void TestForm1::tabOrder() {
     }
 }
 
-void TestForm1::memoBox() {
-    Form1 form;
-    auto* memo = qobject_cast<QPlainTextEdit*>(child(form, "Text11"));
+void TestPageWindow::memoBox() {
+    PageWindow window;
+    auto* memo = qobject_cast<QPlainTextEdit*>(child(window, "Text11"));
     QVERIFY(memo);
     QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
     QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     // Present with almost no text, and long lines scroll instead of wrapping.
     QVERIFY(memo->horizontalScrollBar()->isVisible());
     QVERIFY(memo->verticalScrollBar()->isVisible());
@@ -251,9 +273,38 @@ void TestForm1::memoBox() {
     QCOMPARE(memo->document()->blockCount(), 2);
 }
 
-void TestForm1::lineBoxTakesNoEnter() {
-    Form1 form;
-    auto* line = qobject_cast<QLineEdit*>(child(form, "Text3"));
+// What AT-SPI and UI Automation are told: the window is an application's frame (Qt's Window
+// role), not a filler, and the memo's scroll bars say whose they are.
+void TestPageWindow::accessibleWindow() {
+    PageWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QAccessibleInterface* const frame = QAccessible::queryAccessibleInterface(&window);
+    QVERIFY(frame);
+    QCOMPARE(frame->role(), QAccessible::Window);
+    QCOMPARE(frame->text(QAccessible::Name), QStringLiteral("Vantrelix"));
+    // Its controls are still its children, in the window's order.
+    QAccessibleInterface* const memo =
+        QAccessible::queryAccessibleInterface(child(window, "Text11"));
+    QVERIFY(frame->indexOfChild(memo) >= 0);
+    QCOMPARE(memo->parent(), frame);
+
+    auto* const box = qobject_cast<QPlainTextEdit*>(child(window, "Text11"));
+    const struct {
+        QScrollBar* bar;
+        const char* name;
+    } bars[] = {{box->horizontalScrollBar(), "Memo horizontal"},
+                {box->verticalScrollBar(), "Memo vertical"}};
+    for (const auto& [bar, name] : bars) {
+        QAccessibleInterface* const scroll = QAccessible::queryAccessibleInterface(bar);
+        QCOMPARE(scroll->role(), QAccessible::ScrollBar);
+        QCOMPARE(scroll->text(QAccessible::Name), QString::fromLatin1(name));
+    }
+}
+
+void TestPageWindow::lineBoxTakesNoEnter() {
+    PageWindow window;
+    auto* line = qobject_cast<QLineEdit*>(child(window, "Text3"));
     QVERIFY(line);
     line->setText("ab");
     QTest::keyClick(line, Qt::Key_Return);
@@ -263,11 +314,11 @@ void TestForm1::lineBoxTakesNoEnter() {
 
 // Run once more with QT_SCALE_FACTOR=2: the layout stays in logical pixels and the window
 // grows on the device.
-void TestForm1::pageCaptionsFit() {
+void TestPageWindow::pageCaptionsFit() {
     // The selectors are narrow; the platform style's gap after the circle would cut the digit.
-    Form1 form;
-    for (int page = 1; page <= Form1::kOptionCount; ++page) {
-        QRadioButton* option = form.option(page);
+    PageWindow window;
+    for (int page = 1; page <= PageWindow::kPageCount; ++page) {
+        QRadioButton* option = window.pageButton(page);
         QStyleOptionButton styleOption;
         styleOption.initFrom(option);
         styleOption.text = option->text();
@@ -281,15 +332,16 @@ void TestForm1::pageCaptionsFit() {
     }
 }
 
-void TestForm1::commandCaptionsFit() {
+void TestPageWindow::commandCaptionsFit() {
 #ifdef Q_OS_WIN
     // The native style is the one whose content margins leave too little room; a missing
     // plugin would fall back to the classic style and let this pass unseen.
     QCOMPARE(QApplication::style()->name(), QStringLiteral("windowsvista"));
 #endif
-    Form1 form;
-    for (int n = 1; n <= Form1::kCommandCount; ++n) {
-        QPushButton* button = form.command(n);
+    PageWindow window;
+    QList<QPushButton*> buttons{window.storeButton()};
+    for (int row = 1; row <= PageWindow::kRowCount; ++row) buttons << window.copyButton(row);
+    for (QPushButton* button : buttons) {
         QStyleOptionButton styleOption;
         styleOption.initFrom(button);
         styleOption.text = button->text();
@@ -306,18 +358,18 @@ void TestForm1::commandCaptionsFit() {
     }
 }
 
-void TestForm1::highDpiScaling() {
+void TestPageWindow::highDpiScaling() {
     const qreal factor = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
                              ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
                              : 1.0;
-    Form1 form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(form.devicePixelRatio(), factor);
-    QCOMPARE(child(form, "Text11")->geometry(), QRect(48, 360, 137, 73));
-    const QImage shot = form.grab().toImage();
+    PageWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.devicePixelRatio(), factor);
+    QCOMPARE(child(window, "Text11")->geometry(), QRect(48, 360, 137, 73));
+    const QImage shot = window.grab().toImage();
     QCOMPARE(shot.size(), QSize(qRound(188 * factor), qRound(438 * factor)));
 }
 
-QTEST_MAIN(TestForm1)
-#include "tst_form1.moc"
+QTEST_MAIN(TestPageWindow)
+#include "tst_pagewindow.moc"

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "FileSystem.h"
+
+#include <QFile>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The primitives each system gives FileSystem.cpp, which writes the sequences of a read and a
+// replacement once. PosixFileSystem.cpp and Win32FileSystem.cpp implement them; only
+// claimTemporaryName, pause and the stand-in are FileSystem.cpp's own.
+namespace Platform::Native {
+
+#ifdef Q_OS_WIN
+inline NativePath nativePath(const QString& path) {
+    return path;
+}
+#else
+inline NativePath nativePath(const QString& path) {
+    return QFile::encodeName(path);
+}
+#endif
+
+// The path the chain of symbolic links at path ends in, whether or not anything is there; the
+// path itself when it is no link.
+Result<NativePath> finalPath(const QString& path);
+
+// Calls claim with random names ".name.suffix" in folder until it makes a file of one, and
+// gives that name. claim fails with Cause::AlreadyExists when a file of the name is there.
+// removeLeftovers knows the names by isTemporaryName.
+Result<NativePath> claimTemporaryName(const NativePath& folder, const NativePath& name,
+                                      const std::function<Result<void>(const NativePath&)>& claim);
+
+// Whether candidate is a name claimTemporaryName gives beside name.
+bool isTemporaryName(const QString& candidate, const QString& name);
+
+// The waits between the tries of what another program may hold up for a moment (a virus
+// scanner, the search indexer or a sync tool that has the file open): 1.47 s in all, as
+// programs that replace files on Windows wait.
+inline constexpr int kRetryWaitsMs[] = {20, 50, 100, 150, 250, 400, 500};
+
+// Sleeps, or tells the stand-in below.
+void pause(int ms);
+
+// Calls attempt until it gives anything but an error that may pass, waiting between the tries;
+// gives the last result.
+template <typename Attempt>
+auto retried(Attempt&& attempt) -> decltype(attempt()) {
+    for (const int wait : kRetryWaitsMs) {
+        auto result = attempt();
+        if (result.ok() || !result.error().mayPass) return result;
+        pause(wait);
+    }
+    return attempt();
+}
+
+// A test's stand-in for the system at a replacement's rename, on any system: result is asked
+// at each try (counted from 0), after the check before the rename, and gives the system's
+// answer, or nothing to let the system rename; the waits between tries go to wait instead of
+// being slept. Empty outside tests.
+struct RenameStandIn {
+    std::function<std::optional<SystemError>(int attempt)> result;
+    std::function<void(int ms)> wait;
+};
+void setRenameStandIn(RenameStandIn standIn);
+
+// A file open for reading, closed when it goes.
+class OpenFile {
+public:
+    OpenFile();
+    ~OpenFile();
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    // Opens without waiting, so that a pipe or device put in the file's place cannot block.
+    Result<void> open(const QString& path);
+    Result<FileInfo> info() const;
+    // At most capacity bytes; 0 at the end.
+    Result<qint64> readSome(char* data, qint64 capacity);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// A new file beside the one it is to replace. It is removed when it goes, unless it was renamed
+// over the old one.
+class NewFile {
+public:
+    NewFile();
+    ~NewFile();
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    // Makes the file in target's folder, where no one else can open it by name.
+    Result<void> create(const NativePath& target);
+    Result<qint64> writeSome(const char* data, qint64 size);
+    // The old file's owner and group, where the system allows, its exact mode, and on POSIX its
+    // ACL and extended attributes (without them, a mode that raises no one's permission).
+    Result<void> keepOwnerAndMode();
+    Result<void> flush();
+    // Closes the file now, for the error a close can report; a file made without a name gets
+    // its temporary name first.
+    Result<void> close();
+    // now is what lookUp saw at target right before.
+    Result<void> renameOver(const NativePath& target, const FileInfo& now);
+    // The file as it is after the rename.
+    Result<FileInfo> written(const NativePath& target) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace Platform::Native

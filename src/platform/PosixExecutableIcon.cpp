@@ -1,0 +1,9 @@
+#include "ExecutableIcon.h"
+
+namespace Platform {
+
+QList<QImage> ExecutableIcon::images() {
+    return {};
+}
+
+}  // namespace Platform

@@ -1,0 +1,63 @@
+#include "SystemMenu.h"
+
+#include <QCoreApplication>
+
+#include <windows.h>
+
+namespace Platform {
+
+namespace {
+
+// A program's own system commands lie below 0xF000 with the four low bits clear: Windows uses
+// those bits itself.
+constexpr UINT kCommand = 0x0110;
+
+HWND handleOf(quintptr window) {
+    return reinterpret_cast<HWND>(window);
+}
+
+}  // namespace
+
+bool SystemMenuItem::available() {
+    return true;
+}
+
+unsigned SystemMenuItem::command() {
+    return kCommand;
+}
+
+SystemMenuItem::SystemMenuItem(quintptr window, const QString& text, QObject* parent)
+    : QObject(parent), window_(window) {
+    if (const HMENU menu = GetSystemMenu(handleOf(window), FALSE)) {
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, kCommand, reinterpret_cast<const wchar_t*>(text.utf16()));
+    }
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+void SystemMenuItem::setChecked(bool checked) {
+    checked_ = checked;
+    if (const HMENU menu = GetSystemMenu(handleOf(window_), FALSE))
+        CheckMenuItem(menu, kCommand, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+bool SystemMenuItem::isChecked() const {
+    return checked_;
+}
+
+// The menu posts the command; Qt hands posted messages to the filters as it takes them from the
+// queue (it leaves out WM_SYSCOMMAND that is sent, as input it has seen there already).
+bool SystemMenuItem::nativeEventFilter(const QByteArray& eventType, void* message,
+                                       qintptr* result) {
+    if (eventType != "windows_generic_MSG") return false;
+    const MSG* const msg = static_cast<const MSG*>(message);
+    if (msg->hwnd != handleOf(window_) || msg->message != WM_SYSCOMMAND ||
+        (msg->wParam & 0xFFF0) != kCommand)
+        return false;
+    emit triggered();
+    // Qt's event loop gives no result to fill for a posted message.
+    if (result) *result = 0;
+    return true;
+}
+
+}  // namespace Platform

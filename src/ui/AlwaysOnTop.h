@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+
+namespace Platform {
+class SystemMenuItem;
+}
+class QWidget;
+
+// Keeps the window above the others, as a palette users paste from into other programs: with
+// --on-top, or as the user chose in the window's system menu on Windows, where no window manager
+// offers it. That choice is the program's only setting, kept for the user (in the registry on
+// Windows).
+class AlwaysOnTop : public QObject {
+    Q_OBJECT
+public:
+    // The setting's key under the program's name.
+    static constexpr char kKey[] = "alwaysOnTop";
+
+    // Before the window is first shown; forced is --on-top.
+    AlwaysOnTop(QWidget& window, bool forced, QObject* parent = nullptr);
+
+    bool isOn() const;
+    void setOn(bool on);
+    // The system menu's item, or null where there is no such menu.
+    Platform::SystemMenuItem* menuItem() const { return item_; }
+
+private:
+    void toggle();
+
+    QWidget& window_;
+    Platform::SystemMenuItem* item_ = nullptr;
+};

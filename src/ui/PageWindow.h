@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QFont>
+#include <QWidget>
+
+#include <array>
+
+struct ControlLayout;
+class ActionNote;
+class LineBox;
+class MemoBox;
+class PageOptionStyle;
+class PushButtonStyle;
+class QButtonGroup;
+class QPushButton;
+class QRadioButton;
+class SingleLineValidator;
+
+// The program's one window: the 36 controls of the layout table as direct children, created in
+// tab order, and what the user does with them as signals. A row is a page's entry, counted from
+// the top: rows 1 to 14 are line boxes, row 15 the memo. Sizes are in logical pixels, so Qt's
+// high-DPI scaling applies.
+class PageWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRowCount = 15;
+    static constexpr int kMemoRow = kRowCount;
+    static constexpr int kPageCount = 5;
+
+    explicit PageWindow(QWidget* parent = nullptr);
+
+    // The window's icon, a pencil: the executable's own pictures where it carries them
+    // (Windows), else the 32-pixel drawing compiled in as XPM.
+    static QIcon icon();
+    // What a screen reader says for the control: "Line 3", "Copy memo", "Page 2".
+    static QString accessibleNameOf(const ControlLayout& control);
+
+    // The box of a row other than the memo's.
+    LineBox* lineBox(int row) const { return lineBoxes_.at(row - 1); }
+    MemoBox* memo() const { return memo_; }
+    QPushButton* copyButton(int row) const { return copyButtons_.at(row - 1); }
+    QPushButton* storeButton() const { return storeButton_; }
+    QRadioButton* pageButton(int page) const { return pageButtons_.at(page - 1); }
+    QButtonGroup* pageGroup() const { return pageGroup_; }
+    // The brief word after a Copy or a store.
+    ActionNote* note() const { return note_; }
+
+    void setVisible(bool visible) override;
+
+signals:
+    // Once, just before the window is first shown.
+    void aboutToOpen();
+    void copyClicked(int row);
+    void rowDoubleClicked(int row);
+    // Also for the page button that is already on.
+    void pageClicked(int page);
+    // A click on 記憶, or Ctrl+S from any control.
+    void storeClicked();
+    // The window is about to close; a receiver that ignores the event keeps it open.
+    void closeRequested(QCloseEvent* event);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    QWidget* createControl(const ControlLayout& control);
+    QWidget* createLineBox(int row, const QString& caption);
+    QWidget* createMemo(const QString& caption);
+    QWidget* createCopyButton(int row, const QString& caption);
+    QWidget* createStoreButton(const QString& caption);
+    QWidget* createPageButton(int page, const QString& caption);
+    void placeOnScreen();
+
+    std::array<LineBox*, kRowCount - 1> lineBoxes_{};
+    MemoBox* memo_ = nullptr;
+    std::array<QPushButton*, kRowCount> copyButtons_{};
+    QPushButton* storeButton_ = nullptr;
+    std::array<QRadioButton*, kPageCount> pageButtons_{};
+    QButtonGroup* pageGroup_;
+    ActionNote* note_ = nullptr;
+    // Shared by every control of a kind.
+    SingleLineValidator* singleLine_;
+    PushButtonStyle* buttonStyle_;
+    PageOptionStyle* pageStyle_;
+    QFont buttonFont_;
+    bool opened_ = false;
+};

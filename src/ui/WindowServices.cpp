@@ -1,0 +1,141 @@
+#include "WindowServices.h"
+
+#include "ActionNote.h"
+#include "LineBox.h"
+#include "MemoBox.h"
+#include "PageWindow.h"
+#include "WaitCursor.h"
+
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextCursor>
+#include <QTextDocument>
+
+QString WindowServices::rowText(int row) const {
+    if (row == PageWindow::kMemoRow) {
+        // Raw text keeps no-break spaces, which toPlainText() would turn into plain ones; its
+        // line breaks are paragraph separators.
+        return window_.memo()->document()->toRawText().replace(QChar::ParagraphSeparator,
+                                                               QLatin1String("\r\n"));
+    }
+    return window_.lineBox(row)->text();
+}
+
+void WindowServices::setRowText(int row, const QString& text) {
+    // The memo takes CR LF, LF and CR alike as a line break.
+    if (row == PageWindow::kMemoRow)
+        window_.memo()->setPlainText(text);
+    else
+        window_.lineBox(row)->setText(text);
+}
+
+void WindowServices::clearRow(int row) {
+    if (row == PageWindow::kMemoRow) {
+        QTextCursor cursor(window_.memo()->document());
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.removeSelectedText();
+        cursor.endEditBlock();
+    } else {
+        LineBox* line = window_.lineBox(row);
+        line->selectAll();
+        line->del();
+    }
+}
+
+bool WindowServices::isPageOn(int page) const {
+    return window_.pageButton(page)->isChecked();
+}
+
+void WindowServices::turnPageOn(int page) {
+    window_.pageButton(page)->click();
+}
+
+void WindowServices::turnPageOnQuietly(int page) {
+    window_.pageButton(page)->setChecked(true);
+}
+
+void WindowServices::turnAllPagesOff() {
+    QButtonGroup* group = window_.pageGroup();
+    QAbstractButton* on = group->checkedButton();
+    if (!on) return;
+    // An exclusive group keeps one button on; lift that for the moment.
+    group->setExclusive(false);
+    on->setChecked(false);
+    group->setExclusive(true);
+}
+
+void WindowServices::clearClipboard() {
+    QGuiApplication::clipboard()->clear();
+}
+
+bool WindowServices::putClipboardText(const QString& text) {
+    // Qt writes LF as the platform's own line break (CR LF on Windows), and reads it back as LF.
+    QString plain = text;
+    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QClipboard* const clipboard = QGuiApplication::clipboard();
+    clipboard->setText(plain);
+    return clipboard->text() == plain;
+}
+
+void WindowServices::showCopyNote(int row, const QString& text) {
+    window_.note()->showBeside(window_.copyButton(row), text);
+}
+
+void WindowServices::showStoreNote(const QString& text) {
+    window_.note()->showBeside(window_.storeButton(), text);
+}
+
+void WindowServices::hideNote() {
+    window_.note()->hide();
+}
+
+void WindowServices::whileBusy(const std::function<void()>& work) {
+    const WaitCursor wait;
+    work();
+}
+
+void WindowServices::showMessage(const QString& text) {
+    QMessageBox box(QMessageBox::Warning, window_.windowTitle(), text, QMessageBox::Ok, &window_);
+    box.exec();
+}
+
+WindowServices::CloseChoice WindowServices::askStoreBeforeClose(const QString& question) {
+    QMessageBox box(QMessageBox::Question, window_.windowTitle(), question,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &window_);
+    // The answers are named like the window's button; Cancel keeps Qt's own word.
+    box.button(QMessageBox::Save)->setText(tr("Store"));
+    box.button(QMessageBox::Discard)->setText(tr("Don't Store"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Save:
+            return CloseChoice::Store;
+        case QMessageBox::Discard:
+            return CloseChoice::Discard;
+        default:
+            return CloseChoice::Cancel;
+    }
+}
+
+bool WindowServices::askDiscard(const QString& question) {
+    QMessageBox box(QMessageBox::Question, window_.windowTitle(), question,
+                    QMessageBox::Discard | QMessageBox::Cancel, &window_);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Discard;
+}
+
+bool WindowServices::askOverwrite(const QString& question) {
+    QMessageBox box(QMessageBox::Warning, window_.windowTitle(), question, QMessageBox::Cancel,
+                    &window_);
+    QPushButton* overwrite = box.addButton(tr("Overwrite"), QMessageBox::AcceptRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == overwrite;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <functional>
+
+class PageWindow;
+
+// What the window's logic asks of the window and the desktop: the texts of the rows, the page
+// buttons, the clipboard, modal questions and the wait cursor. Rows and pages are numbered as in
+// PageWindow. Holds no page logic; tests override the modal parts.
+class WindowServices {
+    Q_DECLARE_TR_FUNCTIONS(WindowServices)
+
+public:
+    enum class CloseChoice { Store, Discard, Cancel };
+
+    explicit WindowServices(PageWindow& window) : window_(window) {}
+    virtual ~WindowServices() = default;
+    WindowServices(const WindowServices&) = delete;
+    WindowServices& operator=(const WindowServices&) = delete;
+
+    PageWindow& window() const { return window_; }
+
+    // A row's whole text; the memo gives its line breaks as CR LF.
+    QString rowText(int row) const;
+    // Replaces a row's whole text; the memo takes its line breaks as CR LF.
+    void setRowText(int row, const QString& text);
+    // Empties a row's box as one edit that the box's Undo brings back. Setting a text, as a page
+    // load does, clears that history instead.
+    void clearRow(int row);
+
+    bool isPageOn(int page) const;
+    // Turns the page's button on and the others off, then raises its click before returning, as
+    // a click by the user would.
+    void turnPageOn(int page);
+    // The same without the click: for putting the selection back after a failed switch.
+    void turnPageOnQuietly(int page);
+    // No page button on, without any click.
+    void turnAllPagesOff();
+
+    void clearClipboard();
+    // Plain text; CR LF is handed over as the platform's own line break. False when the
+    // clipboard does not hold the text right after: another program took or held it.
+    bool putClipboardText(const QString& text);
+
+    // A brief note beside the row's Copy button, or beside 記憶; it goes by itself.
+    void showCopyNote(int row, const QString& text);
+    void showStoreNote(const QString& text);
+    void hideNote();
+
+    // Runs work once, with the wait cursor shown until it returns: for loads and stores, which
+    // may take a moment on a slow disk. Messages and questions belong outside it.
+    virtual void whileBusy(const std::function<void()>& work);
+
+    // A modal message with the window's title and one OK button.
+    virtual void showMessage(const QString& text);
+    // A modal question with store / don't store / cancel.
+    virtual CloseChoice askStoreBeforeClose(const QString& question);
+    // A modal question with discard / cancel; true for discard. Cancel is the default.
+    virtual bool askDiscard(const QString& question);
+    // A modal question with overwrite / cancel; true for overwrite. Cancel is the default.
+    virtual bool askOverwrite(const QString& question);
+
+private:
+    PageWindow& window_;
+};

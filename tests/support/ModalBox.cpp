@@ -1,0 +1,62 @@
+#include "ModalBox.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+QString SeenBox::textOf(QMessageBox::StandardButton button) const {
+    const qsizetype i = standardButtons.indexOf(button);
+    return i < 0 ? QString() : buttons[i];
+}
+
+namespace {
+
+QAbstractButton* buttonNamed(QMessageBox* box, const QString& text) {
+    for (QAbstractButton* button : box->buttons())
+        if (button->text().remove(u'&') == text) return button;
+    return nullptr;
+}
+
+void answer(QMessageBox* box, const BoxAnswer& answer) {
+    QAbstractButton* button = nullptr;
+    if (const auto* key = std::get_if<Qt::Key>(&answer)) {
+        QTest::keyClick(box, *key);
+        return;
+    }
+    if (const auto* standard = std::get_if<QMessageBox::StandardButton>(&answer))
+        button = box->button(*standard);
+    else
+        button = buttonNamed(box, std::get<QString>(answer));
+    if (button)
+        button->click();
+    else
+        box->reject();
+}
+
+}  // namespace
+
+std::shared_ptr<const SeenBox> answerNextBox(const BoxAnswer& reply) {
+    auto seen = std::make_shared<SeenBox>();
+    auto* timer = new QTimer;
+    const QDeadlineTimer deadline(5000);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box) {
+            seen->title = box->windowTitle();
+            seen->text = box->text();
+            seen->informativeText = box->informativeText();
+            if (box->defaultButton()) seen->defaultButton = box->defaultButton()->text();
+            for (QAbstractButton* button : box->buttons()) {
+                seen->buttons << button->text();
+                seen->standardButtons << box->standardButton(button);
+            }
+            answer(box, reply);
+        }
+        if (box || deadline.hasExpired()) timer->deleteLater();
+    });
+    timer->start(10);
+    return seen;
+}

@@ -1,0 +1,31 @@
+#include "QuietServices.h"
+
+#include <QApplication>
+
+void QuietServices::showMessage(const QString& text) {
+    asked();
+    messages << text;
+}
+
+WindowServices::CloseChoice QuietServices::askStoreBeforeClose(const QString& question) {
+    asked();
+    questions << question;
+    if (whileAsking) whileAsking();
+    return answer;
+}
+
+bool QuietServices::askDiscard(const QString& question) {
+    asked();
+    discardQuestions << question;
+    return discard;
+}
+
+bool QuietServices::askOverwrite(const QString& question) {
+    asked();
+    overwriteQuestions << question;
+    return overwrite;
+}
+
+void QuietServices::asked() {
+    askedWhileBusy |= QApplication::overrideCursor() != nullptr;
+}
