@@ -56,12 +56,12 @@ Try &apos;%1 --help&apos; for more information.
     <message>
         <source>%1: there is no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); start it from a desktop session.
 </source>
-        <translation>%1: ウィンドウを表示するディスプレイがありません (DISPLAY も WAYLAND_DISPLAY も設定されていません)。デスクトップのセッションから起動してください。
+        <translation>%1: ウィンドウを表示するディスプレイがありません (DISPLAY も WAYLAND_DISPLAY も設定されていません)。デスクトップセッションの中から起動してください。
 </translation>
     </message>
     <message>
         <source>The page folder %1 cannot be created or opened. Check that you may write in the folder above it.</source>
-        <translation>ページフォルダー「%1」を作成できないか、開けません。その親フォルダーに書き込めるか確認してください。</translation>
+        <translation>ページフォルダー「%1」を作成できないか、開けません。親フォルダーへの書き込み権限があるか確認してください。</translation>
     </message>
     <message>
         <source>Keep the pages in your own folder, %1, which is created when first used. The Start menu starts the program this way.</source>
@@ -83,7 +83,7 @@ Give the folder that holds the page files.</source>
         <source>the folder %1 cannot be opened: no permission.
 Give a folder that you may open.</source>
         <translation>フォルダー「%1」を開く権限がありません。
-開く権限のあるフォルダーを指定してください。</translation>
+アクセスできるフォルダーを指定してください。</translation>
     </message>
     <message>
         <source>Vantrelix cannot start: %1</source>
@@ -110,7 +110,7 @@ Give a folder that you may open.</source>
     <message>
         <source>%1: the display cannot be opened (%2). Check that the desktop session it names is running, or start the program from within that session.
 </source>
-        <translation>%1: ディスプレイを開けません (%2)。指定したデスクトップのセッションが実行中か確認するか、そのセッションの中から起動してください。
+        <translation>%1: ディスプレイを開けません (%2)。そのディスプレイのデスクトップセッションが実行中か確認するか、セッションの中から起動してください。
 </translation>
     </message>
 </context>
@@ -232,7 +232,7 @@ Give a folder that you may open.</source>
     </message>
     <message>
         <source>permission denied; the file or its folder does not allow it</source>
-        <translation>アクセスが拒否されました。ファイルまたはそのフォルダーへのアクセスが許可されていません</translation>
+        <translation>アクセスが拒否されました。ファイルとそのフォルダーのアクセス許可を確認してください</translation>
     </message>
     <message>
         <source>the file is in use or locked by another program; close it there and try again</source>
