@@ -284,22 +284,17 @@ void TestWindowServices::accessKeys_data() {
     QTest::addColumn<Question>("question");
     QTest::addColumn<QKeyCombination>("keys");
     QTest::addColumn<QString>("answer");
-    QTest::addColumn<QStringList>("buttons");  // sorted
+    QTest::addColumn<QStringList>("buttons");  // sorted, Cancel aside
     struct Language {
         const char* locale;
         QStringList close, discard, overwrite;
     };
     // English marks a letter of the word; Japanese adds the letter after it, as Windows does.
-    // Cancel is Qt's own, with Escape for its key.
+    // Cancel is Qt's own, with Escape for its key (and its word from Qt's translation, which the
+    // tests under Wine do not have).
     const Language languages[] = {
-        {"C",
-         {"&Store", "Cancel", "Do&n't Store"},
-         {"&Discard", "Cancel"},
-         {"&Overwrite", "Cancel"}},
-        {"ja_JP",
-         {"キャンセル", "記憶(&S)", "記憶しない(&N)"},
-         {"キャンセル", "破棄(&D)"},
-         {"キャンセル", "上書き(&O)"}},
+        {"C", {"&Store", "Do&n't Store"}, {"&Discard"}, {"&Overwrite"}},
+        {"ja_JP", {"記憶(&S)", "記憶しない(&N)"}, {"破棄(&D)"}, {"上書き(&O)"}},
     };
     for (const Language& l : languages) {
         QTest::addRow("%s Alt+S", l.locale)
@@ -343,10 +338,13 @@ void TestWindowServices::accessKeys() {
             answered = services.askOverwrite(asked) ? "yes" : "no";
             break;
     }
-    QStringList shown = seen->buttons;
+    QCOMPARE(answered, answer);
+    QStringList shown;
+    for (qsizetype i = 0; i < seen->buttons.size(); ++i)
+        if (seen->standardButtons[i] != QMessageBox::Cancel) shown << seen->buttons[i];
     shown.sort();
     QCOMPARE(shown, buttons);
-    QCOMPARE(answered, answer);
+    QVERIFY(seen->standardButtons.contains(QMessageBox::Cancel));
 }
 
 void TestWindowServices::whileBusyShowsTheWaitCursor() {
