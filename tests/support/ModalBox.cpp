@@ -69,7 +69,11 @@ std::shared_ptr<const SeenBox> answerNextBox(const BoxAnswer& reply) {
             }
             answer(box, reply);
         }
-        if (box || deadline.hasExpired()) timer->deleteLater();
+        // Stopped at once: a shortcut's click comes later, and the box is up till then.
+        if (box || deadline.hasExpired()) {
+            timer->stop();
+            timer->deleteLater();
+        }
     });
     timer->start(10);
     return seen;
