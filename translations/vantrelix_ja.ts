@@ -15,15 +15,15 @@
 the clipboard. The pages are the files pvx1.txt to pvx5.txt in the page folder:
 FOLDER if it is given, your own folder with --user-folder, and the current
 folder otherwise.</source>
-        <translation>15 個のテキストボックスが 5 ページ分あるスニペットパッドです。各ボックスの「Copy」
-ボタンで、その内容をクリップボードにコピーします。ページはページフォルダーの
-ファイル pvx1.txt から pvx5.txt に記憶されます。ページフォルダーは、FOLDER を
-指定したときはそのフォルダー、--user-folder を指定したときはあなた専用の
-フォルダー、どちらもないときは現在のフォルダーです。</translation>
+        <translation>15 個のテキストボックスが 5 ページ分あるスニペットパッドです。各ボックスの
+「Copy」ボタンを押すと、その内容がクリップボードにコピーされます。ページは、
+ページフォルダーのファイル「pvx1.txt」～「pvx5.txt」に記憶します。ページ
+フォルダーは、FOLDER を指定したときはそのフォルダー、--user-folder を指定した
+ときはユーザー専用のフォルダー、どちらも指定しないときは現在のフォルダーです。</translation>
     </message>
     <message>
         <source>Keep the pages in your own folder, %1, which is created when first used. The desktop menu starts the program this way.</source>
-        <translation>ページをあなた専用のフォルダー %1 に記憶します (初めて使うときに作成されます)。デスクトップのメニューからはこの方法で起動します。</translation>
+        <translation>ページをユーザー専用のフォルダー「%1」に記憶します (初めて使うときに作成します)。デスクトップのメニューからはこの方法で起動します。</translation>
     </message>
     <message>
         <source>Show this help and exit.</source>
@@ -50,59 +50,59 @@ folder otherwise.</source>
 Try &apos;%1 --help&apos; for more information.
 </source>
         <translation>%1: %2
-詳しくは &apos;%1 --help&apos; を実行してください。
+詳しくは「%1 --help」を実行してください。
 </translation>
     </message>
     <message>
         <source>%1: there is no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); start it from a desktop session.
 </source>
-        <translation>%1: ウィンドウを表示するディスプレイがありません (DISPLAY も WAYLAND_DISPLAY も設定されていません)。デスクトップのセッションから起動してください。
+        <translation>%1: ウィンドウを表示するディスプレイがありません (DISPLAY も WAYLAND_DISPLAY も設定されていません)。デスクトップセッションの中から起動してください。
 </translation>
     </message>
     <message>
         <source>The page folder %1 cannot be created or opened. Check that you may write in the folder above it.</source>
-        <translation>ページフォルダー %1 を作成できないか、開けません。その親フォルダーに書き込めるか確認してください。</translation>
+        <translation>ページフォルダー「%1」を作成できないか、開けません。親フォルダーへの書き込み権限があるか確認してください。</translation>
     </message>
     <message>
         <source>Keep the pages in your own folder, %1, which is created when first used. The Start menu starts the program this way.</source>
-        <translation>ページをあなた専用のフォルダー %1 に記憶します (初めて使うときに作成されます)。スタート メニューからはこの方法で起動します。</translation>
+        <translation>ページをユーザー専用のフォルダー「%1」に記憶します (初めて使うときに作成します)。スタート メニューからはこの方法で起動します。</translation>
     </message>
     <message>
         <source>there is no folder %1.
 Create it first (or connect the drive it is on), or give a folder that exists.</source>
-        <translation>フォルダー %1 がありません。
-先にフォルダーを作成するか (そのフォルダーのあるドライブを接続するか)、存在するフォルダーを指定してください。</translation>
+        <translation>フォルダー「%1」がありません。
+先にフォルダーを作成する (またはそのフォルダーがあるドライブを接続する) か、存在するフォルダーを指定してください。</translation>
     </message>
     <message>
         <source>%1 is a file, not a folder.
 Give the folder that holds the page files.</source>
-        <translation>%1 はファイルで、フォルダーではありません。
+        <translation>「%1」はフォルダーではなくファイルです。
 ページファイルを置くフォルダーを指定してください。</translation>
     </message>
     <message>
         <source>the folder %1 cannot be opened: no permission.
 Give a folder that you may open.</source>
-        <translation>フォルダー %1 を開けません。アクセス権がありません。
-開くことのできるフォルダーを指定してください。</translation>
+        <translation>フォルダー「%1」を開く権限がありません。
+アクセスできるフォルダーを指定してください。</translation>
     </message>
     <message>
         <source>Vantrelix cannot start: %1</source>
-        <translation>Vantrelix を起動できません: %1</translation>
+        <translation>Vantrelix を起動できません：%1</translation>
     </message>
     <message>
         <source>the folder %1 cannot be opened: %2.</source>
-        <translation>フォルダー %1 を開けません (%2)。</translation>
+        <translation>フォルダー「%1」を開けません (%2)。</translation>
     </message>
     <message>
         <source>Keep the window above other windows.</source>
-        <translation>ウィンドウをほかのウィンドウより常に手前に表示します。</translation>
+        <translation>ウィンドウを常にほかのウィンドウの手前に表示します。</translation>
     </message>
 </context>
 <context>
     <name>Cp932Codec</name>
     <message>
         <source>the code page 932 converter is not available (%1)</source>
-        <translation>コードページ 932 の変換器を使用できません (%1)</translation>
+        <translation>コードページ 932 の変換機能を使用できません (%1)</translation>
     </message>
 </context>
 <context>
@@ -110,7 +110,7 @@ Give a folder that you may open.</source>
     <message>
         <source>%1: the display cannot be opened (%2). Check that the desktop session it names is running, or start the program from within that session.
 </source>
-        <translation>%1: ディスプレイを開けません (%2)。その名前のデスクトップのセッションが動いているか確認するか、そのセッションの中から起動してください。
+        <translation>%1: ディスプレイを開けません (%2)。そのディスプレイのデスクトップセッションが実行中か確認するか、セッションの中から起動してください。
 </translation>
     </message>
 </context>
@@ -118,19 +118,19 @@ Give a folder that you may open.</source>
     <name>PageError</name>
     <message>
         <source>Page %1 (%2) in the folder %3 cannot be created: %4</source>
-        <translation>ページ %1 (%2、フォルダー %3) を作成できません: %4。</translation>
+        <translation>ページ %1 (フォルダー「%3」の「%2」) を作成できません：%4。</translation>
     </message>
     <message>
         <source>Page %1 (%2) in the folder %3 cannot be read: %4</source>
-        <translation>ページ %1 (%2、フォルダー %3) を読み込めません: %4。</translation>
+        <translation>ページ %1 (フォルダー「%3」の「%2」) を読み込めません：%4。</translation>
     </message>
     <message>
         <source>Page %1 (%2) in the folder %3 cannot be stored: %4</source>
-        <translation>ページ %1 (%2、フォルダー %3) を記憶できません: %4。</translation>
+        <translation>ページ %1 (フォルダー「%3」の「%2」) を記憶できません：%4。</translation>
     </message>
     <message>
         <source>Page %1 (%2) in the folder %3: %4</source>
-        <translation>ページ %1 (%2、フォルダー %3): %4。</translation>
+        <translation>ページ %1 (フォルダー「%3」の「%2」)：%4。</translation>
     </message>
 </context>
 <context>
@@ -157,11 +157,11 @@ Give a folder that you may open.</source>
     </message>
     <message>
         <source>line %1 holds bytes that are not code page 932 (%2)</source>
-        <translation>%1 行目にコードページ 932 ではないバイト列 %2 があります</translation>
+        <translation>%1 行目に、コードページ 932 として読めないバイト列があります (%2)</translation>
     </message>
     <message>
         <source>line %1 holds bytes that are not UTF-8 (%2)</source>
-        <translation>%1 行目に UTF-8 ではないバイト列 %2 があります</translation>
+        <translation>%1 行目に、UTF-8 として読めないバイト列があります (%2)</translation>
     </message>
     <message>
         <source>the file starts with the UTF-8 byte-order mark, but %1</source>
@@ -169,7 +169,7 @@ Give a folder that you may open.</source>
     </message>
     <message>
         <source>the file is neither code page 932 nor UTF-8: %1; %2</source>
-        <translation>ファイルはコードページ 932 でも UTF-8 でもありません。%1。%2</translation>
+        <translation>ファイルはコードページ 932 でも UTF-8 でもありません：%1。%2</translation>
     </message>
     <message>
         <source>row %1 would be stored as bytes that, with the rest of the page, read back as UTF-8 and show other characters; begin any row, the memo for example, with a hiragana and store again</source>
@@ -177,62 +177,62 @@ Give a folder that you may open.</source>
     </message>
     <message>
         <source>the file has %1 line; a page needs at least %2</source>
-        <translation>ファイルは %1 行しかありません。ページには少なくとも %2 行が必要です</translation>
+        <translation>ファイルが %1 行しかありません。ページには少なくとも %2 行が必要です</translation>
     </message>
     <message>
         <source>the file has %1 lines; a page needs at least %2</source>
-        <translation>ファイルは %1 行しかありません。ページには少なくとも %2 行が必要です</translation>
+        <translation>ファイルが %1 行しかありません。ページには少なくとも %2 行が必要です</translation>
     </message>
 </context>
 <context>
     <name>PageStore</name>
     <message>
         <source>%1 is a folder, not a file</source>
-        <translation>%1 はファイルではなくフォルダーです</translation>
+        <translation>「%1」はファイルではなくフォルダーです</translation>
     </message>
     <message>
         <source>%1 is a symbolic link to %2, which is a folder, not a file</source>
-        <translation>%1 は %2 へのシンボリックリンクで、その先はファイルではなくフォルダーです</translation>
+        <translation>「%1」は「%2」へのシンボリックリンクで、リンク先はファイルではなくフォルダーです</translation>
     </message>
     <message>
         <source>%1 is a named pipe, not a file</source>
-        <translation>%1 はファイルではなく名前付きパイプです</translation>
+        <translation>「%1」はファイルではなく名前付きパイプです</translation>
     </message>
     <message>
         <source>%1 is a symbolic link to %2, which is a named pipe, not a file</source>
-        <translation>%1 は %2 へのシンボリックリンクで、その先はファイルではなく名前付きパイプです</translation>
+        <translation>「%1」は「%2」へのシンボリックリンクで、リンク先はファイルではなく名前付きパイプです</translation>
     </message>
     <message>
         <source>%1 is a socket, not a file</source>
-        <translation>%1 はファイルではなくソケットです</translation>
+        <translation>「%1」はファイルではなくソケットです</translation>
     </message>
     <message>
         <source>%1 is a symbolic link to %2, which is a socket, not a file</source>
-        <translation>%1 は %2 へのシンボリックリンクで、その先はファイルではなくソケットです</translation>
+        <translation>「%1」は「%2」へのシンボリックリンクで、リンク先はファイルではなくソケットです</translation>
     </message>
     <message>
         <source>%1 is a character device, not a file</source>
-        <translation>%1 はファイルではなくキャラクターデバイスです</translation>
+        <translation>「%1」はファイルではなくキャラクターデバイスです</translation>
     </message>
     <message>
         <source>%1 is a symbolic link to %2, which is a character device, not a file</source>
-        <translation>%1 は %2 へのシンボリックリンクで、その先はファイルではなくキャラクターデバイスです</translation>
+        <translation>「%1」は「%2」へのシンボリックリンクで、リンク先はファイルではなくキャラクターデバイスです</translation>
     </message>
     <message>
         <source>%1 is a block device, not a file</source>
-        <translation>%1 はファイルではなくブロックデバイスです</translation>
+        <translation>「%1」はファイルではなくブロックデバイスです</translation>
     </message>
     <message>
         <source>%1 is a symbolic link to %2, which is a block device, not a file</source>
-        <translation>%1 は %2 へのシンボリックリンクで、その先はファイルではなくブロックデバイスです</translation>
+        <translation>「%1」は「%2」へのシンボリックリンクで、リンク先はファイルではなくブロックデバイスです</translation>
     </message>
     <message>
         <source>%1 is a special file, not a regular file</source>
-        <translation>%1 は通常のファイルではなく特殊ファイルです</translation>
+        <translation>「%1」は通常のファイルではなく特殊ファイルです</translation>
     </message>
     <message>
         <source>%1 is a symbolic link to %2, which is a special file, not a regular file</source>
-        <translation>%1 は %2 へのシンボリックリンクで、その先は通常のファイルではなく特殊ファイルです</translation>
+        <translation>「%1」は「%2」へのシンボリックリンクで、リンク先は通常のファイルではなく特殊ファイルです</translation>
     </message>
     <message>
         <source>the file does not exist</source>
@@ -240,7 +240,7 @@ Give a folder that you may open.</source>
     </message>
     <message>
         <source>there is no space left on the disk; make room and try again</source>
-        <translation>ディスクの空き容量がありません。空き容量を確保してから、もう一度お試しください</translation>
+        <translation>ディスクの空き容量が不足しています。空き容量を確保してから、もう一度お試しください</translation>
     </message>
     <message>
         <source>the disk or file system is read-only</source>
@@ -248,11 +248,11 @@ Give a folder that you may open.</source>
     </message>
     <message>
         <source>permission denied; the file or its folder does not allow it</source>
-        <translation>アクセスが拒否されました。ファイルまたはフォルダーのアクセス許可がありません</translation>
+        <translation>アクセスが拒否されました。ファイルとそのフォルダーのアクセス許可を確認してください</translation>
     </message>
     <message>
         <source>the file is in use or locked by another program; close it there and try again</source>
-        <translation>ファイルは別のプログラムで使用中か、ロックされています。そのプログラムで閉じてから、もう一度お試しください</translation>
+        <translation>ファイルが別のプログラムで使用中か、ロックされています。そのプログラムでファイルを閉じてから、もう一度お試しください</translation>
     </message>
     <message>
         <source>the file is read-only; to allow changes, clear &quot;Read-only&quot; in the file&apos;s Properties (right-click it in Explorer) and try again</source>
@@ -260,11 +260,11 @@ Give a folder that you may open.</source>
     </message>
     <message>
         <source>the file is kept online only and cannot be downloaded now (%1); start the sync program or connect to the internet, and try again</source>
-        <translation>ファイルはオンラインでのみ利用可能になっていて、今はダウンロードできません (%1)。同期プログラムを起動するか、インターネットに接続してから、もう一度お試しください</translation>
+        <translation>ファイルが「オンラインのみ利用可能」になっていて、現在はダウンロードできません (%1)。同期プログラムを起動するか、インターネットに接続してから、もう一度お試しください</translation>
     </message>
     <message>
         <source>the file is kept online only, in the synced folder %1, and cannot be downloaded now (%2); start the program that syncs that folder or connect to the internet, and try again</source>
-        <translation>ファイルは同期フォルダー %1 の中でオンラインでのみ利用可能になっていて、今はダウンロードできません (%2)。そのフォルダーを同期するプログラムを起動するか、インターネットに接続してから、もう一度お試しください</translation>
+        <translation>ファイルが同期フォルダー「%1」の中で「オンラインのみ利用可能」になっていて、現在はダウンロードできません (%2)。そのフォルダーを同期するプログラムを起動するか、インターネットに接続してから、もう一度お試しください</translation>
     </message>
     <message>
         <source>it is a symbolic link that leads in a loop (or through too many links)</source>
@@ -272,11 +272,11 @@ Give a folder that you may open.</source>
     </message>
     <message>
         <source>a part of its path is a file, not a folder</source>
-        <translation>パスの途中がフォルダーではなくファイルです</translation>
+        <translation>パスの途中に、フォルダーではなくファイルがあります</translation>
     </message>
     <message>
         <source>the file would be larger than the system allows</source>
-        <translation>ファイルがシステムで許される大きさを超えます</translation>
+        <translation>ファイルがシステムで扱える大きさを超えます</translation>
     </message>
     <message>
         <source>There is no page %1; pages go from 1 to %2.</source>
@@ -292,63 +292,63 @@ Give a folder that you may open.</source>
     </message>
     <message>
         <source>the system reports an error (%1)</source>
-        <translation>システムがエラーを報告しました (%1)</translation>
+        <translation>システムエラーが発生しました (%1)</translation>
     </message>
     <message>
         <source>%1 is a symbolic link that leads in a loop (or through too many links); remove it or point it at a file</source>
-        <translation>%1 はループしているシンボリックリンクです (またはリンクの段数が多すぎます)。削除するか、ファイルを指すように直してください</translation>
+        <translation>「%1」はループしているシンボリックリンクです (またはリンクの段数が多すぎます)。リンクを削除するか、ファイルを指すように直してください</translation>
     </message>
     <message>
         <source>%1 is a symbolic link to %2, which does not exist</source>
-        <translation>%1 は %2 へのシンボリックリンクですが、その先は存在しません</translation>
+        <translation>「%1」は「%2」へのシンボリックリンクですが、リンク先が存在しません</translation>
     </message>
     <message>
         <source>%1 is a symbolic link to %2, in a folder that does not exist</source>
-        <translation>%1 は %2 へのシンボリックリンクですが、その先のフォルダーが存在しません</translation>
+        <translation>「%1」は「%2」へのシンボリックリンクですが、リンク先のフォルダーが存在しません</translation>
     </message>
     <message>
         <source>the file is %1 MB; a page holds at most %2 MB</source>
-        <translation>ファイルの大きさは %1 MB です。1 ページは最大 %2 MB です</translation>
+        <translation>ファイルの大きさが %1 MB あります。1 ページの上限は %2 MB です</translation>
     </message>
     <message>
         <source>the file holds more than %1 MB; a page holds at most %1 MB</source>
-        <translation>ファイルの内容が %1 MB を超えています。1 ページは最大 %1 MB です</translation>
+        <translation>ファイルの大きさが %1 MB を超えています。1 ページの上限は %1 MB です</translation>
     </message>
     <message>
         <source>there is not enough memory for it; close other programs and try again</source>
-        <translation>メモリが足りません。ほかのプログラムを閉じてから、もう一度お試しください</translation>
+        <translation>メモリが不足しています。ほかのプログラムを閉じてから、もう一度お試しください</translation>
     </message>
     <message>
         <source>another program created the file since this window last read or stored it</source>
-        <translation>このウィンドウが最後に読み込むか記憶した後で、別のプログラムがファイルを作成しました</translation>
+        <translation>このウィンドウで読み込んだか記憶した後に、別のウィンドウかプログラムがファイルを作成しました</translation>
     </message>
     <message>
         <source>another program deleted the file since this window last read or stored it</source>
-        <translation>このウィンドウが最後に読み込むか記憶した後で、別のプログラムがファイルを削除しました</translation>
+        <translation>このウィンドウで読み込んだか記憶した後に、別のウィンドウかプログラムがファイルを削除しました</translation>
     </message>
     <message>
         <source>another program changed the file since this window last read or stored it</source>
-        <translation>このウィンドウが最後に読み込むか記憶した後で、別のプログラムがファイルを変更しました</translation>
+        <translation>このウィンドウで読み込んだか記憶した後に、別のウィンドウかプログラムがファイルを変更しました</translation>
     </message>
     <message>
         <source>the page would take %1 MB; a page holds at most %2 MB</source>
-        <translation>ページの大きさが %1 MB になります。1 ページは最大 %2 MB です</translation>
+        <translation>ページの大きさが %1 MB になります。1 ページの上限は %2 MB です</translation>
     </message>
     <message>
         <source>%1 is a symbolic link to %2, which does not exist; start-up creates no file through a link: point the link at a page file, or remove the link and start the program again for a blank page here</source>
-        <translation>%1 は %2 へのシンボリックリンクですが、その先は存在しません。起動時にはリンクの先にファイルを作成しません。リンクの先をページファイルにするか、リンクを削除してからプログラムを起動し直すと、ここに空のページが作成されます</translation>
+        <translation>「%1」は「%2」へのシンボリックリンクですが、リンク先が存在しません。起動時には、リンク先にファイルを作成しません。リンク先をページファイルに変更するか、リンクを削除してからプログラムを起動し直してください (ここに空のページが作成されます)</translation>
     </message>
     <message>
         <source>%1 is a symbolic link to %2, which is an empty file; start-up fills no file through a link: point the link at a page file, or remove the link and start the program again for a blank page here</source>
-        <translation>%1 は %2 へのシンボリックリンクですが、その先は空のファイルです。起動時にはリンクの先のファイルに書き込みません。リンクの先をページファイルにするか、リンクを削除してからプログラムを起動し直すと、ここに空のページが作成されます</translation>
+        <translation>「%1」は「%2」へのシンボリックリンクですが、リンク先は空のファイルです。起動時には、リンク先のファイルに書き込みません。リンク先をページファイルに変更するか、リンクを削除してからプログラムを起動し直してください (ここに空のページが作成されます)</translation>
     </message>
     <message>
         <source>the file system can hold no more files, though there is space on the disk; delete files you no longer need on it and try again</source>
-        <translation>ディスクに空きはありますが、ファイルシステムにこれ以上ファイルを作成できません。そのディスクの不要なファイルを削除してから、もう一度お試しください</translation>
+        <translation>ディスクに空きはありますが、ファイルシステムにこれ以上ファイルを作成できません。そのディスク上の不要なファイルを削除してから、もう一度お試しください</translation>
     </message>
     <message>
         <source>the file is read-only; to allow changes, give yourself write permission on it, for example with chmod u+w %1 in that folder</source>
-        <translation>ファイルは読み取り専用です。変更できるようにするには、ファイルに書き込み権限を付けてください（例：そのフォルダーで chmod u+w %1 を実行）</translation>
+        <translation>ファイルは読み取り専用です。変更できるようにするには、ファイルに書き込み権限を付けてください (例：そのフォルダーで「chmod u+w %1」を実行)</translation>
     </message>
 </context>
 <context>
@@ -392,9 +392,9 @@ Give a folder that you may open.</source>
         <source>The boxes hold text that belongs to no page: no page was shown when it was typed, so it cannot be stored. Showing page %1 (%2) replaces it.
 
 Discard the text? To keep it, cancel and copy it elsewhere with the Copy buttons.</source>
-        <translation>ボックスの文字列はどのページにも属していません。入力したときにページが表示されていなかったため、記憶できません。ページ %1 (%2) を表示すると、この文字列は置き換えられます。
+        <translation>ボックスの文字列は、どのページにも属していません。ページが表示されていないときに入力されたため、記憶できません。ページ %1 (「%2」) を表示すると、この文字列は置き換えられます。
 
-文字列を破棄しますか? 残す場合は、キャンセルして Copy ボタンでほかの場所にコピーしてください。</translation>
+文字列を破棄しますか？　残す場合は、キャンセルして「Copy」ボタンでほかの場所にコピーしてください。</translation>
     </message>
     <message>
         <source>The boxes still show page %1.</source>
@@ -406,15 +406,15 @@ Discard the text? To keep it, cancel and copy it elsewhere with the Copy buttons
     </message>
     <message>
         <source>No page is selected, so nothing was stored. Choose a page with the buttons 1 to 5 first.</source>
-        <translation>ページが選ばれていないため、何も記憶しませんでした。先に 1 から 5 のボタンでページを選んでください。</translation>
+        <translation>ページが選択されていないため、何も記憶しませんでした。先に 1 から 5 のボタンでページを選んでください。</translation>
     </message>
     <message>
         <source>Page %1 (%2) in the folder %3 was not stored: %4.
 
 Overwrite the file with the boxes? What it holds now is then lost. Cancel writes nothing and keeps the boxes as they are; choosing page %1 again shows the file as it is now.</source>
-        <translation>ページ %1 (%2、フォルダー %3) は記憶していません: %4。
+        <translation>ページ %1 (フォルダー「%3」の「%2」) を記憶できませんでした：%4。
 
-ボックスの内容でファイルを上書きしますか? 上書きすると、ファイルの今の内容は失われます。キャンセルすると何も書き込まず、ボックスもそのままです。ページ %1 をもう一度選ぶと、ファイルの今の内容が表示されます。</translation>
+ボックスの内容でファイルを上書きしますか？　上書きすると、ファイルの現在の内容は失われます。キャンセルすると何も書き込まず、ボックスもそのままです。ページ %1 をもう一度選ぶと、ファイルの現在の内容が表示されます。</translation>
     </message>
     <message>
         <source>The file was not changed.</source>
@@ -424,25 +424,25 @@ Overwrite the file with the boxes? What it holds now is then lost. Cancel writes
         <source>The boxes hold text that belongs to no page: no page was shown when it was typed, so it cannot be stored. Closing the window throws it away.
 
 Discard the text? To keep it, cancel and copy it elsewhere with the Copy buttons.</source>
-        <translation>ボックスの文字列はどのページにも属していません。入力したときにページが表示されていなかったため、記憶できません。ウィンドウを閉じると、この文字列は失われます。
+        <translation>ボックスの文字列は、どのページにも属していません。ページが表示されていないときに入力されたため、記憶できません。ウィンドウを閉じると、この文字列は失われます。
 
-文字列を破棄しますか? 残す場合は、キャンセルして Copy ボタンでほかの場所にコピーしてください。</translation>
+文字列を破棄しますか？　残す場合は、キャンセルして「Copy」ボタンでほかの場所にコピーしてください。</translation>
     </message>
     <message>
         <source>The boxes hold changes that are not stored in page %1 (%2) in the folder %3. Store them before closing?</source>
-        <translation>ボックスに、ページ %1 (%2、フォルダー %3) に記憶していない変更があります。閉じる前に記憶しますか?</translation>
+        <translation>ページ %1 (フォルダー「%3」の「%2」) に、まだ記憶していない変更があります。閉じる前に記憶しますか？</translation>
     </message>
     <message>
         <source>Start-up could not create this file, for the reason given when the program started. Once that is mended, start the program again: start-up then creates the file.</source>
-        <translation>起動時にこのファイルを作成できませんでした。理由はプログラムの起動時に表示したとおりです。その原因を取り除いてからプログラムを起動し直すと、起動時にファイルが作成されます。</translation>
+        <translation>起動時にこのファイルを作成できませんでした (理由は起動時に表示したとおりです)。原因を取り除いてからプログラムを起動し直すと、ファイルが作成されます。</translation>
     </message>
     <message>
         <source>The boxes hold changes that are not stored in page %1 (%2), and they cannot be stored: the folder %3 no longer exists (it was deleted or moved while the program ran). Closing the window throws them away.
 
 Discard the changes? To keep them, cancel and copy what you need elsewhere with the Copy buttons.</source>
-        <translation>ボックスに、ページ %1 (%2) に記憶していない変更がありますが、記憶できません：フォルダー「%3」がなくなっています (プログラムの実行中に削除または移動されました)。ウィンドウを閉じると、この変更は失われます。
+        <translation>ページ %1 (「%2」) に、まだ記憶していない変更がありますが、記憶できません：フォルダー「%3」がなくなっています (プログラムの実行中に削除または移動されました)。ウィンドウを閉じると、この変更は失われます。
 
-変更を破棄しますか？　残す場合は、キャンセルして Copy ボタンで必要なものをほかの場所にコピーしてください。</translation>
+変更を破棄しますか？　残す場合は、キャンセルして「Copy」ボタンで必要な内容をほかの場所にコピーしてください。</translation>
     </message>
     <message>
         <source>Stored page %1</source>
@@ -464,16 +464,20 @@ Discard the changes? To keep them, cancel and copy what you need elsewhere with 
 <context>
     <name>WindowServices</name>
     <message>
-        <source>Store</source>
-        <translation>記憶</translation>
+        <source>&amp;Store</source>
+        <translation>記憶(&amp;S)</translation>
     </message>
     <message>
-        <source>Don&apos;t Store</source>
-        <translation>記憶しない</translation>
+        <source>Do&amp;n&apos;t Store</source>
+        <translation>記憶しない(&amp;N)</translation>
     </message>
     <message>
-        <source>Overwrite</source>
-        <translation>上書き</translation>
+        <source>&amp;Overwrite</source>
+        <translation>上書き(&amp;O)</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation>破棄(&amp;D)</translation>
     </message>
 </context>
 </TS>

@@ -70,11 +70,11 @@ Var FinishText
 LangString LicenceBottom ${LANG_ENGLISH} "Vantrelix and the libraries it ships with come under these licences; their full texts are installed in the LICENSES folder. Click Next to continue."
 LangString LicenceBottom ${LANG_JAPANESE} "Vantrelix と同梱のライブラリは上記のライセンスに従います。全文は LICENSES フォルダーにインストールされます。続けるには [次へ] をクリックしてください。"
 LangString UninstallKeepsPages ${LANG_ENGLISH} "This removes the program's folder shown below and the Start menu shortcut.$\r$\nYour pages stay: the page files (pvx1.txt to pvx5.txt) in the page folder ${PAGE_FOLDER} are not deleted."
-LangString UninstallKeepsPages ${LANG_JAPANESE} "下に表示したプログラムのフォルダーと、スタート メニューのショートカットを削除します。$\r$\nページは残ります。ページフォルダー ${PAGE_FOLDER} のページファイル (pvx1.txt～pvx5.txt) は削除しません。"
+LangString UninstallKeepsPages ${LANG_JAPANESE} "下に表示したプログラムのフォルダーと、スタート メニューのショートカットを削除します。$\r$\nページは残ります。ページフォルダー「${PAGE_FOLDER}」のページファイル「pvx1.txt」～「pvx5.txt」は削除しません。"
 LangString ProgramRunning ${LANG_ENGLISH} "Vantrelix is running. Close its window (store what you want to keep first), then click Retry."
-LangString ProgramRunning ${LANG_JAPANESE} "Vantrelix が起動しています。ウィンドウを閉じてから (残したい内容は先に記憶してください) [再試行] をクリックしてください。"
+LangString ProgramRunning ${LANG_JAPANESE} "Vantrelix が実行中です。残したい内容を先に記憶してからウィンドウを閉じ、[再試行] をクリックしてください。"
 LangString ShortcutComment ${LANG_ENGLISH} "Snippet pad: five pages of text boxes with Copy buttons"
-LangString ShortcutComment ${LANG_JAPANESE} "定型文パッド: コピー ボタン付きのテキスト ボックスを 5 ページ"
+LangString ShortcutComment ${LANG_JAPANESE} "定型文パッド：「Copy」ボタン付きのテキストボックスが 5 ページ分"
 !insertmacro AccountStrings
 
 ; A running program's files cannot be replaced or removed: wait until its window is closed.

@@ -113,9 +113,10 @@ void WindowServices::showMessage(const QString& text) {
 WindowServices::CloseChoice WindowServices::askStoreBeforeClose(const QString& question) {
     QMessageBox box(QMessageBox::Question, window_.windowTitle(), question,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &window_);
-    // The answers are named like the window's button; Cancel keeps Qt's own word.
-    box.button(QMessageBox::Save)->setText(tr("Store"));
-    box.button(QMessageBox::Discard)->setText(tr("Don't Store"));
+    // The answers are named like the window's button; Cancel keeps Qt's own word, Escape being
+    // its key.
+    box.button(QMessageBox::Save)->setText(tr("&Store"));
+    box.button(QMessageBox::Discard)->setText(tr("Do&n't Store"));
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {
@@ -131,6 +132,8 @@ WindowServices::CloseChoice WindowServices::askStoreBeforeClose(const QString& q
 bool WindowServices::askDiscard(const QString& question) {
     QMessageBox box(QMessageBox::Question, window_.windowTitle(), question,
                     QMessageBox::Discard | QMessageBox::Cancel, &window_);
+    // Qt's own Discard has no access key in Japanese.
+    box.button(QMessageBox::Discard)->setText(tr("&Discard"));
     box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Discard;
@@ -139,7 +142,7 @@ bool WindowServices::askDiscard(const QString& question) {
 bool WindowServices::askOverwrite(const QString& question) {
     QMessageBox box(QMessageBox::Warning, window_.windowTitle(), question, QMessageBox::Cancel,
                     &window_);
-    QPushButton* overwrite = box.addButton(tr("Overwrite"), QMessageBox::AcceptRole);
+    QPushButton* overwrite = box.addButton(tr("&Overwrite"), QMessageBox::AcceptRole);
     box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
     box.exec();

@@ -150,8 +150,8 @@ def missing_folder(s, work, screenshot):
         # A message box puts its title and text on the clipboard on Ctrl+C.
         s.xdotool("windowfocus", "--sync", box)
         s.xdotool("key", "ctrl+c")
-        expected = (f"Vantrelix を起動できません: フォルダー {windows_path(missing)} がありません。\n"
-                    "先にフォルダーを作成するか")
+        expected = (f"Vantrelix を起動できません：フォルダー「{windows_path(missing)}」がありません。\n"
+                    "先にフォルダーを作成する (またはそのフォルダーがあるドライブを接続する) か、")
         text = wait_for("the message box's text on the clipboard",
                         lambda: (s.clipboard() or "") if expected.lower() in
                         (s.clipboard() or "").lower() else None)

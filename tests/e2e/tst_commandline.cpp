@@ -96,7 +96,7 @@ void TestCommandLine::answersWithoutWindow_data() {
         << QStringList{"{tmp}/missing", "--help"} << QStringList{} << 0 << help << "^$";
     QTest::newRow("--help in Japanese")
         << QStringList{"--help"} << QStringList{"LC_ALL=ja_JP.UTF-8", "LANG=ja_JP.UTF-8"} << 0
-        << "^使い方: \\S*vantrelix \\[オプション\\] \\[FOLDER\\]\\n(.|\\n)*あなた専用のフォルダー"
+        << "^使い方: \\S*vantrelix \\[オプション\\] \\[FOLDER\\]\\n(.|\\n)*ユーザー専用のフォルダー"
         << "^$";
     QTest::newRow("--version") << QStringList{"--version"} << QStringList{} << 0
                                << "^vantrelix " VANTRELIX_VERSION "\\n$"
@@ -132,7 +132,7 @@ void TestCommandLine::answersWithoutWindow_data() {
     QTest::newRow("missing folder in Japanese")
         << QStringList{"{tmp}/missing"} << QStringList{"LC_ALL=ja_JP.UTF-8", "LANG=ja_JP.UTF-8"}
         << 2 << "^$"
-        << "^vantrelix: フォルダー {tmp}/missing がありません。\\n";
+        << "^vantrelix: フォルダー「{tmp}/missing」がありません。\\n";
 
     // No display: one line instead of Qt's abort.
     const QString noDisplay =

@@ -27,3 +27,7 @@ foreach(want "<id>${APP_ID}</id>" "<icon type=\"cached\" width=\"128\" height=\"
     message(FATAL_ERROR "the composed catalog lacks ${want}:\n${xml}")
   endif()
 endforeach()
+# A software centre searching in Japanese finds the program by スニペット.
+if(NOT xml MATCHES "<keywords xml:lang=\"ja\">[^/]*<keyword>スニペット</keyword>")
+  message(FATAL_ERROR "the composed catalog has no Japanese keyword スニペット:\n${xml}")
+endif()

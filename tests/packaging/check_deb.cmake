@@ -25,11 +25,28 @@ foreach(f bin/vantrelix
     share/icons/hicolor/128x128/apps/${APP_ID}.png
     share/icons/hicolor/256x256/apps/${APP_ID}.png
     share/doc/vantrelix/copyright
-    share/man/man1/vantrelix.1.gz)
+    share/man/man1/vantrelix.1.gz
+    share/man/ja/man1/vantrelix.1.gz)
   if(NOT EXISTS ${WORK}/root/usr/${f})
     message(FATAL_ERROR "the package lacks /usr/${f}")
   endif()
 endforeach()
+
+# Both manual pages format without a warning of groff, as lintian formats them; the Japanese one
+# in Japanese, its lines broken between Japanese characters rather than overfull.
+foreach(page man1 ja/man1)
+  execute_process(COMMAND env LC_ALL=C.UTF-8 MANROFFSEQ= MANWIDTH=80
+      man --warnings -E UTF-8 -l -Tutf8 -Z ${WORK}/root/usr/share/man/${page}/vantrelix.1.gz
+    RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE warnings)
+  if(NOT result EQUAL 0 OR warnings)
+    message(FATAL_ERROR "the manual page ${page}/vantrelix.1 does not format cleanly:\n${warnings}")
+  endif()
+endforeach()
+execute_process(COMMAND env LC_ALL=C.UTF-8 MANWIDTH=80
+    man -l ${WORK}/root/usr/share/man/ja/man1/vantrelix.1.gz OUTPUT_VARIABLE japanese)
+if(NOT japanese MATCHES "\n名前\n +vantrelix - 15 個のボックスが 5 ページ分あるスニペットパッド\n")
+  message(FATAL_ERROR "the Japanese manual page reads:\n${japanese}")
+endif()
 
 # Built on Debian 12, one package for Debian 12 and 13: Qt 6.4 or later (Debian 13's Qt
 # libraries provide these names), no release's libicuNN (ICU is linked in). Built on Debian 13,
@@ -37,7 +54,8 @@ endforeach()
 execute_process(COMMAND dpkg-deb -f ${debs} Depends Recommends OUTPUT_VARIABLE fields)
 foreach(want "libqt6widgets6 \\(>= 6" "libqt6gui6 \\(>= 6"
     "libqt6core6(t64)? \\(>= 6\\.([4-9]|[1-9][0-9])" "libfontconfig1 "
-    "fonts-ipafont-gothic \\| fonts-japanese-gothic" "Recommends: qt6-translations-l10n")
+    "fonts-ipafont-gothic \\| fonts-noto-cjk \\| fonts-vlgothic \\| fonts-takao-gothic \\| fonts-japanese-gothic"
+    "Recommends: qt6-translations-l10n")
   if(NOT fields MATCHES "${want}")
     message(FATAL_ERROR "the package's control lacks ${want}:\n${fields}")
   endif()

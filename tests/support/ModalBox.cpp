@@ -22,8 +22,16 @@ QAbstractButton* buttonNamed(QMessageBox* box, const QString& text) {
 
 void answer(QMessageBox* box, const BoxAnswer& answer) {
     QAbstractButton* button = nullptr;
+    // A key that answers nothing leaves the box up: reject it then, so the test fails instead
+    // of hanging. A shortcut clicks in its own time (animateClick).
     if (const auto* key = std::get_if<Qt::Key>(&answer)) {
         QTest::keyClick(box, *key);
+        QTimer::singleShot(2000, box, &QMessageBox::reject);
+        return;
+    }
+    if (const auto* keys = std::get_if<QKeyCombination>(&answer)) {
+        QTest::keyClick(box, keys->key(), keys->keyboardModifiers());
+        QTimer::singleShot(2000, box, &QMessageBox::reject);
         return;
     }
     if (const auto* standard = std::get_if<QMessageBox::StandardButton>(&answer))
@@ -44,6 +52,12 @@ std::shared_ptr<const SeenBox> answerNextBox(const BoxAnswer& reply) {
     const QDeadlineTimer deadline(5000);
     QObject::connect(timer, &QTimer::timeout, [=] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        // Shortcuts reach only the active window: Alt+S waits until the box is.
+        if (box && std::holds_alternative<QKeyCombination>(reply) && !box->isActiveWindow() &&
+            !deadline.hasExpired()) {
+            box->activateWindow();
+            return;
+        }
         if (box) {
             seen->title = box->windowTitle();
             seen->text = box->text();
@@ -55,7 +69,11 @@ std::shared_ptr<const SeenBox> answerNextBox(const BoxAnswer& reply) {
             }
             answer(box, reply);
         }
-        if (box || deadline.hasExpired()) timer->deleteLater();
+        // Stopped at once: a shortcut's click comes later, and the box is up till then.
+        if (box || deadline.hasExpired()) {
+            timer->stop();
+            timer->deleteLater();
+        }
     });
     timer->start(10);
     return seen;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeyCombination>
 #include <QList>
 #include <QMessageBox>
 #include <QMetaType>
@@ -23,8 +24,8 @@ struct SeenBox {
 };
 
 // A click on a standard button, a click on the button with that text ('&' aside), or a key
-// pressed on the box.
-using BoxAnswer = std::variant<QMessageBox::StandardButton, QString, Qt::Key>;
+// pressed on the box, alone or with modifiers (Alt+S).
+using BoxAnswer = std::variant<QMessageBox::StandardButton, QString, Qt::Key, QKeyCombination>;
 Q_DECLARE_METATYPE(BoxAnswer)
 
 // Answers the next modal message box once it is up, from inside the box's own event loop; gives

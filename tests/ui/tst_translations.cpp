@@ -39,7 +39,7 @@ void TestTranslations::language_data() {
     QTest::addColumn<QString>("line11");
     QTest::addColumn<QString>("store");
     QTest::addColumn<QString>("usage");  // Qt's command line help
-    const QStringList english{"Cancel", "Don't Store", "Store"};
+    const QStringList english{"&Store", "Cancel", "Do&n't Store"};
     QTest::newRow("C") << "C"
                        << "" << english << "Line 11"
                        << "記憶 (store the page)"
@@ -53,7 +53,7 @@ void TestTranslations::language_data() {
                            << "" << english << "Line 11"
                            << "記憶 (store the page)"
                            << "Usage: %1";
-    const QStringList japanese{"キャンセル", "記憶", "記憶しない"};
+    const QStringList japanese{"キャンセル", "記憶(&S)", "記憶しない(&N)"};
     QTest::newRow("ja_JP") << "ja_JP"
                            << "ja" << japanese << "11 行目"
                            << "記憶 (ページをファイルに書き込む)"
@@ -96,9 +96,9 @@ void TestTranslations::language() {
 void TestTranslations::removedWithTheObject() {
     {
         const Translations translations{QLocale(QStringLiteral("ja_JP"))};
-        QCOMPARE(WindowServices::tr("Store"), QStringLiteral("記憶"));
+        QCOMPARE(WindowServices::tr("&Store"), QStringLiteral("記憶(&S)"));
     }
-    QCOMPARE(WindowServices::tr("Store"), QStringLiteral("Store"));
+    QCOMPARE(WindowServices::tr("&Store"), QStringLiteral("&Store"));
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
@@ -119,7 +119,7 @@ void TestTranslations::messageNamesThePageFolder() {
     window.show();  // start-up runs and reports the folder in the way
     QVERIFY(QDir::setCurrent(before));
     QTRY_VERIFY(!seen->text.isEmpty());
-    QVERIFY2(seen->text.contains(QStringLiteral("ページ 2 (pvx2.txt、フォルダー %1)")
+    QVERIFY2(seen->text.contains(QStringLiteral("ページ 2 (フォルダー「%1」の「pvx2.txt」)")
                                      .arg(QDir::toNativeSeparators(folder.path()))),
              qPrintable(seen->text));
     QVERIFY2(seen->text.contains(QStringLiteral("フォルダーです")), qPrintable(seen->text));

@@ -2,6 +2,7 @@
 #include "MemoBox.h"
 #include "ModalBox.h"
 #include "PageWindow.h"
+#include "Translations.h"
 #include "WindowServices.h"
 
 #include <QApplication>
@@ -31,6 +32,8 @@ private slots:
     void askStoreBeforeClose();
     void twoAnswerQuestions_data();
     void twoAnswerQuestions();
+    void accessKeys_data();
+    void accessKeys();
     void whileBusyShowsTheWaitCursor();
 };
 
@@ -238,7 +241,7 @@ void TestWindowServices::askStoreBeforeClose() {
     // Named like the window's store button, not "Save".
     QCOMPARE((QStringList{seen->textOf(QMessageBox::Save), seen->textOf(QMessageBox::Discard),
                           seen->textOf(QMessageBox::Cancel)}),
-             (QStringList{"Store", "Don't Store", "Cancel"}));
+             (QStringList{"&Store", "Do&n't Store", "Cancel"}));
 }
 
 void TestWindowServices::twoAnswerQuestions_data() {
@@ -271,6 +274,77 @@ void TestWindowServices::twoAnswerQuestions() {
     QCOMPARE(seen->text, question);
     QCOMPARE(seen->buttons.size(), 2);
     QCOMPARE(QString(seen->defaultButton).remove(u'&'), QStringLiteral("Cancel"));
+}
+
+enum class Question { Close, Discard, Overwrite };
+Q_DECLARE_METATYPE(Question)
+
+void TestWindowServices::accessKeys_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<Question>("question");
+    QTest::addColumn<QKeyCombination>("keys");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("buttons");  // sorted, Cancel aside
+    struct Language {
+        const char* locale;
+        QStringList close, discard, overwrite;
+    };
+    // English marks a letter of the word; Japanese adds the letter after it, as Windows does.
+    // Cancel is Qt's own, with Escape for its key (and its word from Qt's translation, which the
+    // tests under Wine do not have).
+    const Language languages[] = {
+        {"C", {"&Store", "Do&n't Store"}, {"&Discard"}, {"&Overwrite"}},
+        {"ja_JP", {"記憶(&S)", "記憶しない(&N)"}, {"破棄(&D)"}, {"上書き(&O)"}},
+    };
+    for (const Language& l : languages) {
+        QTest::addRow("%s Alt+S", l.locale)
+            << l.locale << Question::Close << (Qt::ALT | Qt::Key_S) << "store" << l.close;
+        QTest::addRow("%s Alt+N", l.locale)
+            << l.locale << Question::Close << (Qt::ALT | Qt::Key_N) << "don't store" << l.close;
+        QTest::addRow("%s Alt+D", l.locale)
+            << l.locale << Question::Discard << (Qt::ALT | Qt::Key_D) << "yes" << l.discard;
+        QTest::addRow("%s Alt+O", l.locale)
+            << l.locale << Question::Overwrite << (Qt::ALT | Qt::Key_O) << "yes" << l.overwrite;
+    }
+}
+
+// Alt and the marked letter press the button, in either language.
+void TestWindowServices::accessKeys() {
+    QFETCH(QString, locale);
+    QFETCH(Question, question);
+    QFETCH(QKeyCombination, keys);
+    QFETCH(QString, answer);
+    QFETCH(QStringList, buttons);
+    const Translations translations{QLocale(locale)};
+    PageWindow window;
+    WindowServices services(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const auto seen = answerNextBox(keys);
+    const QString asked = QStringLiteral("question");
+    QString answered;
+    switch (question) {
+        case Question::Close: {
+            const auto choice = services.askStoreBeforeClose(asked);
+            answered = choice == WindowServices::CloseChoice::Store     ? "store"
+                       : choice == WindowServices::CloseChoice::Discard ? "don't store"
+                                                                        : "cancel";
+            break;
+        }
+        case Question::Discard:
+            answered = services.askDiscard(asked) ? "yes" : "no";
+            break;
+        case Question::Overwrite:
+            answered = services.askOverwrite(asked) ? "yes" : "no";
+            break;
+    }
+    QCOMPARE(answered, answer);
+    QStringList shown;
+    for (qsizetype i = 0; i < seen->buttons.size(); ++i)
+        if (seen->standardButtons[i] != QMessageBox::Cancel) shown << seen->buttons[i];
+    shown.sort();
+    QCOMPARE(shown, buttons);
+    QVERIFY(seen->standardButtons.contains(QMessageBox::Cancel));
 }
 
 void TestWindowServices::whileBusyShowsTheWaitCursor() {
