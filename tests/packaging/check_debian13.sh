@@ -32,7 +32,7 @@ mkdir -p "$root"
 tar -xf "$tarball" -C "$root"
 mkdir "$root/tmp/vantrelix-test"
 cp "${debs[0]}" "$source_dir/tests/e2e/drive_vantrelix.py" \
-    "$source_dir/tests/packaging/drive_debian13.py" "$root/tmp/vantrelix-test/"
+    "$source_dir/tests/packaging/drive_debian13.py" "$VANTRELIX_LAYOUT" "$root/tmp/vantrelix-test/"
 
 in_root() { "$source_dir/scripts/debian13-enter.sh" --offline "$root" "$@"; }
 deb=/tmp/vantrelix-test/$(basename "${debs[0]}")
@@ -44,7 +44,8 @@ in_root dpkg-query -W -f='${Package} ${Version}\n' vantrelix libqt6core6t64 libq
 echo "lintian $(in_root dpkg-query -W -f='${Version}' lintian):"
 in_root lintian --tag-display-limit 0 --fail-on error "$deb"
 # The root has every tool the driver needs: a skip there is a fault of the root.
-in_root env LANG=ja_JP.UTF-8 python3 /tmp/vantrelix-test/drive_debian13.py /usr/bin/vantrelix \
+in_root env LANG=ja_JP.UTF-8 VANTRELIX_LAYOUT=/tmp/vantrelix-test/layout.json \
+    python3 /tmp/vantrelix-test/drive_debian13.py /usr/bin/vantrelix \
     /tmp/vantrelix-test/window.xwd || exit 1
 
 rm -f "$screenshot"
