@@ -357,6 +357,22 @@ def signals(s):
     check(s.file("pvx1.txt") == cp932_page(stored), "Store in the close question stored page 1")
 
 
+def drive(session, steps, errors=()):
+    """Runs each step on the session under an X server of its own, then stops both; the exit
+    status, with a failure reported."""
+    try:
+        session.start_xvfb()
+        for step in steps:
+            step(session)
+    except (Failure, subprocess.TimeoutExpired, *errors) as failure:
+        print("FAILED:", failure)
+        return 1
+    finally:
+        session.stop()
+    print("passed")
+    return 0
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
@@ -369,18 +385,7 @@ def main():
     # A timeout's SIGTERM unwinds through the finally below, which stops what was started.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     with tempfile.TemporaryDirectory(prefix="vantrelix-e2e-") as folder:
-        session = Session(program, folder)
-        try:
-            session.start_xvfb()
-            scenario(session)
-            signals(session)
-        except (Failure, subprocess.TimeoutExpired) as failure:
-            print("FAILED:", failure)
-            return 1
-        finally:
-            session.stop()
-    print("passed")
-    return 0
+        return drive(Session(program, folder), [scenario, signals])
 
 
 if __name__ == "__main__":

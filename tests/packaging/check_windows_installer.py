@@ -19,7 +19,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from drive_vantrelix import BLANK, Failure, check, die_with_this_script, wait_for
+from drive_vantrelix import BLANK, Failure, check, die_with_this_script, drive, wait_for
 from drive_vantrelix_wine import WINE_TIMEOUT, WineSession, send_close
 
 TOOLS = ("Xvfb", "xdotool", "wine", "wineserver", "wrestool")
@@ -193,17 +193,8 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     os.makedirs(sys.argv[3], exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="wine-install-", dir=sys.argv[3]) as prefix:
-        session = Installer(None, None, prefix)
-        try:
-            session.start_xvfb()
-            scenario(session, setup, shipped)
-        except (Failure, subprocess.TimeoutExpired, OSError) as failure:
-            print("FAILED:", failure)
-            return 1
-        finally:
-            session.stop()
-    print("passed")
-    return 0
+        return drive(Installer(None, None, prefix),
+                     [lambda session: scenario(session, setup, shipped)], errors=(OSError,))
 
 
 if __name__ == "__main__":

@@ -10,7 +10,6 @@ Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 import os
 import shutil
 import signal
-import subprocess
 import sys
 import tempfile
 
@@ -47,20 +46,9 @@ def main():
         return e2e.SKIP
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     with tempfile.TemporaryDirectory(prefix="vantrelix-e2e-") as folder:
-        session = e2e.Session(sys.argv[1], folder)
-        try:
-            session.start_xvfb()
-            empty_folder_start(session)
-            e2e.scenario(session)
-            screenshot(session, sys.argv[2])
-            e2e.signals(session)
-        except (e2e.Failure, subprocess.TimeoutExpired) as failure:
-            print("FAILED:", failure)
-            return 1
-        finally:
-            session.stop()
-    print("passed")
-    return 0
+        return e2e.drive(e2e.Session(sys.argv[1], folder),
+                         [empty_folder_start, e2e.scenario,
+                          lambda session: screenshot(session, sys.argv[2]), e2e.signals])
 
 
 if __name__ == "__main__":
