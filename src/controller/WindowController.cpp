@@ -166,7 +166,6 @@ void WindowController::copyRow(int row) {
 void WindowController::tryCopy() {
     PendingCopy& copy = *copying_;
     --copy.triesLeft;
-    services_.clearClipboard();
     const bool copied = services_.putClipboardText(copy.text);
     if (!copied && copy.triesLeft > 0) {
         copyRetry_.start();
