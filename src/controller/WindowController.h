@@ -34,6 +34,8 @@ public:
     void startUp();
     // The page whose button is on; of several, the last.
     std::optional<int> currentPage() const;
+    // Whether a Copy is still waiting for the clipboard to come free.
+    bool copyPending() const { return copyRetry_.isActive(); }
     // A click on the page's button: shows the page, asking first when that would drop
     // text typed while no page was shown.
     void choosePage(int page);

@@ -207,12 +207,6 @@ bool copyEnded(const Window& w) {
     return w.window.note()->isVisible() || !w.services.messages.isEmpty();
 }
 
-// Nothing may follow the end of a Copy: no try and no message comes in more than two retries'
-// time after it. (Only waiting shows that nothing comes.)
-void waitOutRetries() {
-    QTest::qWait(3 * WindowController::kCopyRetryMs);
-}
-
 }  // namespace
 
 Q_DECLARE_METATYPE(Breakage)
@@ -569,7 +563,8 @@ void TestWindowController::copyWaitsForAHeldClipboard() {
                  QStringList(u"The text of row 3 was not put on the clipboard: another program "
                              "may be holding the clipboard. Click Copy again."_qs));
     }
-    waitOutRetries();
+    // Nothing follows: the retry timer is the only way to another try or message.
+    QVERIFY(!w.controller.copyPending());
     QCOMPARE(w.services.clipboardTries.size(), tries);
     QCOMPARE(w.services.messages.size(), copied ? 0 : 1);
 }
@@ -609,8 +604,8 @@ void TestWindowController::newCopyReplacesOneStillTrying() {
                  QStringList(u"The memo was not put on the clipboard: another program may be "
                              "holding the clipboard. Click Copy again."_qs));
     }
-    // Row 3's Copy is not heard of again.
-    waitOutRetries();
+    // Row 3's Copy is not heard of again: nothing is left to try.
+    QVERIFY(!w.controller.copyPending());
     QCOMPARE(w.services.clipboardTries, tries);
     QCOMPARE(w.services.messages.size(), copied ? 0 : 1);
 }
