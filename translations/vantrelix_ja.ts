@@ -449,16 +449,20 @@ Discard the changes? To keep them, cancel and copy what you need elsewhere with 
         <translation>ページ %1 を記憶しました</translation>
     </message>
     <message>
-        <source>The text was not put on the clipboard: another program may be holding it. Click Copy again.</source>
-        <translation>クリップボードにコピーできませんでした。別のプログラムがクリップボードを使用している可能性があります。もう一度「Copy」をクリックしてください。</translation>
-    </message>
-    <message>
         <source>Copied the memo</source>
         <translation>メモをコピーしました</translation>
     </message>
     <message>
         <source>Copied row %1</source>
         <translation>%1 行目をコピーしました</translation>
+    </message>
+    <message>
+        <source>The memo was not put on the clipboard: another program may be holding the clipboard. Click Copy again.</source>
+        <translation>メモをクリップボードにコピーできませんでした。別のプログラムがクリップボードを使用している可能性があります。もう一度「Copy」をクリックしてください。</translation>
+    </message>
+    <message>
+        <source>The text of row %1 was not put on the clipboard: another program may be holding the clipboard. Click Copy again.</source>
+        <translation>%1 行目をクリップボードにコピーできませんでした。別のプログラムがクリップボードを使用している可能性があります。もう一度「Copy」をクリックしてください。</translation>
     </message>
 </context>
 <context>
