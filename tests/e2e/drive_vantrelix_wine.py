@@ -136,7 +136,9 @@ class WineSession(Session):
             raise Failure(f"wineboot failed: {out.stderr.decode(errors='replace')}")
         print(f"made the Wine prefix {self.prefix}", flush=True)
 
-    def start_program(self):
+    def start_program(self, before_window=None):
+        """Starts the program and waits for its window; before_window(program), when given,
+        runs first, for what start-up asks before the window shows."""
         # Wine passes no QT_* variables on; the font engine that draws Latin text under Wine is
         # chosen by argument. +loaddll logs every DLL the program loads.
         env = dict(self.wine_env, WINEDEBUG="-all,+loaddll")
@@ -147,6 +149,8 @@ class WineSession(Session):
                 preexec_fn=die_with_this_script)
         self.started.append(program)
         print(f"started vantrelix.exe under Wine, process {program.pid}", flush=True)
+        if before_window:
+            before_window(program)
 
         def find():
             if program.poll() is not None:
