@@ -71,7 +71,7 @@ def edit(s, field, page, added):
     s.copy_gives(field, page[field - 1] + added)
 
 
-def show_page2(s, program):
+def show_page2(s):
     s.click(option_rect(2))
     s.copy_gives(1, PAGE2[0])
 
@@ -103,7 +103,7 @@ def scenario(s, sender, screenshot):
     with open(os.path.join(s.folder, "pvx2.txt"), "wb") as f:
         f.write(cp932_page(PAGE2))
     program = s.start_program()
-    show_page2(s, program)
+    show_page2(s)
     edit(s, 3, PAGE2, " edited")
     before = s.file("pvx2.txt")
 
@@ -137,7 +137,7 @@ def scenario(s, sender, screenshot):
     # file untouched.
     for flags, field in (("critical", 4), ("closeapp", 5)):
         program = s.start_program()
-        show_page2(s, program)
+        show_page2(s)
         edit(s, field, stored, f" {flags}")
         end = EndSession(s, sender, flags)
         check(end.outcome() == "query 1", f"a {flags} end is not refused")
@@ -200,10 +200,7 @@ def main():
             scenario(session, sender, screenshot)
         except (Failure, subprocess.TimeoutExpired) as failure:
             print("FAILED:", failure)
-            if os.path.exists(session.log):
-                with open(session.log, "rb") as log:
-                    tail = log.read().decode(errors="replace").splitlines()
-                print("\n".join(line for line in tail if "loaddll" not in line)[-4000:])
+            session.print_log()
             return 1
         finally:
             session.stop()

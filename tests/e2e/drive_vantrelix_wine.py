@@ -204,6 +204,13 @@ class WineSession(Session):
         """The new files of a store (".pvx2.txt.XXXXXX") left in the folder."""
         return sorted(n for n in os.listdir(self.folder) if n.startswith(".pvx"))
 
+    def print_log(self):
+        """The end of what the program wrote, Wine's DLL lines left out."""
+        if os.path.exists(self.log):
+            with open(self.log, "rb") as log:
+                tail = log.read().decode(errors="replace").splitlines()
+            print("\n".join(line for line in tail if "loaddll" not in line)[-4000:])
+
     def stop(self):
         # Every Wine process of this prefix, and only those.
         if self.wine_env:
@@ -386,10 +393,7 @@ def main():
             scenario(session, screenshot, holder)
         except (Failure, subprocess.TimeoutExpired, zipfile.BadZipFile) as failure:
             print("FAILED:", failure)
-            if os.path.exists(session.log):
-                with open(session.log, "rb") as log:
-                    tail = log.read().decode(errors="replace").splitlines()
-                print("\n".join(line for line in tail if "loaddll" not in line)[-4000:])
+            session.print_log()
             return 1
         finally:
             session.stop()
