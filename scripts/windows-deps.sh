@@ -165,9 +165,8 @@ qt_options=(
     # Gui.
     -no-feature-pdf -no-feature-picture -no-feature-movie -no-feature-imageformat_ppm
     -no-feature-imageformat_xbm -no-feature-textodfwriter -no-feature-textmarkdownreader
-    -no-feature-textmarkdownwriter -no-feature-systemtrayicon -no-feature-sessionmanager
-    -no-feature-filesystemmodel -no-feature-undocommand
-    -no-feature-undostack -no-feature-undogroup
+    -no-feature-textmarkdownwriter -no-feature-systemtrayicon -no-feature-filesystemmodel
+    -no-feature-undocommand -no-feature-undostack -no-feature-undogroup
     # Widgets: the program shows line boxes, a memo, push and radio buttons in a button group
     # and message boxes. Qt 6.4 does not compile without the item view base classes, the main
     # window, tool bar and menu bar (its compatibility code includes them unguarded), or a
@@ -201,7 +200,7 @@ mkdir -p "$work/qt-build"
         accessibility draganddrop contextmenu shortcut validator style_windows \
         style_windowsvista listview treeview tableview combobox standarditemmodel spinbox \
         inputdialog tabbar tabwidget stackedwidget freetype harfbuzz png imageformat_xpm \
-        translation temporaryfile; do
+        translation temporaryfile sessionmanager; do
         grep -q "^FEATURE_$feature:BOOL=ON$" CMakeCache.txt ||
             { log "Qt configured without $feature"; exit 1; }
     done

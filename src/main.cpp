@@ -96,7 +96,7 @@ int main(int argc, char* argv[]) {
     PageWindow window;
     const AlwaysOnTop onTop(window, commandLine.onTop());
     WindowServices services(window);
-    WindowController controller(services);
+    WindowController controller(services, PageStore{}, DraftStore::inUserData());
     controller.wireEvents();
     const FirstPaintExit benchmarkExit(&window);
 

@@ -115,6 +115,29 @@ Give a folder that you may open.</source>
     </message>
 </context>
 <context>
+    <name>DraftStore</name>
+    <message>
+        <source>the folder %1 cannot be created</source>
+        <translation>フォルダー「%1」を作成できません</translation>
+    </message>
+    <message>
+        <source>The changes kept for the folder %1 when the session ended cannot be read: %2.
+
+The pages are as they were.</source>
+        <translation>セッションが終了したときに、フォルダー「%1」の記憶されていない変更を控えておきましたが、読み込めません：%2。
+
+ページは変更されていません。</translation>
+    </message>
+    <message>
+        <source>The changes kept for the folder %1 when the session ended cannot be shown: the file %2 is damaged. The pages are as they were.</source>
+        <translation>セッションが終了したときに、フォルダー「%1」の記憶されていない変更を控えておきましたが、表示できません：ファイル「%2」が壊れています。ページは変更されていません。</translation>
+    </message>
+    <message>
+        <source>The changes kept for the folder %1 when the session ended cannot be shown: the file %2 is damaged. It was set aside as %3; the pages are as they were.</source>
+        <translation>セッションが終了したときに、フォルダー「%1」の記憶されていない変更を控えておきましたが、表示できません：ファイル「%2」が壊れています。このファイルは「%3」として別に残しました。ページは変更されていません。</translation>
+    </message>
+</context>
+<context>
     <name>PageError</name>
     <message>
         <source>Page %1 (%2) in the folder %3 cannot be created: %4</source>
@@ -464,6 +487,30 @@ Discard the changes? To keep them, cancel and copy what you need elsewhere with 
         <source>The text of row %1 was not put on the clipboard: another program may be holding the clipboard. Click Copy again.</source>
         <translation>%1 行目をクリップボードにコピーできませんでした。別のプログラムがクリップボードを使用している可能性があります。もう一度「Copy」をクリックしてください。</translation>
     </message>
+    <message>
+        <source>Page %1 has changes that are not stored</source>
+        <translation>ページ %1 に記憶していない変更があります</translation>
+    </message>
+    <message>
+        <source>The boxes hold text that belongs to no page</source>
+        <translation>どのページにも属していない文字列があります</translation>
+    </message>
+    <message>
+        <source>Page %1 (%2) in the folder %3 had changes that were not stored when Windows ended the session at %4. Show them?
+
+Show puts them in the boxes as changes not yet stored; the page file stays as it is until you store. Discard throws them away.</source>
+        <translation>ページ %1 (フォルダー「%3」の「%2」) には、%4 に Windows がセッションを終了したとき、記憶されていない変更がありました。表示しますか？
+
+「表示」を選ぶと、まだ記憶していない変更としてボックスに表示します。記憶するまで、ページのファイルはそのままです。「破棄」を選ぶと、この変更は失われます。</translation>
+    </message>
+    <message>
+        <source>Page %1 (%2) in the folder %3 had changes that were not stored when the session ended at %4. Show them?
+
+Show puts them in the boxes as changes not yet stored; the page file stays as it is until you store. Discard throws them away.</source>
+        <translation>ページ %1 (フォルダー「%3」の「%2」) には、%4 にセッションが終了したとき、記憶されていない変更がありました。表示しますか？
+
+「表示」を選ぶと、まだ記憶していない変更としてボックスに表示します。記憶するまで、ページのファイルはそのままです。「破棄」を選ぶと、この変更は失われます。</translation>
+    </message>
 </context>
 <context>
     <name>WindowServices</name>
@@ -482,6 +529,10 @@ Discard the changes? To keep them, cancel and copy what you need elsewhere with 
     <message>
         <source>&amp;Discard</source>
         <translation>破棄(&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;Show</source>
+        <translation>表示(&amp;S)</translation>
     </message>
 </context>
 </TS>

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QLocale>
 #include <QSessionManager>
 
 template <typename Work>
@@ -19,8 +21,8 @@ auto WindowController::busy(Work&& work) -> decltype(work()) {
 static_assert(PageWindow::kRowCount == kPageFieldCount && PageWindow::kMemoRow == kMemoEntry);
 static_assert(PageWindow::kPageCount == PageStore::kPageCount);
 
-WindowController::WindowController(WindowServices& services, PageStore store)
-    : services_(services), store_(store) {
+WindowController::WindowController(WindowServices& services, PageStore store, DraftStore drafts)
+    : services_(services), store_(store), drafts_(std::move(drafts)) {
     copyRetry_.setSingleShot(true);
     copyRetry_.setInterval(kCopyRetryMs);
     connect(&copyRetry_, &QTimer::timeout, this, &WindowController::tryCopy);
@@ -34,6 +36,9 @@ void WindowController::wireEvents() {
     connect(window, &PageWindow::rowDoubleClicked, this, &WindowController::clearRow);
     connect(window, &PageWindow::storeClicked, this, &WindowController::saveCurrentPage);
     connect(window, &PageWindow::closeRequested, this, &WindowController::answerClose);
+    connect(window, &PageWindow::boxChanged, this, &WindowController::noteEdits);
+    connect(&sessionEnd_, &Platform::SessionEndWatcher::endingNow, this,
+            &WindowController::sessionEnds);
 #if QT_CONFIG(sessionmanager)
     connect(qApp, &QGuiApplication::commitDataRequest, this, &WindowController::answerSessionEnd);
 #endif
@@ -57,6 +62,8 @@ void WindowController::startUp() {
     started_ = true;
     // When the click's read failed, no page button is on and page 1 is not read again.
     if (const auto page = currentPage()) showPage(*page);
+    offerDraft();
+    noteEdits();
 
     const QStringList messages = *startUpMessages_;
     startUpMessages_.reset();
@@ -112,6 +119,7 @@ bool WindowController::showPage(int page) {
     }
     setBoxes(record.value());
     shown_ = ShownPage{page, std::move(record).value(), stamp};
+    noteEdits();
     return true;
 }
 
@@ -151,6 +159,7 @@ bool WindowController::saveCurrentPage() {
         return false;
     }
     shown_ = ShownPage{*page, record, written};
+    noteEdits();
     // An input method may swallow Ctrl+S while composing: the note says the store happened.
     services_.showStoreNote(tr("Stored page %1").arg(*page));
     return true;
@@ -201,18 +210,35 @@ bool WindowController::mayClose() {
 
 void WindowController::answerClose(QCloseEvent* event) {
     event->setAccepted(mayClose());
+    // Closed by the user's leave, the edits are stored or let go of.
+    if (event->isAccepted() && !sessionOver_) dropDraft();
 }
 
 bool WindowController::sessionEnding() {
+    keepDraft();
     if (!mayClose()) return false;
     letGo_ = collectPage();
+    dropDraft();
     return true;
+}
+
+void WindowController::sessionEndingUnasked() {
+    keepDraft();
+}
+
+void WindowController::sessionEnds() {
+    if (!letGo_ || collectPage() != *letGo_) keepDraft();
+    letGo_ = collectPage();
+    sessionOver_ = true;
 }
 
 void WindowController::answerSessionEnd(QSessionManager& manager) {
 #if QT_CONFIG(sessionmanager)
-    // Without leave to ask, nothing is asked here, as before.
-    if (!manager.allowsInteraction()) return;
+    // Windows' session manager always allows interaction, even when the end will not wait.
+    if (!sessionEnd_.endWaitsForUser() || !manager.allowsInteraction()) {
+        sessionEndingUnasked();
+        return;
+    }
     // Cancelling while still interacting tells the session manager in the same message that
     // ends the interaction.
     if (sessionEnding())
@@ -269,5 +295,93 @@ void WindowController::report(const QString& message) {
 }
 
 void WindowController::setBoxes(const PageRecord& record) {
+    filling_ = true;
     for (int row = 1; row <= kPageFieldCount; ++row) services_.setRowText(row, record.entry(row));
+    filling_ = false;
+}
+
+QString WindowController::pageFolder() const {
+    return QDir::currentPath();
+}
+
+bool WindowController::holdsUnstoredEdits() const {
+    return holdsTextOfNoPage() || (shown_ && collectPage() != shown_->record);
+}
+
+void WindowController::noteEdits() {
+    if (filling_ || !started_) return;
+    const bool unstored = holdsUnstoredEdits();
+    if (unstored == unstored_) return;
+    unstored_ = unstored;
+    if (!unstored) {
+        services_.setEndBlockReason({});
+        dropDraft();
+    } else if (shown_) {
+        services_.setEndBlockReason(
+            tr("Page %1 has changes that are not stored").arg(shown_->page));
+    } else {
+        services_.setEndBlockReason(tr("The boxes hold text that belongs to no page"));
+    }
+}
+
+void WindowController::keepDraft() {
+    // Text of no page has no page to be shown on again; the close question covers it.
+    if (!shown_) return;
+    const PageRecord boxes = collectPage();
+    if (boxes == shown_->record || (letGo_ && boxes == *letGo_)) return;
+    const Draft draft{pageFolder(), shown_->page, QDateTime::currentDateTimeUtc(), boxes};
+    if (const auto kept = drafts_.write(draft); !kept.ok()) {
+        // The session is ending: there is no one to tell but the log.
+        qWarning("vantrelix: the unstored changes of page %d cannot be kept: %s", draft.page,
+                 qPrintable(kept.error()));
+        return;
+    }
+    draftKept_ = true;
+}
+
+void WindowController::dropDraft() {
+    if (!draftKept_) return;
+    drafts_.remove(pageFolder());
+    draftKept_ = false;
+}
+
+void WindowController::offerDraft() {
+    const DraftStore::Found found = drafts_.read(pageFolder());
+    if (!found.problem.isEmpty()) report(found.problem);
+    if (!found.draft) return;
+    const Draft& draft = *found.draft;
+    // Nothing to offer when the page holds it all already, stored after all.
+    const auto page = store_.loadPage(draft.page);
+    if (page.ok() && page.value() == draft.record) {
+        drafts_.remove(pageFolder());
+        return;
+    }
+    const QDateTime when = draft.time.toLocalTime();
+    const QLocale locale;
+    const QString time = when.date() == QDate::currentDate()
+                             ? locale.toString(when.time(), QStringLiteral("HH:mm"))
+                             : locale.toString(when.date(), QLocale::ShortFormat) + u' ' +
+                                   locale.toString(when.time(), QStringLiteral("HH:mm"));
+#ifdef Q_OS_WIN
+    const QString question =
+        tr("Page %1 (%2) in the folder %3 had changes that were not stored when Windows ended the "
+           "session at %4. Show them?\n\nShow puts them in the boxes as changes not yet stored; "
+           "the page file stays as it is until you store. Discard throws them away.");
+#else
+    const QString question =
+        tr("Page %1 (%2) in the folder %3 had changes that were not stored when the session "
+           "ended at %4. Show them?\n\nShow puts them in the boxes as changes not yet stored; "
+           "the page file stays as it is until you store. Discard throws them away.");
+#endif
+    if (!services_.askShowDraft(question.arg(draft.page)
+                                    .arg(PageStore::pageFileName(draft.page),
+                                         QDir::toNativeSeparators(draft.folder), time))) {
+        drafts_.remove(pageFolder());
+        return;
+    }
+    if (currentPage() != draft.page) services_.turnPageOn(draft.page);
+    // A page that cannot be shown now keeps its draft for the next start; the message says why.
+    if (!shown_ || shown_->page != draft.page) return;
+    setBoxes(draft.record);
+    draftKept_ = true;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "DraftStore.h"
 #include "PageRecord.h"
 #include "PageStore.h"
+#include "SessionEnd.h"
 
 #include <QList>
 #include <QObject>
@@ -17,7 +19,8 @@ class WindowServices;
 
 // The window's event logic: start-up, page selection, storing, and the two commands of each row
 // (Copy and emptying by double-click). Rows are a page's entries from the top, as in PageWindow.
-// Every failure ends in one message; the program goes on.
+// Every failure ends in one message; the program goes on. Edits that the end of the desktop
+// session would lose unasked are kept as a draft and offered at the next start in the folder.
 class WindowController : public QObject {
     Q_OBJECT
 
@@ -26,7 +29,8 @@ public:
     static constexpr int kCopyTries = 6;
     static constexpr int kCopyRetryMs = 150;
 
-    explicit WindowController(WindowServices& services, PageStore store = {});
+    explicit WindowController(WindowServices& services, PageStore store = {},
+                              DraftStore drafts = {});
 
     // Connects the window's signals and the end of the desktop session to the operations below.
     void wireEvents();
@@ -53,7 +57,18 @@ public:
     bool mayClose();
     // The desktop session is ending and the user may be asked: the close question. What the
     // user lets go of here is not asked about again when the session then closes the window.
+    // The edits are kept as a draft while the question is up, should the session end the
+    // program before it is answered; an answer that stores or discards them removes it.
     bool sessionEnding();
+    // The desktop session is ending and will not wait for the user: unstored edits are kept as
+    // a draft.
+    void sessionEndingUnasked();
+    // The session ends now (Windows): what is neither stored nor let go of is kept as a draft,
+    // and the window then closes without a question.
+    void sessionEnds();
+    // The draft of the page folder, if the last run kept one: offered, and shown as unstored
+    // edits of its page or removed.
+    void offerDraft();
 
 private:
     // The page the boxes show and what they held when it was last loaded or stored. The number
@@ -83,9 +98,19 @@ private:
     auto busy(Work&& work) -> decltype(work());
     void report(const QString& message);
     void setBoxes(const PageRecord& record);
+    // The page folder's full path: where the pages are, and which draft is theirs.
+    QString pageFolder() const;
+    bool holdsUnstoredEdits() const;
+    // Tells the system whether anything would be lost, whenever that changes; removes this
+    // run's draft once nothing is.
+    void noteEdits();
+    void keepDraft();
+    void dropDraft();
 
     WindowServices& services_;
     PageStore store_;
+    DraftStore drafts_;
+    Platform::SessionEndWatcher sessionEnd_;
     std::optional<ShownPage> shown_;
     // Set once start-up has shown page 1 or emptied the boxes; from then on, until a page is
     // shown, what they hold belongs to no page.
@@ -99,6 +124,14 @@ private:
     std::optional<QStringList> startUpMessages_;
     // The pages whose files start-up failed to create or to look at.
     QList<int> notCreated_;
+    // Whether the boxes held edits that nothing keeps, when last noted.
+    bool unstored_ = false;
+    // Set while a load fills the boxes, so that their changes are noted once, after.
+    bool filling_ = false;
+    // This run kept the page folder's draft, or showed the one it found.
+    bool draftKept_ = false;
+    // The session has ended: the program is about to be ended; its draft stays.
+    bool sessionOver_ = false;
     std::optional<PendingCopy> copying_;
     QTimer copyRetry_;
 };

@@ -154,6 +154,7 @@ QWidget* PageWindow::createLineBox(int row, const QString& caption) {
     // The text goes in last, so that it is laid out only once.
     box->setText(caption);
     connect(box, &LineBox::doubleClicked, this, [this, row] { emit rowDoubleClicked(row); });
+    connect(box, &LineBox::textChanged, this, &PageWindow::boxChanged);
     return lineBoxes_.at(row - 1) = box;
 }
 
@@ -168,6 +169,7 @@ QWidget* PageWindow::createMemo(const QString& caption) {
     memo_->setTabChangesFocus(true);
     memo_->setPlainText(caption);
     connect(memo_, &MemoBox::doubleClicked, this, [this] { emit rowDoubleClicked(kMemoRow); });
+    connect(memo_, &MemoBox::textChanged, this, &PageWindow::boxChanged);
     return memo_;
 }
 

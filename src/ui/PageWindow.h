@@ -52,6 +52,8 @@ signals:
     void aboutToOpen();
     void copyClicked(int row);
     void rowDoubleClicked(int row);
+    // A box's text changed: typed, pasted, emptied or set.
+    void boxChanged();
     // Also for the page button that is already on.
     void pageClicked(int page);
     // A click on 記憶, or Ctrl+S from any control.

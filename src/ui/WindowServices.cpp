@@ -5,6 +5,7 @@
 #include "LineBox.h"
 #include "MemoBox.h"
 #include "PageWindow.h"
+#include "SessionEnd.h"
 #include "WaitCursor.h"
 
 #include <QButtonGroup>
@@ -153,4 +154,20 @@ bool WindowServices::askOverwrite(const QString& question) {
     box.setEscapeButton(QMessageBox::Cancel);
     box.exec();
     return box.clickedButton() == overwrite;
+}
+
+bool WindowServices::askShowDraft(const QString& question) {
+    QMessageBox box(QMessageBox::Question, window_.windowTitle(), question, QMessageBox::NoButton,
+                    &window_);
+    QPushButton* show = box.addButton(tr("&Show"), QMessageBox::AcceptRole);
+    box.addButton(tr("&Discard"), QMessageBox::DestructiveRole);
+    // Closing the box throws nothing away.
+    box.setDefaultButton(show);
+    box.setEscapeButton(show);
+    box.exec();
+    return box.clickedButton() == show;
+}
+
+void WindowServices::setEndBlockReason(const QString& reason) {
+    Platform::setEndBlockReason(window_.winId(), reason);
 }

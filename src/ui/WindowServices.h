@@ -64,6 +64,13 @@ public:
     virtual bool askDiscard(const QString& question);
     // A modal question with overwrite / cancel; true for overwrite. Cancel is the default.
     virtual bool askOverwrite(const QString& question);
+    // A modal question with show / discard; true for show, the default, which closing the box
+    // answers too.
+    virtual bool askShowDraft(const QString& question);
+
+    // Why the window would rather the desktop session did not end now, for the system to name
+    // on its shutdown screen; empty when nothing holds it.
+    virtual void setEndBlockReason(const QString& reason);
 
 private:
     PageWindow& window_;

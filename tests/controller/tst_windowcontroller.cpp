@@ -1,4 +1,5 @@
 #include "ActionNote.h"
+#include "DraftStore.h"
 #include "ModalBox.h"
 #include "PageFiles.h"
 #include "PageStore.h"
@@ -76,7 +77,9 @@ int rowOf(int box) {
 
 // The window as the user sees it: controls by name, boxes by their numbers.
 struct Window {
-    Window() { controller.wireEvents(); }
+    explicit Window(DraftStore drafts = {}) : controller{services, PageStore{}, std::move(drafts)} {
+        controller.wireEvents();
+    }
 
     QWidget* control(const QString& name) const {
         auto* widget = window.findChild<QWidget*>(name);
@@ -109,7 +112,7 @@ struct Window {
 
     PageWindow window;
     RecordingServices services{window};
-    WindowController controller{services};
+    WindowController controller;
 };
 
 // A shown window with the real services: its messages and questions are modal boxes.
@@ -274,6 +277,14 @@ private slots:
     void closeWhileTheQuestionIsUpAsksNothingMore();
     void sessionEnd_data();
     void sessionEnd();
+    void draftWhileTheSessionAsks_data();
+    void draftWhileTheSessionAsks();
+    void sessionEndUnaskedKeepsADraft_data();
+    void sessionEndUnaskedKeepsADraft();
+    void draftNotOfferedOrNotShown_data();
+    void draftNotOfferedOrNotShown();
+    void draftFromAnotherDayNamesTheDate();
+    void endBlockReasonFollowsUnstoredEdits();
     void realMessageBoxIsShownAndProgramGoesOn();
     void realCloseQuestion();
     void closeQuestionInAGoneFolder();
@@ -282,25 +293,35 @@ private slots:
 
 private:
     std::unique_ptr<TemporaryWorkingFolder> folder_;
+    std::unique_ptr<QTemporaryDir> drafts_;
     std::unique_ptr<Window> window_;
 
-    // Shows a new window, whose load event runs start-up.
-    Window& startWindow() {
-        window_ = std::make_unique<Window>();
+    // Shows a new window, whose load event runs start-up; its drafts are the test's own.
+    // prepare sets the answers that start-up meets.
+    Window& startWindow(const std::function<void(Window&)>& prepare = {}) {
+        window_.reset();
+        window_ = std::make_unique<Window>(drafts());
+        if (prepare) prepare(*window_);
         window_->window.show();
         return *window_;
     }
+    DraftStore drafts() const { return DraftStore(drafts_->path()); }
+    // The draft kept for the test's folder, the page folder.
+    std::optional<Draft> draft() const { return drafts().read(QDir::currentPath()).draft; }
 };
 
 void TestWindowController::init() {
     folder_ = std::make_unique<TemporaryWorkingFolder>();
     QVERIFY(folder_->isValid());
+    drafts_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(drafts_->isValid());
     QGuiApplication::clipboard()->setText(QStringLiteral("clipboard before"));
 }
 
 void TestWindowController::cleanup() {
     window_.reset();
     folder_.reset();
+    drafts_.reset();
 }
 
 void TestWindowController::firstStartInEmptyFolder() {
@@ -1319,6 +1340,226 @@ void TestWindowController::sessionEnd() {
     w.setBox(5, QStringLiteral("later"));
     QVERIFY(!w.window.close());
     QCOMPARE(w.services.questions.size(), edit ? 2 : 1);
+}
+
+void TestWindowController::draftWhileTheSessionAsks_data() {
+    QTest::addColumn<WindowServices::CloseChoice>("answer");
+    QTest::addColumn<bool>("draftStays");
+    using C = WindowServices::CloseChoice;
+    QTest::newRow("store") << C::Store << false;
+    QTest::newRow("discard") << C::Discard << false;
+    QTest::newRow("cancel") << C::Cancel << true;
+}
+
+void TestWindowController::draftWhileTheSessionAsks() {
+    QFETCH(WindowServices::CloseChoice, answer);
+    QFETCH(bool, draftStays);
+    writeBytes(u"pvx2.txt"_qs, taggedPage(2));
+    Window& w = startWindow();
+    w.click(u"Option2"_qs);
+    w.setBox(4, u"edited"_qs);
+    PageRecord boxes = w.controller.collectPage();
+    // Should the session end the program while the question is up, the edits are kept.
+    std::optional<Draft> whileAsked;
+    w.services.whileAsking = [&] { whileAsked = draft(); };
+    w.services.answer = answer;
+
+    QCOMPARE(w.controller.sessionEnding(), answer != WindowServices::CloseChoice::Cancel);
+    QVERIFY(whileAsked);
+    QCOMPARE(whileAsked->page, 2);
+    QCOMPARE(whileAsked->record, boxes);
+    QCOMPARE(QDir(whileAsked->folder), QDir::current());
+    QCOMPARE(draft().has_value(), draftStays);
+    if (!draftStays) return;
+
+    // Cancelled, the program goes on with the edits; closing it by the user's leave drops the
+    // draft, as nothing is lost then.
+    w.services.answer = WindowServices::CloseChoice::Discard;
+    QVERIFY(w.window.close());
+    QCOMPARE(draft(), std::nullopt);
+}
+
+void TestWindowController::sessionEndUnaskedKeepsADraft_data() {
+    QTest::addColumn<bool>("show");
+    QTest::newRow("shown") << true;
+    QTest::newRow("discarded") << false;
+}
+
+void TestWindowController::sessionEndUnaskedKeepsADraft() {
+    QFETCH(bool, show);
+    writeBytes(u"pvx2.txt"_qs, taggedPage(2));
+    {
+        Window& w = startWindow();
+        QCOMPARE(w.controller.sessionEnding(), true);  // nothing unstored: nothing kept
+        QCOMPARE(draft(), std::nullopt);
+        w.click(u"Option2"_qs);
+        w.setBox(11, u"memo\r\n\r\nnot stored"_qs);
+        w.setBox(3, QString());
+        const auto files = folderState();
+        const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1);
+
+        w.controller.sessionEndingUnasked();
+        w.controller.sessionEnds();
+        // The session then closes the window: nothing is asked, nothing is stored.
+        QVERIFY(w.window.close());
+        QCOMPARE(w.services.questions, QStringList());
+        QCOMPARE(folderState(), files);
+        const auto kept = draft();
+        QVERIFY(kept);
+        QCOMPARE(kept->page, 2);
+        QCOMPARE(kept->record, w.controller.collectPage());
+        QVERIFY(kept->time >= before && kept->time <= QDateTime::currentDateTimeUtc());
+    }
+    const PageRecord kept = draft()->record;
+
+    // The next start in the folder offers it.
+    Window& again = startWindow([show](Window& w) { w.services.showDraft = show; });
+    QCOMPARE(again.services.draftQuestions.size(), 1);
+    const QString question = again.services.draftQuestions.first();
+    QVERIFY2(question.contains(u"Page 2 (pvx2.txt) in the folder %1"_qs.arg(
+                 QDir::toNativeSeparators(QDir::currentPath()))),
+             qPrintable(question));
+    QCOMPARE(readBytes(u"pvx2.txt"_qs), taggedPage(2));
+    if (!show) {
+        QCOMPARE(draft(), std::nullopt);
+        QCOMPARE(again.optionsOn(), QList<int>{1});
+        QVERIFY(again.window.close());
+        QCOMPARE(again.services.questions, QStringList());
+        return;
+    }
+    QCOMPARE(again.optionsOn(), QList<int>{2});
+    QCOMPARE(again.controller.collectPage(), kept);
+    QCOMPARE(again.box(1), u"p2 line 1"_qs);
+    QCOMPARE(again.box(3), QString());
+    // They are edits not stored: the close question asks, and Store writes them.
+    again.services.answer = WindowServices::CloseChoice::Cancel;
+    QVERIFY(!again.window.close());
+    QCOMPARE(again.services.questions.size(), 1);
+    QVERIFY(draft());
+    again.services.answer = WindowServices::CloseChoice::Store;
+    QVERIFY(again.window.close());
+    QVERIFY(readBytes(u"pvx2.txt"_qs).endsWith("memo\r\n\r\nnot stored\r\n"));
+    QCOMPARE(draft(), std::nullopt);
+}
+
+enum class DraftCase { SameAsPage, Damaged, PageUnreadable, AnotherFolder };
+Q_DECLARE_METATYPE(DraftCase)
+
+void TestWindowController::draftNotOfferedOrNotShown_data() {
+    QTest::addColumn<DraftCase>("kind");
+    QTest::newRow("same as the page") << DraftCase::SameAsPage;
+    QTest::newRow("damaged") << DraftCase::Damaged;
+    QTest::newRow("page unreadable") << DraftCase::PageUnreadable;
+    QTest::newRow("another folder") << DraftCase::AnotherFolder;
+}
+
+void TestWindowController::draftNotOfferedOrNotShown() {
+    QFETCH(DraftCase, kind);
+    writeBytes(u"pvx3.txt"_qs, taggedPage(3));
+    Draft stored{QDir::currentPath(), 3, QDateTime::currentDateTimeUtc(), {}};
+    for (int row = 1; row <= 14; ++row) stored.record.entry(row) = u"p3 line %1"_qs.arg(row);
+    stored.record.entry(15) = u"p3 memo a\r\np3 memo b"_qs;
+    Draft draft = stored;
+    draft.record.entry(2) = u"not stored"_qs;
+    switch (kind) {
+        case DraftCase::SameAsPage:
+            draft = stored;
+            break;
+        case DraftCase::Damaged:
+            break;
+        case DraftCase::PageUnreadable:
+            QVERIFY(QFile::remove(u"pvx3.txt"_qs));
+            QVERIFY(QDir().mkdir(u"pvx3.txt"_qs));
+            break;
+        case DraftCase::AnotherFolder:
+            draft.folder = QDir::currentPath() + u"/elsewhere"_qs;
+            break;
+    }
+    QVERIFY(drafts().write(draft).ok());
+    const QString path = drafts().pathFor(draft.folder);
+    if (kind == DraftCase::Damaged) writeBytes(path, "{\"page\": 3");
+
+    Window& w = startWindow([](Window& w) { w.services.showDraft = true; });
+    const bool asked = kind == DraftCase::PageUnreadable;
+    QCOMPARE(w.services.draftQuestions.size(), asked ? 1 : 0);
+    // Start-up goes on as ever: page 1 shown, the pages untouched.
+    QCOMPARE(w.optionsOn(), QList<int>{1});
+    QCOMPARE(w.box(1), QString());
+    QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
+    const QString messages = w.services.messages.join(u"|"_qs);
+    switch (kind) {
+        case DraftCase::SameAsPage:
+            QCOMPARE(messages, QString());
+            QVERIFY(!QFile::exists(path));
+            break;
+        case DraftCase::Damaged:
+            QVERIFY2(messages.contains(u"is damaged"_qs), qPrintable(messages));
+            QCOMPARE(readBytes(path + u".damaged"_qs), QByteArray("{\"page\": 3"));
+            break;
+        case DraftCase::PageUnreadable:
+            // Kept for a start that can show it.
+            QVERIFY2(messages.contains(u"Page 3 (pvx3.txt)"_qs), qPrintable(messages));
+            QCOMPARE(drafts().read(draft.folder).draft, draft);
+            QVERIFY(w.window.close());
+            QCOMPARE(drafts().read(draft.folder).draft, draft);
+            break;
+        case DraftCase::AnotherFolder:
+            QCOMPARE(messages, QString());
+            QCOMPARE(drafts().read(draft.folder).draft, draft);
+            break;
+    }
+}
+
+void TestWindowController::draftFromAnotherDayNamesTheDate() {
+    Draft kept{QDir::currentPath(), 1, {}, {}};
+    kept.record.entry(1) = u"not stored"_qs;
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    kept.time = QDateTime(yesterday, QTime(3, 12));
+    QVERIFY(drafts().write(kept).ok());
+    Window& w = startWindow();
+    QCOMPARE(w.services.draftQuestions.size(), 1);
+    const QString when = QLocale().toString(yesterday, QLocale::ShortFormat) + u" 03:12"_qs;
+    QVERIFY2(w.services.draftQuestions.first().contains(u"at %1. Show them?"_qs.arg(when)),
+             qPrintable(w.services.draftQuestions.first()));
+
+    kept.time = QDateTime(QDate::currentDate(), QTime(0, 5));
+    QVERIFY(drafts().write(kept).ok());
+    Window& today = startWindow();
+    QCOMPARE(today.services.draftQuestions.size(), 1);
+    QVERIFY2(today.services.draftQuestions.first().contains(u"at 00:05. Show them?"_qs),
+             qPrintable(today.services.draftQuestions.first()));
+}
+
+void TestWindowController::endBlockReasonFollowsUnstoredEdits() {
+    writeBytes(u"pvx2.txt"_qs, taggedPage(2));
+    Window& w = startWindow();
+    QStringList& reasons = w.services.endBlockReasons;
+    QCOMPARE(reasons, QStringList());
+    const QString page1 = u"Page 1 has changes that are not stored"_qs;
+
+    // Typed, and typed on: told once; typed back to what is stored: taken back.
+    QWidget* box = w.control(u"Text2"_qs);
+    box->setFocus();
+    QTest::keyClicks(box, u"ab"_qs);
+    QCOMPARE(reasons, QStringList{page1});
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(reasons, (QStringList{page1, QString()}));
+
+    // A double-click that empties a box, then 記憶.
+    w.click(u"Option2"_qs);
+    QCOMPARE(reasons.size(), 2);
+    w.doubleClick(12);
+    QCOMPARE(reasons.last(), u"Page 2 has changes that are not stored"_qs);
+    w.click(u"Command16"_qs);
+    QCOMPARE(reasons.last(), QString());
+
+    // Another page shown over edits drops them.
+    w.setBox(11, u"memo"_qs);
+    QCOMPARE(reasons.size(), 5);
+    w.click(u"Option3"_qs);
+    QCOMPARE(reasons.size(), 6);
+    QCOMPARE(reasons.last(), QString());
 }
 
 void TestWindowController::realMessageBoxIsShownAndProgramGoesOn() {

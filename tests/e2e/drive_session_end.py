@@ -87,10 +87,16 @@ def wait_for_question(s):
     return wait_for("the close question", question_or_end)
 
 
-def scenario(s, manager, ice_folder):
+def drafts(data_folder):
+    """The drafts in the per-user data folder."""
+    folder = os.path.join(data_folder, "vantrelix", "drafts")
+    return [n for n in os.listdir(folder) if n.endswith(".json")] if os.path.isdir(folder) else []
+
+
+def scenario(s, manager, ice_folder, data_folder):
     ids, _ = manager.expect("listening ")
     s.env.update(SESSION_MANAGER=ids.split(" ", 1)[1],
-                 ICEAUTHORITY=os.path.join(ice_folder, "iceauthority"))
+                 ICEAUTHORITY=os.path.join(ice_folder, "iceauthority"), XDG_DATA_HOME=data_folder)
     with open(os.path.join(s.folder, "pvx1.txt"), "wb") as f:
         f.write(cp932_page(PAGE1))
 
@@ -128,8 +134,9 @@ def scenario(s, manager, ice_folder):
           "the program ends with status 0 on Die, without a second question")
     check(s.file("pvx1.txt") == cp932_page(stored), "Store in the close question stored page 1")
 
-    # A shutdown that does not let the program ask: nothing is asked while the session saves;
-    # the window's close when the session ends it asks as it always has.
+    # A shutdown that does not let the program ask: nothing is asked while the session saves,
+    # and the edit is kept as a draft; the window's close when the session ends it asks as it
+    # always has, and once the edit is stored the draft goes.
     s.start_program()
     manager.expect("registered")
     manager.expect("save-done")
@@ -138,12 +145,44 @@ def scenario(s, manager, ice_folder):
     _, skipped = manager.expect("save-done success")
     check("interact-request" not in skipped and s.question() is None,
           "without leave to interact nothing is asked while the session saves")
+    check(len(drafts(data_folder)) == 1 and s.file("pvx1.txt") == cp932_page(stored),
+          "the edit is kept as a draft, the page file as it was")
     answer(s, "Return")
     wait_for("vantrelix to end after the close question", s.ended)
     check(s.process.returncode == 0,
           "then the close question of the window, and the program ends with status 0")
     stored[2] += " more"
     check(s.file("pvx1.txt") == cp932_page(stored), "and the page is stored")
+    check(not drafts(data_folder), "and the draft is gone")
+
+    # Again, and the session kills the program before anyone answers: the next start offers
+    # the draft, and Show puts the edit back in the boxes, unstored.
+    s.start_program()
+    manager.expect("registered")
+    manager.expect("save-done")
+    type_into_row3(s, stored[2], " lost?")
+    manager.send("shutdown none")
+    manager.expect("save-done success")
+    s.process.kill()
+    s.process.wait(timeout=TIMEOUT)
+    check(len(drafts(data_folder)) == 1, "a killed program leaves its draft")
+
+    # Its words are the controller test's; a message box gives them to the clipboard only on
+    # Windows.
+    def show_offer():
+        offer = wait_for("the offer of the draft", lambda: s.program_windows()[:1])[0]
+        s.xdotool("windowfocus", "--sync", offer)
+        s.xdotool("key", "Return")
+        wait_for("the offer to go", lambda: offer not in s.program_windows())
+    s.start_program(show_offer)
+    s.copy_gives(3, stored[2] + " lost?")
+    check(s.file("pvx1.txt") == cp932_page(stored), "Show stores nothing")
+    s.process.send_signal(signal.SIGTERM)
+    answer(s, "Return")
+    wait_for("vantrelix to end after the close question", s.ended)
+    stored[2] += " lost?"
+    check(s.file("pvx1.txt") == cp932_page(stored) and not drafts(data_folder),
+          "the close question asks over the shown draft; stored, the draft is gone")
 
 
 def main():
@@ -157,13 +196,14 @@ def main():
     program, manager_path = (os.path.abspath(a) for a in sys.argv[1:])
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     with tempfile.TemporaryDirectory(prefix="vantrelix-session-") as folder, \
-            tempfile.TemporaryDirectory(prefix="vantrelix-ice-") as ice_folder:
+            tempfile.TemporaryDirectory(prefix="vantrelix-ice-") as ice_folder, \
+            tempfile.TemporaryDirectory(prefix="vantrelix-data-") as data_folder:
         session = Session(program, folder)
         manager = None
         try:
             session.start_xvfb()
             manager = Manager(manager_path)
-            scenario(session, manager, ice_folder)
+            scenario(session, manager, ice_folder, data_folder)
         except (Failure, subprocess.TimeoutExpired) as failure:
             print("FAILED:", failure)
             return 1

@@ -150,13 +150,17 @@ class Session:
         if out.returncode != 0:
             raise Failure(f"xprop cannot set the work area: {out.stderr.decode(errors='replace')}")
 
-    def start_program(self):
+    def start_program(self, before_window=None):
+        """Starts the program and waits for its window; before_window(), when given, runs
+        first, for what start-up asks before the window shows."""
         program = subprocess.Popen([self.program], cwd=self.folder, env=self.env,
                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                    preexec_fn=die_with_this_script)
         self.started.append(program)
         self.process = program
         print(f"started vantrelix, process {program.pid}", flush=True)
+        if before_window:
+            before_window()
 
         def find():
             if program.poll() is not None:

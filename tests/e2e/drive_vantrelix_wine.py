@@ -138,7 +138,9 @@ class WineSession(Session):
             raise Failure(f"wineboot failed: {out.stderr.decode(errors='replace')}")
         print(f"made the Wine prefix {self.prefix}", flush=True)
 
-    def start_program(self):
+    def start_program(self, before_window=None):
+        """Starts the program and waits for its window; before_window(program), when given,
+        runs first, for what start-up asks before the window shows."""
         # Wine passes no QT_* variables on; the font engine that draws Latin text under Wine is
         # chosen by argument. +loaddll logs every DLL the program loads.
         env = dict(self.wine_env, WINEDEBUG="-all,+loaddll")
@@ -149,6 +151,8 @@ class WineSession(Session):
                 preexec_fn=die_with_this_script)
         self.started.append(program)
         print(f"started vantrelix.exe under Wine, process {program.pid}", flush=True)
+        if before_window:
+            before_window(program)
 
         def find():
             if program.poll() is not None:
@@ -208,6 +212,13 @@ class WineSession(Session):
     def temporary_files(self):
         """The new files of a store (".pvx2.txt.XXXXXX") left in the folder."""
         return sorted(n for n in os.listdir(self.folder) if n.startswith(".pvx"))
+
+    def print_log(self):
+        """The end of what the program wrote, Wine's DLL lines left out."""
+        if os.path.exists(self.log):
+            with open(self.log, "rb") as log:
+                tail = log.read().decode(errors="replace").splitlines()
+            print("\n".join(line for line in tail if "loaddll" not in line)[-4000:])
 
     def stop(self):
         # Every Wine process of this prefix, and only those.
@@ -433,10 +444,7 @@ def main():
             scenario(session, screenshot, holder, clipboard_holder)
         except (Failure, subprocess.TimeoutExpired, zipfile.BadZipFile) as failure:
             print("FAILED:", failure)
-            if os.path.exists(session.log):
-                with open(session.log, "rb") as log:
-                    tail = log.read().decode(errors="replace").splitlines()
-                print("\n".join(line for line in tail if "loaddll" not in line)[-4000:])
+            session.print_log()
             return 1
         finally:
             session.stop()

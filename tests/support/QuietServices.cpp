@@ -26,6 +26,16 @@ bool QuietServices::askOverwrite(const QString& question) {
     return overwrite;
 }
 
+bool QuietServices::askShowDraft(const QString& question) {
+    asked();
+    draftQuestions << question;
+    return showDraft;
+}
+
+void QuietServices::setEndBlockReason(const QString& reason) {
+    endBlockReasons << reason;
+}
+
 void QuietServices::asked() {
     askedWhileBusy |= QApplication::overrideCursor() != nullptr;
 }

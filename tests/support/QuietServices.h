@@ -16,6 +16,8 @@ public:
     CloseChoice askStoreBeforeClose(const QString& question) override;
     bool askDiscard(const QString& question) override;
     bool askOverwrite(const QString& question) override;
+    bool askShowDraft(const QString& question) override;
+    void setEndBlockReason(const QString& reason) override;
 
     QStringList messages;
     QStringList questions;  // the close questions
@@ -24,6 +26,10 @@ public:
     bool discard = false;
     QStringList overwriteQuestions;
     bool overwrite = false;
+    QStringList draftQuestions;
+    bool showDraft = false;
+    // Every reason given, in turn; an empty one took the last back.
+    QStringList endBlockReasons;
 
     // Set when a message or question came up under the wait cursor.
     bool askedWhileBusy = false;

@@ -1,0 +1,43 @@
+#include "SessionEnd.h"
+
+#include <QCoreApplication>
+
+#include <windows.h>
+
+namespace Platform {
+
+SessionEndWatcher::SessionEndWatcher(QObject* parent) : QObject(parent) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+bool SessionEndWatcher::endWaitsForUser() const {
+    return waitsForUser_;
+}
+
+// Windows sends both messages to every top-level window, Qt's hidden ones too; the filter sees
+// them before Qt's session manager, which turns the first query into commitDataRequest and the
+// end into the application's quit. Nothing is answered here.
+bool SessionEndWatcher::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "windows_generic_MSG") return false;
+    const MSG* const msg = static_cast<const MSG*>(message);
+    if (msg->message == WM_QUERYENDSESSION) {
+        waitsForUser_ = (msg->lParam & (ENDSESSION_CRITICAL | ENDSESSION_CLOSEAPP)) == 0;
+    } else if (msg->message == WM_ENDSESSION) {
+        if (msg->wParam && !ending_) {
+            ending_ = true;
+            emit endingNow();
+        }
+        if (!msg->wParam) waitsForUser_ = true;
+    }
+    return false;
+}
+
+void setEndBlockReason(quintptr window, const QString& reason) {
+    const HWND handle = reinterpret_cast<HWND>(window);
+    if (reason.isEmpty())
+        ShutdownBlockReasonDestroy(handle);
+    else
+        ShutdownBlockReasonCreate(handle, reinterpret_cast<const wchar_t*>(reason.utf16()));
+}
+
+}  // namespace Platform
