@@ -183,6 +183,22 @@ Give a folder that you may open.</source>
         <source>the file has %1 lines; a page needs at least %2</source>
         <translation>ファイルが %1 行しかありません。ページには少なくとも %2 行が必要です</translation>
     </message>
+    <message>
+        <source>row %1 holds %2 characters (line %1 of the file), and a line box holds at most %3; shorten the line in a text editor, then choose the page again</source>
+        <translation>%1 行目 (ファイルの %1 行目) が %2 文字あります。1 行のボックスに入るのは %3 文字までです。テキストエディターでこの行を短くしてから、もう一度ページを選んでください</translation>
+    </message>
+    <message>
+        <source>row %1 (the memo) holds %2 characters in its line %3 (line %4 of the file), and a memo line holds at most %5; break the line in two or more in a text editor, then choose the page again</source>
+        <translation>%1 行目 (メモ) の %3 行目 (ファイルの %4 行目) が %2 文字あります。メモの 1 行に入るのは %5 文字までです。テキストエディターでこの行をいくつかの行に分けてから、もう一度ページを選んでください</translation>
+    </message>
+    <message>
+        <source>row %1 holds %2 characters, and a line box holds at most %3; shorten it, then store again</source>
+        <translation>%1 行目が %2 文字あります。1 行のボックスに入るのは %3 文字までです。短くしてから、もう一度記憶してください</translation>
+    </message>
+    <message>
+        <source>row %1 (the memo) holds %2 characters in its line %3, and a memo line holds at most %4; break the line in two or more, then store again</source>
+        <translation>%1 行目 (メモ) の %3 行目が %2 文字あります。メモの 1 行に入るのは %4 文字までです。この行をいくつかの行に分けてから、もう一度記憶してください</translation>
+    </message>
 </context>
 <context>
     <name>PageStore</name>

@@ -253,7 +253,58 @@ void readMemo(QString&& text, const FieldLines& lines, QString& memo) {
     }
 }
 
+// A line over the limit, read: the user shortens it elsewhere, since the window never shows it.
+QString unreadable(const LongLine& line) {
+    if (line.memoLine == 0)
+        return Text::tr(
+                   "row %1 holds %2 characters (line %1 of the file), and a line box holds at "
+                   "most %3; shorten the line in a text editor, then choose the page again")
+            .arg(line.entry)
+            .arg(line.length)
+            .arg(kMaxLineLength);
+    return Text::tr(
+               "row %1 (the memo) holds %2 characters in its line %3 (line %4 of the file), and "
+               "a memo line holds at most %5; break the line in two or more in a text editor, "
+               "then choose the page again")
+        .arg(line.entry)
+        .arg(line.length)
+        .arg(line.memoLine)
+        .arg(kMemoEntry - 1 + line.memoLine)
+        .arg(kMaxLineLength);
+}
+
 }  // namespace
+
+std::optional<LongLine> findLongLine(const PageRecord& record) {
+    for (int k = 1; k < kMemoEntry; ++k)
+        if (record.entry(k).size() > kMaxLineLength) return LongLine{k, 0, record.entry(k).size()};
+    const QStringView memo = record.entry(kMemoEntry);
+    int line = 1;
+    for (qsizetype pos = 0; pos <= memo.size(); ++line) {
+        const LineSpan span = lineAt(memo, pos);
+        if (span.end - pos > kMaxLineLength) return LongLine{kMemoEntry, line, span.end - pos};
+        if (span.next == span.end) break;
+        pos = span.next;
+    }
+    return std::nullopt;
+}
+
+QString unstorable(const LongLine& line) {
+    if (line.memoLine == 0)
+        return Text::tr(
+                   "row %1 holds %2 characters, and a line box holds at most %3; shorten "
+                   "it, then store again")
+            .arg(line.entry)
+            .arg(line.length)
+            .arg(kMaxLineLength);
+    return Text::tr(
+               "row %1 (the memo) holds %2 characters in its line %3, and a memo line holds at "
+               "most %4; break the line in two or more, then store again")
+        .arg(line.entry)
+        .arg(line.length)
+        .arg(line.memoLine)
+        .arg(kMaxLineLength);
+}
 
 Result<QByteArray> writePage(const PageRecord& record) {
     qsizetype capacity = 0;
@@ -300,6 +351,7 @@ Result<PageRecord> readPage(QByteArrayView bytes) {
                            .arg(kPageFieldCount));
     }
     readMemo(std::move(text).value(), lines, record.entry(kMemoEntry));
+    if (const auto line = findLongLine(record)) return failure(unreadable(*line));
     return record;
 }
 
