@@ -476,6 +476,46 @@ Discard the changes? To keep them, cancel and copy what you need elsewhere with 
         <source>Copied row %1</source>
         <translation>%1 行目をコピーしました</translation>
     </message>
+    <message>
+        <source>A memo line holds at most %1 characters</source>
+        <translation>メモの 1 行に入るのは %1 文字までです</translation>
+    </message>
+    <message>
+        <source>Row %1 holds at most %2 characters</source>
+        <translation>%1 行目に入るのは %2 文字までです</translation>
+    </message>
+    <message>
+        <source>Nothing was pasted into the memo: one of its lines would hold %1 characters, and a memo line holds at most %2. The memo is as it was.
+
+Break the text into shorter lines, in a text editor for example, and paste it again.</source>
+        <translation>メモには貼り付けませんでした。貼り付けるとメモの行が %1 文字になりますが、メモの 1 行に入るのは %2 文字までです。メモは元のままです。
+
+テキストエディターなどで文字列を短い行に分けてから、もう一度貼り付けてください。</translation>
+    </message>
+    <message>
+        <source>Nothing was dropped into the memo: one of its lines would hold %1 characters, and a memo line holds at most %2. The memo is as it was.
+
+Break the text into shorter lines, in a text editor for example, and drop it again.</source>
+        <translation>メモにはドロップしませんでした。ドロップするとメモの行が %1 文字になりますが、メモの 1 行に入るのは %2 文字までです。メモは元のままです。
+
+テキストエディターなどで文字列を短い行に分けてから、もう一度ドロップしてください。</translation>
+    </message>
+    <message>
+        <source>Nothing was pasted into row %1: the row would hold %2 characters, and a line box holds at most %3. The box is as it was.
+
+Paste a shorter text; a longer one fits in the memo, in lines of at most %3 characters.</source>
+        <translation>%1 行目には貼り付けませんでした。貼り付けるとこの行が %2 文字になりますが、1 行のボックスに入るのは %3 文字までです。ボックスは元のままです。
+
+もっと短い文字列を貼り付けてください。長い文字列は、1 行 %3 文字までに分ければメモに入ります。</translation>
+    </message>
+    <message>
+        <source>Nothing was dropped into row %1: the row would hold %2 characters, and a line box holds at most %3. The box is as it was.
+
+Drop a shorter text; a longer one fits in the memo, in lines of at most %3 characters.</source>
+        <translation>%1 行目にはドロップしませんでした。ドロップするとこの行が %2 文字になりますが、1 行のボックスに入るのは %3 文字までです。ボックスは元のままです。
+
+もっと短い文字列をドロップしてください。長い文字列は、1 行 %3 文字までに分ければメモに入ります。</translation>
+    </message>
 </context>
 <context>
     <name>WindowServices</name>

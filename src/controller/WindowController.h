@@ -2,6 +2,7 @@
 
 #include "PageRecord.h"
 #include "PageStore.h"
+#include "TextEntry.h"
 
 #include <QList>
 #include <QObject>
@@ -38,6 +39,9 @@ public:
     bool saveCurrentPage();
     void copyRow(int row);
     void clearRow(int row);
+    // Tells the user that what they typed, pasted or dropped was not taken: a note for a key,
+    // a message for a paste or a drop.
+    void refuseLine(int row, TextEntry entry, qsizetype length);
 
     // Whether the window may close now; asks first when the boxes hold edits not yet stored.
     bool mayClose();
