@@ -40,8 +40,10 @@ std::optional<std::pair<int, int>> MemoBox::joinedBy(const QKeyEvent* event) con
     const QTextCursor cursor = textCursor();
     const bool back = event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier;
     const bool forward = event->matches(QKeySequence::Delete);
-    if (!back && !forward) return std::nullopt;
+    const bool cut = event->matches(QKeySequence::Cut);
+    if (!back && !forward && !cut) return std::nullopt;
     if (cursor.hasSelection()) return std::pair(cursor.selectionStart(), cursor.selectionEnd());
+    if (cut) return std::nullopt;
     if (back && cursor.atBlockStart() && !cursor.atStart())
         return std::pair(cursor.position() - 1, cursor.position());
     if (forward && cursor.atBlockEnd() && !cursor.atEnd())

@@ -9,8 +9,8 @@
 #include <utility>
 
 // The multi-line memo box; reports double-clicks on its text area. It refuses what the user
-// types, pastes or drops, and a line break deleted with Backspace or Delete, when one of its
-// lines would grow longer than the line limit: the memo stays exactly as it was and says so
+// types, pastes or drops, and a line break deleted with Backspace, Delete or Ctrl+X, when one of
+// its lines would grow longer than the line limit: the memo stays exactly as it was and says so
 // with refused(). Text set by the program is not limited.
 class MemoBox : public QPlainTextEdit {
     Q_OBJECT

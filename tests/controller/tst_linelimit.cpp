@@ -30,7 +30,7 @@ constexpr int kLimit = kMaxLineLength;
 constexpr int kLineRow = 3;
 
 // How the user brings text into a box.
-enum class Way { Paste, MenuPaste, Type, Drop, InputMethod, Delete, Backspace };
+enum class Way { Paste, MenuPaste, Type, Drop, InputMethod, Delete, Backspace, Cut };
 
 // Ends the whole test program when a step has not returned within its time: a box that lays
 // out a huge line would otherwise hold the test run for minutes.
@@ -176,6 +176,9 @@ struct Window {
                 break;
             case Way::Backspace:
                 QTest::keyClick(target, Qt::Key_Backspace);
+                break;
+            case Way::Cut:
+                QTest::keySequence(target, QKeySequence::Cut);
                 break;
         }
     }
@@ -348,6 +351,12 @@ void TestLineLimit::bringingText_data() {
     QTest::newRow("memo: Backspace over a selection across lines, one over")
         << memo << u"%1\nmid\n%2"_qs.arg(line(600), line(600, u'b')) << 500 << 700 << Way::Backspace
         << QString() << QString() << memoTyped;
+    QTest::newRow("memo: Ctrl+X of a selection across lines, one over")
+        << memo << u"%1\nmid\n%2"_qs.arg(line(600), line(600, u'b')) << 500 << 700 << Way::Cut
+        << QString() << QString() << memoTyped;
+    QTest::newRow("memo: Ctrl+X of a selection across lines, to the limit")
+        << memo << u"%1\nmid\n%2"_qs.arg(line(600), line(600, u'b')) << 500 << 705 << Way::Cut
+        << QString() << line(500) + line(500, u'b') << QString();
 }
 
 void TestLineLimit::bringingText() {
@@ -384,7 +393,7 @@ void TestLineLimit::bringingText() {
             w.window.lineBox(row)->undo();
         QCOMPARE(w.state(row).text, before.chopped(1));
         if (way == Way::Type || way == Way::InputMethod || way == Way::Delete ||
-            way == Way::Backspace) {
+            way == Way::Backspace || way == Way::Cut) {
             // One key too many: a word beside the row, no box to close.
             QTRY_VERIFY(w.window.note()->isVisible());
             QCOMPARE(w.window.note()->text(), word);
