@@ -465,10 +465,6 @@ Discard the changes? To keep them, cancel and copy what you need elsewhere with 
         <translation>ページ %1 を記憶しました</translation>
     </message>
     <message>
-        <source>The text was not put on the clipboard: another program may be holding it. Click Copy again.</source>
-        <translation>クリップボードにコピーできませんでした。別のプログラムがクリップボードを使用している可能性があります。もう一度「Copy」をクリックしてください。</translation>
-    </message>
-    <message>
         <source>Copied the memo</source>
         <translation>メモをコピーしました</translation>
     </message>
@@ -515,6 +511,14 @@ Drop a shorter text; a longer one fits in the memo, in lines of at most %3 chara
         <translation>%1 行目にはドロップしませんでした。ドロップするとこの行が %2 文字になりますが、1 行のボックスに入るのは %3 文字までです。ボックスは元のままです。
 
 もっと短い文字列をドロップしてください。長い文字列は、1 行 %3 文字までに分ければメモに入ります。</translation>
+    </message>
+    <message>
+        <source>The memo was not put on the clipboard: another program may be holding the clipboard. Click Copy again.</source>
+        <translation>メモをクリップボードにコピーできませんでした。別のプログラムがクリップボードを使用している可能性があります。もう一度「Copy」をクリックしてください。</translation>
+    </message>
+    <message>
+        <source>The text of row %1 was not put on the clipboard: another program may be holding the clipboard. Click Copy again.</source>
+        <translation>%1 行目をクリップボードにコピーできませんでした。別のプログラムがクリップボードを使用している可能性があります。もう一度「Copy」をクリックしてください。</translation>
     </message>
 </context>
 <context>

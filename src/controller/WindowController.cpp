@@ -24,6 +24,9 @@ WindowController::WindowController(WindowServices& services, PageStore store)
     : services_(services), store_(store) {
     // The boxes take no line that a page could not be read back with.
     services_.window().setLineLimit(kMaxLineLength);
+    copyRetry_.setSingleShot(true);
+    copyRetry_.setInterval(kCopyRetryMs);
+    connect(&copyRetry_, &QTimer::timeout, this, &WindowController::tryCopy);
 }
 
 void WindowController::wireEvents() {
@@ -159,11 +162,28 @@ bool WindowController::saveCurrentPage() {
 
 void WindowController::copyRow(int row) {
     services_.hideNote();
-    services_.clearClipboard();
-    if (!services_.putClipboardText(services_.rowText(row))) {
-        report(
-            tr("The text was not put on the clipboard: another program may be holding it. "
-               "Click Copy again."));
+    copyRetry_.stop();
+    copying_ = PendingCopy{row, services_.rowText(row), kCopyTries};
+    tryCopy();
+}
+
+void WindowController::tryCopy() {
+    PendingCopy& copy = *copying_;
+    --copy.triesLeft;
+    const bool copied = services_.putClipboardText(copy.text);
+    if (!copied && copy.triesLeft > 0) {
+        copyRetry_.start();
+        return;
+    }
+    const int row = copy.row;
+    copying_.reset();
+    if (!copied) {
+        report(row == kMemoEntry
+                   ? tr("The memo was not put on the clipboard: another program may be holding "
+                        "the clipboard. Click Copy again.")
+                   : tr("The text of row %1 was not put on the clipboard: another program may be "
+                        "holding the clipboard. Click Copy again.")
+                         .arg(row));
         return;
     }
     services_.showCopyNote(

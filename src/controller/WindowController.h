@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <optional>
 
@@ -22,6 +23,10 @@ class WindowController : public QObject {
     Q_OBJECT
 
 public:
+    // Tries of a Copy, this far apart: a little under a second in all.
+    static constexpr int kCopyTries = 6;
+    static constexpr int kCopyRetryMs = 150;
+
     explicit WindowController(WindowServices& services, PageStore store = {});
 
     // Connects the window's signals and the end of the desktop session to the operations below.
@@ -30,6 +35,8 @@ public:
     void startUp();
     // The page whose button is on; of several, the last.
     std::optional<int> currentPage() const;
+    // Whether a Copy is still waiting for the clipboard to come free.
+    bool copyPending() const { return copyRetry_.isActive(); }
     // A click on the page's button: shows the page, asking first when that would drop
     // text typed while no page was shown.
     void choosePage(int page);
@@ -37,6 +44,9 @@ public:
     bool showPage(int page);
     PageRecord collectPage() const;
     bool saveCurrentPage();
+    // Puts the row's text on the clipboard. Another program may hold the clipboard for a
+    // moment: the copy is tried again while the window goes on, and reported only when the
+    // last try fails. A new Copy meanwhile takes the place of the one still trying.
     void copyRow(int row);
     void clearRow(int row);
     // Tells the user that what they typed, pasted or dropped was not taken: a note for a key,
@@ -59,6 +69,14 @@ private:
         PageStamp stamp;
     };
 
+    // A Copy still trying: its row, and the text the row held when Copy was clicked.
+    struct PendingCopy {
+        int row;
+        QString text;
+        int triesLeft;
+    };
+
+    void tryCopy();
     void answerClose(QCloseEvent* event);
     void answerSessionEnd(QSessionManager& manager);
     // Text in the boxes while no page is shown, which no store can keep.
@@ -85,4 +103,6 @@ private:
     std::optional<QStringList> startUpMessages_;
     // The pages whose files start-up failed to create or to look at.
     QList<int> notCreated_;
+    std::optional<PendingCopy> copying_;
+    QTimer copyRetry_;
 };

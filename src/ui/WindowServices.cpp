@@ -1,6 +1,7 @@
 #include "WindowServices.h"
 
 #include "ActionNote.h"
+#include "Clipboard.h"
 #include "LineBox.h"
 #include "MemoBox.h"
 #include "PageWindow.h"
@@ -80,6 +81,11 @@ void WindowServices::clearClipboard() {
 }
 
 bool WindowServices::putClipboardText(const QString& text) {
+    // Qt would wait for a held clipboard inside clear and setText, with the window frozen
+    // meanwhile.
+    if (Platform::clipboardHeldElsewhere()) return false;
+    // Emptied first: a text that does not arrive leaves nothing older to be pasted as if it had.
+    clearClipboard();
     // Qt writes LF as the platform's own line break (CR LF on Windows), and reads it back as LF.
     QString plain = text;
     plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));

@@ -42,9 +42,10 @@ public:
     void turnAllPagesOff();
 
     void clearClipboard();
-    // Plain text; CR LF is handed over as the platform's own line break. False when the
-    // clipboard does not hold the text right after: another program took or held it.
-    bool putClipboardText(const QString& text);
+    // Plain text, in place of all the clipboard held; CR LF is handed over as the platform's own
+    // line break. False when the clipboard does not hold the text right after: another program
+    // took or held it. Tests override it to play such a program.
+    virtual bool putClipboardText(const QString& text);
 
     // A brief note beside the row's Copy button, or beside 記憶; it goes by itself.
     void showCopyNote(int row, const QString& text);

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -47,11 +48,24 @@ public:
         });
     }
 
+    // Another program holds the clipboard for the next heldTries tries of putting text on it.
+    bool putClipboardText(const QString& text) override {
+        clipboardTries << text;
+        if (heldTries > 0) {
+            --heldTries;
+            return false;
+        }
+        return QuietServices::putClipboardText(text);
+    }
+
     // Whether the wait cursor was up inside each busy run; the hooks run inside it, around
     // the work, so a test can tell that the work ran while the cursor was up.
     QList<bool> busyCursor;
     std::function<void()> beforeWork;
     std::function<void()> afterWork;
+    int heldTries = 0;
+    // The text of every try, held or not.
+    QStringList clipboardTries;
 };
 
 // The row of box Text<n>, as the window shows them: Text1 to Text10 in rows 1 to 10, Text12 to
@@ -191,6 +205,11 @@ void breakPage(int page, Breakage how) {
     }
 }
 
+// What a Copy ended in: its note, or its message.
+bool copyEnded(const Window& w) {
+    return w.window.note()->isVisible() || !w.services.messages.isEmpty();
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Breakage)
@@ -223,6 +242,10 @@ private slots:
     void copyButtonCopiesItsOwnBox_data();
     void copyButtonCopiesItsOwnBox();
     void copyClearsTheClipboardFirst();
+    void copyWaitsForAHeldClipboard_data();
+    void copyWaitsForAHeldClipboard();
+    void newCopyReplacesOneStillTrying_data();
+    void newCopyReplacesOneStillTrying();
     void noteAfterCopyAndStore();
     void noNoteAfterAFailure_data();
     void noNoteAfterAFailure();
@@ -501,6 +524,95 @@ void TestWindowController::copyClearsTheClipboardFirst() {
     QCOMPARE(QGuiApplication::clipboard()->text(), QString());
 }
 
+void TestWindowController::copyWaitsForAHeldClipboard_data() {
+    QTest::addColumn<int>("held");
+    QTest::addColumn<bool>("copied");
+    const int tries = WindowController::kCopyTries;
+    QTest::newRow("free at once") << 0 << true;
+    QTest::newRow("free on the second try") << 1 << true;
+    QTest::newRow("free on the last try") << tries - 1 << true;
+    QTest::newRow("held throughout") << tries << false;
+}
+
+void TestWindowController::copyWaitsForAHeldClipboard() {
+    QFETCH(int, held);
+    QFETCH(bool, copied);
+    Window& w = startWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    w.setBox(3, QStringLiteral("three"));
+    w.services.heldTries = held;
+    QElapsedTimer clock;
+    clock.start();
+    w.click(QStringLiteral("Command3"));
+    // The click returns after the first try; the others come while the window goes on, and
+    // copy the text of the click, not what the user typed since.
+    QCOMPARE(w.services.clipboardTries.size(), 1);
+    w.setBox(3, QStringLiteral("typed meanwhile"));
+    QTRY_VERIFY(copyEnded(w));
+    const qint64 took = clock.elapsed();
+
+    const int tries = copied ? held + 1 : WindowController::kCopyTries;
+    QCOMPARE(w.services.clipboardTries, QStringList(tries, QStringLiteral("three")));
+    // Spread over a moment, not run back to back (a timer may fire a little early).
+    QVERIFY2(took >= (tries - 1) * WindowController::kCopyRetryMs * 9 / 10,
+             qPrintable(QStringLiteral("%1 tries in %2 ms").arg(tries).arg(took)));
+    if (copied) {
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("three"));
+        QCOMPARE(w.window.note()->text(), QStringLiteral("Copied row 3"));
+        QCOMPARE(w.services.messages, QStringList());
+    } else {
+        QVERIFY(!w.window.note()->isVisible());
+        QCOMPARE(w.services.messages,
+                 QStringList(u"The text of row 3 was not put on the clipboard: another program "
+                             "may be holding the clipboard. Click Copy again."_qs));
+    }
+    // Nothing follows: the retry timer is the only way to another try or message.
+    QVERIFY(!w.controller.copyPending());
+    QCOMPARE(w.services.clipboardTries.size(), tries);
+    QCOMPARE(w.services.messages.size(), copied ? 0 : 1);
+}
+
+void TestWindowController::newCopyReplacesOneStillTrying_data() {
+    QTest::addColumn<int>("held");
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("the new one copied at once") << 0 << true;
+    QTest::newRow("the new one copied on its second try") << 1 << true;
+    QTest::newRow("the new one held throughout") << WindowController::kCopyTries << false;
+}
+
+void TestWindowController::newCopyReplacesOneStillTrying() {
+    QFETCH(int, held);
+    QFETCH(bool, copied);
+    Window& w = startWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    w.setBox(3, QStringLiteral("three"));
+    w.setBox(11, QStringLiteral("memo"));
+    w.services.heldTries = 1000;
+    w.click(QStringLiteral("Command3"));
+    QTRY_COMPARE(w.services.clipboardTries.size(), 2);
+    w.services.heldTries = held;
+    w.click(QStringLiteral("Command11"));
+    QTRY_VERIFY(copyEnded(w));
+
+    const int memoTries = copied ? held + 1 : WindowController::kCopyTries;
+    const QStringList tries =
+        QStringList(2, QStringLiteral("three")) + QStringList(memoTries, QStringLiteral("memo"));
+    QCOMPARE(w.services.clipboardTries, tries);
+    if (copied) {
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("memo"));
+        QCOMPARE(w.window.note()->text(), QStringLiteral("Copied the memo"));
+        QCOMPARE(w.services.messages, QStringList());
+    } else {
+        QCOMPARE(w.services.messages,
+                 QStringList(u"The memo was not put on the clipboard: another program may be "
+                             "holding the clipboard. Click Copy again."_qs));
+    }
+    // Row 3's Copy is not heard of again: nothing is left to try.
+    QVERIFY(!w.controller.copyPending());
+    QCOMPARE(w.services.clipboardTries, tries);
+    QCOMPARE(w.services.messages.size(), copied ? 0 : 1);
+}
+
 void TestWindowController::noteAfterCopyAndStore() {
     Window& w = startWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w.window));
@@ -584,7 +696,9 @@ void TestWindowController::noNoteAfterAFailure() {
                 if (clipboard->text() != theirs) clipboard->setText(theirs);
             });
             w.click(QStringLiteral("Command1"));
-            expected = QStringLiteral("The text was not put on the clipboard");
+            // Reported once its tries are over.
+            QTRY_COMPARE(w.services.messages.size(), 1);
+            expected = QStringLiteral("The text of row 1 was not put on the clipboard");
             break;
         case Failure::StoreIntoFolder:
             QVERIFY(QFile::remove(QStringLiteral("pvx1.txt")));

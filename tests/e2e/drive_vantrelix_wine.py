@@ -5,9 +5,11 @@ files made beside the program, clicks and keys through xdotool, the clipboard th
 with X read through xclip, and the window closed as a window manager's close button does.
 
 Another program that holds a page file while 記憶 is pressed is played by HOLD_FILE.exe
-(tests/e2e/hold_file.cpp).
+(tests/e2e/hold_file.cpp), one that holds the clipboard open while Copy is clicked by
+HOLD_CLIPBOARD.exe (tests/e2e/hold_clipboard.cpp).
 
-Usage: drive_vantrelix_wine.py VANTRELIX.zip PREFIX_PARENT HOLD_FILE.exe [SCREENSHOT.png]
+Usage: drive_vantrelix_wine.py VANTRELIX.zip PREFIX_PARENT HOLD_FILE.exe HOLD_CLIPBOARD.exe
+                               [SCREENSHOT.png]
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 """
 
@@ -185,16 +187,23 @@ class WineSession(Session):
         return {m.group(1).replace("\\\\", "\\").lower()
                 for m in re.finditer(r'Loaded L"([^"]+)" at [0-9A-Fa-f]+: native', text)}
 
-    def hold(self, name, milliseconds, holder):
-        """Starts the holder on the page file; returns it once it has the file open."""
-        held = subprocess.Popen(["wine", holder, name, str(milliseconds), "none"], cwd=self.folder,
-                                env=self.wine_env, stdout=subprocess.PIPE,
-                                preexec_fn=die_with_this_script)
+    def start_holder(self, args, what):
+        """Starts another program that holds what; returns it once it says that it has it."""
+        held = subprocess.Popen(["wine", *args], cwd=self.folder, env=self.wine_env,
+                                stdout=subprocess.PIPE, preexec_fn=die_with_this_script)
         self.started.append(held)
         line = held.stdout.readline().strip()
         if line != b"held":
-            raise Failure(f"the holder did not get {name}: {line!r}, exit code {held.wait()}")
+            raise Failure(f"the holder did not get {what}: {line!r}, exit code {held.wait()}")
         return held
+
+    def hold(self, name, milliseconds, holder):
+        """Starts the holder on the page file; returns it once it has the file open."""
+        return self.start_holder([holder, name, str(milliseconds), "none"], name)
+
+    def hold_clipboard(self, milliseconds, holder):
+        """Starts the holder of the clipboard; returns it once it has the clipboard open."""
+        return self.start_holder([holder, str(milliseconds)], "the clipboard")
 
     def temporary_files(self):
         """The new files of a store (".pvx2.txt.XXXXXX") left in the folder."""
@@ -269,7 +278,47 @@ def held_file(s, stored, holder):
     print("ok: the edit made while the file was held is kept in the boxes and stored after")
 
 
-def scenario(s, screenshot, holder):
+def held_clipboard(s, stored, holder):
+    """Another program holds the clipboard open while Copy is clicked: for 0.3 s the copy
+    waits for it and succeeds; for 3 s a message names the row, well before the holder lets
+    go, and Copy works again once the clipboard is free."""
+    s.copy_gives(6, stored[5])  # a different text first, so the next check can fail
+    held = s.hold_clipboard(300, holder)
+    since = time.monotonic()
+    s.click(copy_rect(7))
+    pressed = time.monotonic() - since
+    # Wine leaves a read of the X clipboard unanswered while the clipboard is held open.
+    held.wait(timeout=10)
+    wait_for("Copy 7 to reach the clipboard once the holder lets go",
+             lambda: s.clipboard() == stored[6])
+    print(f"Copy clicked {pressed:.2f} s into a hold of 0.3 s")
+    check(pressed < 0.25 and s.question() is None,
+          "a Copy while another program holds the clipboard for 0.3 s waits for it, "
+          "with no message")
+
+    held = s.hold_clipboard(3000, holder)
+    since = time.monotonic()
+    s.click(copy_rect(8))
+    message = wait_for("the message that row 8 was not copied", s.question)
+    shown = time.monotonic() - since
+    still_held = held.poll() is None
+    held.wait(timeout=10)
+    check(s.clipboard() == stored[6], "the clipboard keeps what it held before")
+    s.xdotool("windowfocus", "--sync", message)
+    s.xdotool("key", "ctrl+c")  # a message box gives its text to the clipboard
+    text = wait_for("the message's text on the clipboard",
+                    lambda: "clipboard" in (s.clipboard() or "") and s.clipboard())
+    print(f"after {shown:.1f} s: {text!r}")
+    check(0.6 <= shown < 2.0 and still_held
+          and "The text of row 8 was not put on the clipboard" in text,
+          "a clipboard held for 3 s is reported after a moment of tries, naming the row")
+    s.xdotool("key", "Return")
+    wait_for("the message to go", lambda: s.question() is None)
+    s.copy_gives(8, stored[7])
+    print("ok: Copy works again once the clipboard is free")
+
+
+def scenario(s, screenshot, holder, clipboard_holder):
     map_keys(s.env["DISPLAY"], TYPED_JAPANESE)
     s.start_wine()
     program = s.start_program()
@@ -313,6 +362,7 @@ def scenario(s, screenshot, holder):
     check(all(s.file(n) == BLANK for n in names if n != "pvx2.txt"),
           "the other page files are untouched")
     held_file(s, stored, holder)
+    held_clipboard(s, stored, clipboard_holder)
 
     # An unstored edit, then the window's close button: the question comes; Cancel keeps the
     # window and the file, the default button stores and ends the program.
@@ -352,7 +402,7 @@ def scenario(s, screenshot, holder):
 
 
 def main():
-    if len(sys.argv) not in (4, 5):
+    if len(sys.argv) not in (5, 6):
         print(__doc__, file=sys.stderr)
         return 2
     missing = [t for t in TOOLS if shutil.which(t) is None]
@@ -364,7 +414,8 @@ def main():
         print(f"FAILED: no zip at {archive}; build the windows_package target first")
         return 1
     holder = os.path.abspath(sys.argv[3])
-    screenshot = os.path.abspath(sys.argv[4]) if len(sys.argv) == 5 else None
+    clipboard_holder = os.path.abspath(sys.argv[4])
+    screenshot = os.path.abspath(sys.argv[5]) if len(sys.argv) == 6 else None
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     os.makedirs(sys.argv[2], exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="wine-e2e-", dir=sys.argv[2]) as prefix, \
@@ -379,7 +430,7 @@ def main():
             check(not any(n.startswith("pvx") for n in os.listdir(folder)),
                   "the unpacked folder has no page files yet")
             session.start_xvfb()
-            scenario(session, screenshot, holder)
+            scenario(session, screenshot, holder, clipboard_holder)
         except (Failure, subprocess.TimeoutExpired, zipfile.BadZipFile) as failure:
             print("FAILED:", failure)
             if os.path.exists(session.log):

@@ -1,0 +1,9 @@
+#include "Clipboard.h"
+
+namespace Platform {
+
+bool clipboardHeldElsewhere() {
+    return false;
+}
+
+}  // namespace Platform
