@@ -14,12 +14,14 @@ bool LineBox::fits(QStringView text, qsizetype replaced, TextEntry entry) {
     return false;
 }
 
-void LineBox::pasteWithin(QClipboard::Mode mode) {
-    if (isReadOnly()) return;
+bool LineBox::clipboardFits(QClipboard::Mode mode) {
     // Measured before the box takes it: a long text taken, even to be undone, costs the box
     // minutes (an undo step for every character) and lays the whole line out.
-    if (fits(QGuiApplication::clipboard()->text(mode), selectedText().size(), TextEntry::Pasted))
-        insert(QGuiApplication::clipboard()->text(mode));
+    return fits(QGuiApplication::clipboard()->text(mode), selectedText().size(), TextEntry::Pasted);
+}
+
+void LineBox::pasteWithin() {
+    if (!isReadOnly() && clipboardFits(QClipboard::Clipboard)) paste();
 }
 
 void LineBox::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -44,9 +46,10 @@ void LineBox::keyPressEvent(QKeyEvent* event) {
         const bool selection = QGuiApplication::clipboard()->supportsSelection() &&
                                event->key() == Qt::Key_Insert &&
                                event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
-        pasteWithin(selection ? QClipboard::Selection : QClipboard::Clipboard);
-        event->accept();
-        return;
+        if (!clipboardFits(selection ? QClipboard::Selection : QClipboard::Clipboard)) {
+            event->accept();
+            return;
+        }
     }
     const QString typed = typedText(event);
     if (!typed.isEmpty() && !isReadOnly() &&

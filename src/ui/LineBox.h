@@ -20,7 +20,7 @@ public:
     int lineLimit() const { return lineLimit_; }
 
     // Paste, when the clipboard's text fits.
-    void pasteWithin(QClipboard::Mode mode = QClipboard::Clipboard);
+    void pasteWithin();
 
 signals:
     // Raised after the box's own double-click handling, so a handler that empties the box wins
@@ -38,6 +38,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Whether the clipboard's text fits in place of the selection; refused() when not.
+    bool clipboardFits(QClipboard::Mode mode);
     // Whether text fits in place of replaced units of the line; refused() when not.
     bool fits(QStringView text, qsizetype replaced, TextEntry entry);
 

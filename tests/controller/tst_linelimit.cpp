@@ -384,6 +384,16 @@ void TestLineLimit::bringingText() {
         QCOMPARE(w.state(row).text, after);
         QVERIFY(w.window.note()->isHidden());
         QCOMPARE(w.services.messages, QStringList());
+        // Taken as one edit, which one undo takes back. Not so where a line box's validator
+        // folded line breaks: it sets the folded text anew, and Qt's undo then steps back
+        // through it otherwise (so before these limits too).
+        const bool folded =
+            row != PageWindow::kMemoRow && (text.contains(u'\n') || text.contains(u'\r'));
+        if (row == PageWindow::kMemoRow)
+            w.window.memo()->undo();
+        else
+            w.window.lineBox(row)->undo();
+        if (!folded) QCOMPARE(w.state(row).text, before);
     } else {
         QCOMPARE(w.state(row), was);
         // Nothing of the refused text in the history either: one undo takes the last key back.
