@@ -206,6 +206,22 @@ The pages are as they were.</source>
         <source>the file has %1 lines; a page needs at least %2</source>
         <translation>ファイルが %1 行しかありません。ページには少なくとも %2 行が必要です</translation>
     </message>
+    <message>
+        <source>row %1 holds %2 characters (line %1 of the file), and a line box holds at most %3; shorten the line in a text editor, then choose the page again</source>
+        <translation>%1 行目 (ファイルの %1 行目) が %2 文字あります。1 行のボックスに入るのは %3 文字までです。テキストエディターでこの行を短くしてから、もう一度ページを選んでください</translation>
+    </message>
+    <message>
+        <source>row %1 (the memo) holds %2 characters in its line %3 (line %4 of the file), and a memo line holds at most %5; break the line in two or more in a text editor, then choose the page again</source>
+        <translation>%1 行目 (メモ) の %3 行目 (ファイルの %4 行目) が %2 文字あります。メモの 1 行に入るのは %5 文字までです。テキストエディターでこの行をいくつかの行に分けてから、もう一度ページを選んでください</translation>
+    </message>
+    <message>
+        <source>row %1 holds %2 characters, and a line box holds at most %3; shorten it, then store again</source>
+        <translation>%1 行目が %2 文字あります。1 行のボックスに入るのは %3 文字までです。短くしてから、もう一度記憶してください</translation>
+    </message>
+    <message>
+        <source>row %1 (the memo) holds %2 characters in its line %3, and a memo line holds at most %4; break the line in two or more, then store again</source>
+        <translation>%1 行目 (メモ) の %3 行目が %2 文字あります。メモの 1 行に入るのは %4 文字までです。この行をいくつかの行に分けてから、もう一度記憶してください</translation>
+    </message>
 </context>
 <context>
     <name>PageStore</name>
@@ -478,6 +494,46 @@ Discard the changes? To keep them, cancel and copy what you need elsewhere with 
     <message>
         <source>Copied row %1</source>
         <translation>%1 行目をコピーしました</translation>
+    </message>
+    <message>
+        <source>A memo line holds at most %1 characters</source>
+        <translation>メモの 1 行に入るのは %1 文字までです</translation>
+    </message>
+    <message>
+        <source>Row %1 holds at most %2 characters</source>
+        <translation>%1 行目に入るのは %2 文字までです</translation>
+    </message>
+    <message>
+        <source>Nothing was pasted into the memo: one of its lines would hold %1 characters, and a memo line holds at most %2. The memo is as it was.
+
+Break the text into shorter lines, in a text editor for example, and paste it again.</source>
+        <translation>メモには貼り付けませんでした。貼り付けるとメモの行が %1 文字になりますが、メモの 1 行に入るのは %2 文字までです。メモは元のままです。
+
+テキストエディターなどで文字列を短い行に分けてから、もう一度貼り付けてください。</translation>
+    </message>
+    <message>
+        <source>Nothing was dropped into the memo: one of its lines would hold %1 characters, and a memo line holds at most %2. The memo is as it was.
+
+Break the text into shorter lines, in a text editor for example, and drop it again.</source>
+        <translation>メモにはドロップしませんでした。ドロップするとメモの行が %1 文字になりますが、メモの 1 行に入るのは %2 文字までです。メモは元のままです。
+
+テキストエディターなどで文字列を短い行に分けてから、もう一度ドロップしてください。</translation>
+    </message>
+    <message>
+        <source>Nothing was pasted into row %1: the row would hold %2 characters, and a line box holds at most %3. The box is as it was.
+
+Paste a shorter text; a longer one fits in the memo, in lines of at most %3 characters.</source>
+        <translation>%1 行目には貼り付けませんでした。貼り付けるとこの行が %2 文字になりますが、1 行のボックスに入るのは %3 文字までです。ボックスは元のままです。
+
+もっと短い文字列を貼り付けてください。長い文字列は、1 行 %3 文字までに分ければメモに入ります。</translation>
+    </message>
+    <message>
+        <source>Nothing was dropped into row %1: the row would hold %2 characters, and a line box holds at most %3. The box is as it was.
+
+Drop a shorter text; a longer one fits in the memo, in lines of at most %3 characters.</source>
+        <translation>%1 行目にはドロップしませんでした。ドロップするとこの行が %2 文字になりますが、1 行のボックスに入るのは %3 文字までです。ボックスは元のままです。
+
+もっと短い文字列をドロップしてください。長い文字列は、1 行 %3 文字までに分ければメモに入ります。</translation>
     </message>
     <message>
         <source>The memo was not put on the clipboard: another program may be holding the clipboard. Click Copy again.</source>

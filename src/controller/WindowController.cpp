@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QSessionManager>
+#include <QTimer>
 
 template <typename Work>
 auto WindowController::busy(Work&& work) -> decltype(work()) {
@@ -23,6 +24,8 @@ static_assert(PageWindow::kPageCount == PageStore::kPageCount);
 
 WindowController::WindowController(WindowServices& services, PageStore store, DraftStore drafts)
     : services_(services), store_(store), drafts_(std::move(drafts)) {
+    // The boxes take no line that a page could not be read back with.
+    services_.window().setLineLimit(kMaxLineLength);
     copyRetry_.setSingleShot(true);
     copyRetry_.setInterval(kCopyRetryMs);
     connect(&copyRetry_, &QTimer::timeout, this, &WindowController::tryCopy);
@@ -34,6 +37,7 @@ void WindowController::wireEvents() {
     connect(window, &PageWindow::pageClicked, this, &WindowController::choosePage);
     connect(window, &PageWindow::copyClicked, this, &WindowController::copyRow);
     connect(window, &PageWindow::rowDoubleClicked, this, &WindowController::clearRow);
+    connect(window, &PageWindow::lineRefused, this, &WindowController::refuseLine);
     connect(window, &PageWindow::storeClicked, this, &WindowController::saveCurrentPage);
     connect(window, &PageWindow::closeRequested, this, &WindowController::answerClose);
     connect(window, &PageWindow::boxChanged, this, &WindowController::noteEdits);
@@ -197,6 +201,45 @@ void WindowController::tryCopy() {
 
 void WindowController::clearRow(int row) {
     services_.clearRow(row);
+}
+
+void WindowController::refuseLine(int row, TextEntry entry, qsizetype length) {
+    const bool memo = row == kMemoEntry;
+    if (entry == TextEntry::Typed) {
+        // One key too many: a word beside the row, which the next key takes away.
+        services_.showCopyNote(
+            row, memo ? tr("A memo line holds at most %1 characters").arg(kMaxLineLength)
+                      : tr("Row %1 holds at most %2 characters").arg(row).arg(kMaxLineLength));
+        return;
+    }
+    const bool pasted = entry == TextEntry::Pasted;
+    QString message;
+    if (memo)
+        message = (pasted ? tr("Nothing was pasted into the memo: one of its lines would hold %1 "
+                               "characters, and a memo line holds at most %2. The memo is as it "
+                               "was.\n\nBreak the text into shorter lines, in a text editor for "
+                               "example, and paste it again.")
+                          : tr("Nothing was dropped into the memo: one of its lines would hold %1 "
+                               "characters, and a memo line holds at most %2. The memo is as it "
+                               "was.\n\nBreak the text into shorter lines, in a text editor for "
+                               "example, and drop it again."))
+                      .arg(length)
+                      .arg(kMaxLineLength);
+    else
+        message = (pasted ? tr("Nothing was pasted into row %1: the row would hold %2 characters, "
+                               "and a line box holds at most %3. The box is as it was.\n\nPaste "
+                               "a shorter text; a longer one fits in the memo, in lines of at "
+                               "most %3 characters.")
+                          : tr("Nothing was dropped into row %1: the row would hold %2 "
+                               "characters, and a line box holds at most %3. The box is as it "
+                               "was.\n\nDrop a shorter text; a longer one fits in the memo, in "
+                               "lines of at most %3 characters."))
+                      .arg(row)
+                      .arg(length)
+                      .arg(kMaxLineLength);
+    // Shown once the paste or drop is over: a modal box inside a drop would hold up the program
+    // the text is dragged from.
+    QTimer::singleShot(0, this, [this, message] { services_.showMessage(message); });
 }
 
 bool WindowController::mayClose() {

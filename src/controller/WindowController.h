@@ -4,6 +4,7 @@
 #include "PageRecord.h"
 #include "PageStore.h"
 #include "SessionEnd.h"
+#include "TextEntry.h"
 
 #include <QList>
 #include <QObject>
@@ -52,6 +53,9 @@ public:
     // last try fails. A new Copy meanwhile takes the place of the one still trying.
     void copyRow(int row);
     void clearRow(int row);
+    // Tells the user that what they typed, pasted or dropped was not taken: a note for a key,
+    // a message for a paste or a drop.
+    void refuseLine(int row, TextEntry entry, qsizetype length);
 
     // Whether the window may close now; asks first when the boxes hold edits not yet stored.
     bool mayClose();

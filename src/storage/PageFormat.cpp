@@ -209,21 +209,29 @@ FieldLines splitFields(QStringView text, PageRecord& record) {
 }
 
 // The memo's lines after its first: where the last non-empty one ends (-1 when all are
-// empty), and where the first line of the memo ended by a lone CR or LF ends (the text's size
-// when none is).
+// empty), where the first line of the memo ended by a lone CR or LF ends (the text's size
+// when none is), and the first of its lines longer than kMaxLineLength.
 struct MemoExtent {
     qsizetype end = -1;
     qsizetype firstLoneBreak = 0;
+    std::optional<LongLine> longLine;
 };
 
+// Lines are measured in the pass that finds the memo's end: with a second pass of its own,
+// loadPage of 1 MiB measured 1.54 times its floor (goal 1.50), in this one 1.23 (bench_storage).
 MemoExtent memoExtent(QStringView text, const FieldLines& lines) {
     MemoExtent extent;
     extent.firstLoneBreak = lines.memoLine.loneBreak() ? lines.memoLine.end : text.size();
-    for (qsizetype pos = lines.memoLine.next; pos < text.size();) {
+    if (lines.memoLine.end - lines.memoStart > kMaxLineLength)
+        extent.longLine = LongLine{kMemoEntry, 1, lines.memoLine.end - lines.memoStart};
+    int line = 2;
+    for (qsizetype pos = lines.memoLine.next; pos < text.size(); ++line) {
         const LineSpan span = lineAt(text, pos);
         if (span.end > pos) extent.end = span.end;
         if (span.loneBreak() && extent.firstLoneBreak == text.size())
             extent.firstLoneBreak = span.end;
+        if (span.end - pos > kMaxLineLength && !extent.longLine)
+            extent.longLine = LongLine{kMemoEntry, line, span.end - pos};
         pos = span.next;
     }
     return extent;
@@ -231,8 +239,7 @@ MemoExtent memoExtent(QStringView text, const FieldLines& lines) {
 
 // The memo runs from line 15 to the last non-empty line: empty lines between memo lines are
 // kept, those at the end of the file are dropped. memo holds line 15 already.
-void readMemo(QString&& text, const FieldLines& lines, QString& memo) {
-    const MemoExtent extent = memoExtent(text, lines);
+void readMemo(QString&& text, const FieldLines& lines, const MemoExtent& extent, QString& memo) {
     if (extent.end < 0) return;
     if (extent.firstLoneBreak >= extent.end) {
         // The memo is a stretch of the decoded text: cut it out in place rather than copy it.
@@ -253,7 +260,58 @@ void readMemo(QString&& text, const FieldLines& lines, QString& memo) {
     }
 }
 
+// A line over the limit, read: the user shortens it elsewhere, since the window never shows it.
+QString unreadable(const LongLine& line) {
+    if (line.memoLine == 0)
+        return Text::tr(
+                   "row %1 holds %2 characters (line %1 of the file), and a line box holds at "
+                   "most %3; shorten the line in a text editor, then choose the page again")
+            .arg(line.entry)
+            .arg(line.length)
+            .arg(kMaxLineLength);
+    return Text::tr(
+               "row %1 (the memo) holds %2 characters in its line %3 (line %4 of the file), and "
+               "a memo line holds at most %5; break the line in two or more in a text editor, "
+               "then choose the page again")
+        .arg(line.entry)
+        .arg(line.length)
+        .arg(line.memoLine)
+        .arg(kMemoEntry - 1 + line.memoLine)
+        .arg(kMaxLineLength);
+}
+
 }  // namespace
+
+std::optional<LongLine> findLongLine(const PageRecord& record) {
+    for (int k = 1; k < kMemoEntry; ++k)
+        if (record.entry(k).size() > kMaxLineLength) return LongLine{k, 0, record.entry(k).size()};
+    const QStringView memo = record.entry(kMemoEntry);
+    int line = 1;
+    for (qsizetype pos = 0; pos <= memo.size(); ++line) {
+        const LineSpan span = lineAt(memo, pos);
+        if (span.end - pos > kMaxLineLength) return LongLine{kMemoEntry, line, span.end - pos};
+        if (span.next == span.end) break;
+        pos = span.next;
+    }
+    return std::nullopt;
+}
+
+QString unstorable(const LongLine& line) {
+    if (line.memoLine == 0)
+        return Text::tr(
+                   "row %1 holds %2 characters, and a line box holds at most %3; shorten "
+                   "it, then store again")
+            .arg(line.entry)
+            .arg(line.length)
+            .arg(kMaxLineLength);
+    return Text::tr(
+               "row %1 (the memo) holds %2 characters in its line %3, and a memo line holds at "
+               "most %4; break the line in two or more, then store again")
+        .arg(line.entry)
+        .arg(line.length)
+        .arg(line.memoLine)
+        .arg(kMaxLineLength);
+}
 
 Result<QByteArray> writePage(const PageRecord& record) {
     qsizetype capacity = 0;
@@ -299,7 +357,12 @@ Result<PageRecord> readPage(QByteArrayView bytes) {
                            .arg(lines.count)
                            .arg(kPageFieldCount));
     }
-    readMemo(std::move(text).value(), lines, record.entry(kMemoEntry));
+    for (int k = 1; k < kMemoEntry; ++k)
+        if (record.entry(k).size() > kMaxLineLength)
+            return failure(unreadable(LongLine{k, 0, record.entry(k).size()}));
+    const MemoExtent extent = memoExtent(text.value(), lines);
+    if (extent.longLine) return failure(unreadable(*extent.longLine));
+    readMemo(std::move(text).value(), lines, extent, record.entry(kMemoEntry));
     return record;
 }
 

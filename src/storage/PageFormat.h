@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <optional>
+
 // The page file format: one value per line in code page 932, CR LF after each, the memo's
 // further lines after line 15. A file an editor saved as UTF-8 reads as well. Errors carry only the
 // reason; the page store adds page and file.
@@ -17,8 +19,19 @@ namespace PageFormat {
 Result<QByteArray> writePage(const PageRecord& record);
 
 // The record in a page file's bytes, in code page 932 or UTF-8. Fails when the file has fewer
-// than 15 lines or is neither, naming the lines.
+// than 15 lines or is neither, naming the lines, and when a line is longer than
+// kMaxLineLength, naming the row.
 Result<PageRecord> readPage(QByteArrayView bytes);
+
+// The first line of a record longer than kMaxLineLength.
+struct LongLine {
+    int entry = 0;
+    int memoLine = 0;  // from 1 in the memo; 0 in a line box
+    qsizetype length = 0;
+};
+std::optional<LongLine> findLongLine(const PageRecord& record);
+// Why the record cannot be stored with that line, and what to do.
+QString unstorable(const LongLine& line);
 
 // Whether readPage reads bytes as UTF-8 rather than code page 932: after a UTF-8 byte-order
 // mark, or when they are well-formed UTF-8 with a sequence of three or four bytes.

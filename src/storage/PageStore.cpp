@@ -128,6 +128,8 @@ Result<void> save(int page, const PageRecord& record, qint64 limit, const PageSt
     // What is stored must load again.
     if (bytes.value().size() > limit)
         return failed(PageMessages::pageTooLarge(bytes.value().size(), limit));
+    if (const auto line = PageFormat::findLongLine(record))
+        return failed(PageFormat::unstorable(*line));
     // Said first: in a folder that is gone the file would count as deleted by another program,
     // and overwriting it could only fail.
     if (Platform::workingFolder().gone) return failed(PageMessages::folderGone());

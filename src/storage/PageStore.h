@@ -18,8 +18,8 @@ class PageStore {
 public:
     static constexpr int kPageCount = 5;
     // The largest page file that is read or written, in bytes (decimal megabytes in messages).
-    // A 2 MB page takes up to 1.7 s to show (one line box holding it all) and 170 MB at the
-    // peak; the README has the measurements.
+    // With every line within kMaxLineLength, a 2 MB page (the memo holding nearly all of it)
+    // shows in 0.2 s or less; docs/line-limits.md has the measurements.
     static constexpr qint64 kMaxPageBytes = 2'000'000;
 
     // Another limit is for measuring where the limit should be.

@@ -1,17 +1,45 @@
 #pragma once
 
+#include "TextEntry.h"
+
 #include <QPlainTextEdit>
 
-// The multi-line memo box; reports double-clicks on its text area.
+#include <limits>
+#include <optional>
+#include <utility>
+
+// The multi-line memo box; reports double-clicks on its text area. It refuses what the user
+// types, pastes or drops, and a line break deleted with Backspace, Delete or Ctrl+X, when one of
+// its lines would grow longer than the line limit: the memo stays exactly as it was and says so
+// with refused(). Text set by the program is not limited.
 class MemoBox : public QPlainTextEdit {
     Q_OBJECT
 public:
     using QPlainTextEdit::QPlainTextEdit;
 
+    // In UTF-16 code units, for each line; none until set.
+    void setLineLimit(int units) { lineLimit_ = units; }
+    int lineLimit() const { return lineLimit_; }
+
 signals:
     // Raised after the box's own double-click handling, as for a line box.
     void doubleClicked();
+    // Text was not taken: a line would have been length units long.
+    void refused(TextEntry entry, qsizetype length);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    // Whether text fits in place of the characters from..to; refused() when not.
+    bool fits(int from, int to, QStringView text, TextEntry entry);
+    bool keyFits(const QKeyEvent* event);
+    // The characters a key would delete, joining two lines, as from..to; none when it joins none.
+    std::optional<std::pair<int, int>> joinedBy(const QKeyEvent* event) const;
+
+    int lineLimit_ = std::numeric_limits<int>::max();
 };

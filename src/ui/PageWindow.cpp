@@ -149,12 +149,17 @@ QWidget* PageWindow::createControl(const ControlLayout& control) {
 
 QWidget* PageWindow::createLineBox(int row, const QString& caption) {
     auto* const box = new LineBox(this);
+    // Qt's own limit would cut a longer text short without a word; the box refuses what is too
+    // long by itself, with one.
     box->setMaxLength(std::numeric_limits<int>::max());
     box->setValidator(singleLine_);
     // The text goes in last, so that it is laid out only once.
     box->setText(caption);
     connect(box, &LineBox::doubleClicked, this, [this, row] { emit rowDoubleClicked(row); });
     connect(box, &LineBox::textChanged, this, &PageWindow::boxChanged);
+    connect(box, &LineBox::refused, this, [this, row](TextEntry entry, qsizetype length) {
+        emit lineRefused(row, entry, length);
+    });
     return lineBoxes_.at(row - 1) = box;
 }
 
@@ -170,6 +175,9 @@ QWidget* PageWindow::createMemo(const QString& caption) {
     memo_->setPlainText(caption);
     connect(memo_, &MemoBox::doubleClicked, this, [this] { emit rowDoubleClicked(kMemoRow); });
     connect(memo_, &MemoBox::textChanged, this, &PageWindow::boxChanged);
+    connect(memo_, &MemoBox::refused, this, [this](TextEntry entry, qsizetype length) {
+        emit lineRefused(kMemoRow, entry, length);
+    });
     return memo_;
 }
 
@@ -213,6 +221,11 @@ QIcon PageWindow::icon() {
     // Compiled in as an array, the XPM is read without QImageReader, which would first look
     // through the image format plugins on disk.
     return QIcon(QPixmap::fromImage(QImage(vantrelix_xpm)));
+}
+
+void PageWindow::setLineLimit(int units) {
+    for (LineBox* box : lineBoxes_) box->setLineLimit(units);
+    memo_->setLineLimit(units);
 }
 
 void PageWindow::setVisible(bool visible) {

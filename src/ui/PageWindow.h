@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TextEntry.h"
+
 #include <QFont>
 #include <QWidget>
 
@@ -45,6 +47,9 @@ public:
     // The brief word after a Copy or a store.
     ActionNote* note() const { return note_; }
 
+    // The longest line each box takes from the user, in UTF-16 code units.
+    void setLineLimit(int units);
+
     void setVisible(bool visible) override;
 
 signals:
@@ -56,6 +61,9 @@ signals:
     void boxChanged();
     // Also for the page button that is already on.
     void pageClicked(int page);
+    // What the user typed, pasted or dropped into a row was not taken: a line would have been
+    // length units long.
+    void lineRefused(int row, TextEntry entry, qsizetype length);
     // A click on 記憶, or Ctrl+S from any control.
     void storeClicked();
     // The window is about to close; a receiver that ignores the event keeps it open.

@@ -158,7 +158,7 @@ QStringList emptyBoxes() {
     return QStringList(kPageFieldCount, QString());
 }
 
-enum class Breakage { Deleted, ShortFile, Folder, Empty };
+enum class Breakage { Deleted, ShortFile, Folder, Empty, LongMemoLine };
 
 enum class UndoBy { Keys, ContextMenu };
 
@@ -201,6 +201,9 @@ void breakPage(int page, Breakage how) {
             break;
         case Breakage::Empty:
             writeBytes(name, {});
+            break;
+        case Breakage::LongMemoLine:
+            writeBytes(name, crlf(14) + "a\r\n" + QByteArray(kMaxLineLength + 1, 'm') + "\r\n");
             break;
     }
 }
@@ -867,6 +870,11 @@ void TestWindowController::failedSwitchChangesNothing_data() {
     QTest::newRow("emptied file") << Breakage::Empty << QStringLiteral("0 lines");
     QTest::newRow("folder") << Breakage::Folder
                             << QStringLiteral("pvx3.txt is a folder, not a file");
+    QTest::newRow("memo line over the line limit")
+        << Breakage::LongMemoLine
+        << QStringLiteral(
+               "holds 1001 characters in its line 2 (line 16 of the file), and a memo "
+               "line holds at most 1000");
 }
 
 void TestWindowController::failedSwitchChangesNothing() {
@@ -953,6 +961,11 @@ void TestWindowController::unreadablePage1AtStartUp_data() {
     QTest::addColumn<Breakage>("breakage");
     QTest::addColumn<QString>("reason");
     QTest::newRow("file of 12 lines") << Breakage::ShortFile << QStringLiteral("12 lines");
+    QTest::newRow("memo line over the line limit")
+        << Breakage::LongMemoLine
+        << QStringLiteral(
+               "holds 1001 characters in its line 2 (line 16 of the file), and a memo "
+               "line holds at most 1000");
     // The start-up pass and both readings of page 1 fail here; still one message.
     QTest::newRow("folder") << Breakage::Folder
                             << QStringLiteral("pvx1.txt is a folder, not a file");

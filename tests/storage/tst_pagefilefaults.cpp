@@ -938,7 +938,7 @@ void TestPageFileFaults::killedStoreLeavesNothing() {
     }
     writeBytes(u"pvx1.txt"_qs, crlf(18));
     PageRecord big;
-    big.entry(kMemoEntry) = QString(300'000, u'm');
+    big.entry(kMemoEntry) = longMemo(300'000);
 
     const pid_t child = ::fork();
     if (child == 0) {
@@ -991,7 +991,7 @@ void TestPageFileFaults::diskFull() {
     QVERIFY(QDir::setCurrent(u"disk"_qs));
     QCOMPARE(messages(PageStore().ensurePageFiles()), QStringList());
     PageRecord big;
-    big.entry(kMemoEntry) = QString(200'000, u'm');  // the disk fills part-way through it
+    big.entry(kMemoEntry) = longMemo(200'000);  // the disk fills part-way through it
     QCOMPARE(messageOf(PageStore().savePage(1, big)),
              about(1, "cannot be stored: ") +
                  u"there is no space left on the disk; make room and try again"_qs);

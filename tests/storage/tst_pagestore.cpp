@@ -87,6 +87,8 @@ private slots:
     void saveReplacesWholeFile();
     void loadFailures_data();
     void loadFailures();
+    void lineLengthLimit_data();
+    void lineLengthLimit();
     void failedSaveLeavesFile_data();
     void failedSaveLeavesFile();
     void saveFailsPartWay_data();
@@ -252,6 +254,90 @@ void TestPageStore::loadFailures() {
     if (setup == Broken::Missing) QVERIFY(!QFile::exists(u"pvx3.txt"_qs));
 }
 
+namespace {
+
+QByteArray cp932(const QString& text) {
+    PageRecord record;
+    record.entry(1) = text;
+    const auto bytes = PageFormat::writePage(record);
+    return bytes ? bytes.value().chopped(2 * kPageFieldCount) : QByteArray("<not code page 932>");
+}
+
+}  // namespace
+
+void TestPageStore::lineLengthLimit_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");  // empty: the page loads
+
+    const int limit = kMaxLineLength;
+    const auto row = [](int k, const QByteArray& line) {
+        return crlf(k - 1) + line + crlf(kPageFieldCount - k + 1);
+    };
+    const auto memo = [](const QList<QByteArray>& lines) {
+        QByteArray bytes = crlf(kMemoEntry - 1);
+        for (const QByteArray& line : lines) bytes += line + "\r\n";
+        return bytes;
+    };
+    const auto boxRefused = [limit](int k, int length) {
+        return u"row %1 holds %2 characters (line %1 of the file), and a line box holds at most "
+               "%3; shorten the line in a text editor, then choose the page again"_qs.arg(k)
+                   .arg(length)
+                   .arg(limit);
+    };
+    const auto memoRefused = [limit](int memoLine, int length) {
+        return u"row 15 (the memo) holds %1 characters in its line %2 (line %3 of the file), and "
+               "a memo line holds at most %4; break the line in two or more in a text editor, "
+               "then choose the page again"_qs.arg(length)
+                   .arg(memoLine)
+                   .arg(14 + memoLine)
+                   .arg(limit);
+    };
+    // Kanji and full-width kana take two bytes of code page 932 and half-width kana one, but
+    // each is one character: the limit counts characters as read, not bytes.
+    const QByteArray kanji = cp932(u"漢"_qs);
+    const QByteArray halfKana = cp932(u"ｱ"_qs);
+    QCOMPARE(kanji.size(), 2);
+    QCOMPARE(halfKana.size(), 1);
+
+    QTest::newRow("ASCII at the limit") << row(1, QByteArray(limit, 'a')) << QString();
+    QTest::newRow("ASCII one over")
+        << row(1, QByteArray(limit + 1, 'a')) << boxRefused(1, limit + 1);
+    QTest::newRow("kanji at the limit: 2,000 bytes") << row(14, kanji.repeated(limit)) << QString();
+    QTest::newRow("kanji one over")
+        << row(14, kanji.repeated(limit + 1)) << boxRefused(14, limit + 1);
+    QTest::newRow("half-width kana and kanji one over")
+        << row(7, (halfKana + kanji).repeated(limit / 2) + halfKana) << boxRefused(7, limit + 1);
+    QTest::newRow("UTF-8 kanji at the limit: 3,000 bytes")
+        << row(2, u"漢"_qs.repeated(limit).toUtf8()) << QString();
+    QTest::newRow("UTF-8 kanji one over")
+        << row(2, u"漢"_qs.repeated(limit + 1).toUtf8()) << boxRefused(2, limit + 1);
+    QTest::newRow("memo: many lines at the limit, no total")
+        << memo(QList<QByteArray>(300, kanji.repeated(limit))) << QString();
+    QTest::newRow("memo: its first line one over")
+        << memo({QByteArray(limit + 1, 'm'), "b"}) << memoRefused(1, limit + 1);
+    QTest::newRow("memo: its third line over, after an empty one")
+        << memo({"a", "", kanji.repeated(limit + 5), "d"}) << memoRefused(3, limit + 5);
+    QTest::newRow("memo: its last line over, lone LF breaks")
+        << crlf(kMemoEntry - 1) + "a\nb\n" + QByteArray(limit + 1, 'z')
+        << memoRefused(3, limit + 1);
+}
+
+void TestPageStore::lineLengthLimit() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    writeBytes(u"pvx2.txt"_qs, bytes);
+    const auto record = PageStore().loadPage(2);
+    QCOMPARE(record ? QString() : record.error().message(),
+             reason.isEmpty() ? QString() : about(2, "cannot be read: ") + reason);
+    if (record) {
+        // Loaded whole: what is shown stores back to the same bytes.
+        QCOMPARE(messageOf(PageStore().savePage(2, record.value())), QString());
+        QCOMPARE(PageStore().loadPage(2).value(), record.value());
+    }
+    QVERIFY(QFile::exists(u"pvx2.txt"_qs));
+    if (!record) QCOMPARE(readBytes(u"pvx2.txt"_qs), bytes);
+}
+
 void TestPageStore::failedSaveLeavesFile_data() {
     QTest::addColumn<PageRecord>("record");
     QTest::addColumn<QString>("message");
@@ -264,6 +350,19 @@ void TestPageStore::failedSaveLeavesFile_data() {
     lineBreak.entry(2) = u"a\nb"_qs;
     QTest::newRow("line break in a line box")
         << lineBreak << u"row 2 is a one-line box but holds a line break"_qs;
+    PageRecord longBox = sampleRecord();
+    longBox.entry(9) = QString(kMaxLineLength + 1, u'x');
+    QTest::newRow("line box over the line limit")
+        << longBox
+        << u"row 9 holds 1001 characters, and a line box holds at most 1000; shorten it, then "
+           "store again"_qs;
+    // Two memo lines within the limit joined into one over it.
+    PageRecord longMemo = sampleRecord();
+    longMemo.entry(kMemoEntry) = u"a\r\n"_qs + QString(kMaxLineLength * 2, u'm') + u"\r\nc"_qs;
+    QTest::newRow("memo line over the line limit")
+        << longMemo
+        << u"row 15 (the memo) holds 2000 characters in its line 2, and a memo line holds at most "
+           "1000; break the line in two or more, then store again"_qs;
 }
 
 void TestPageStore::failedSaveLeavesFile() {
@@ -292,7 +391,7 @@ void TestPageStore::saveFailsPartWay() {
     QFETCH(int, memoBytes);
     QFETCH(int, limit);
     PageRecord record;
-    record.entry(kMemoEntry) = QString(memoBytes, u'm');
+    record.entry(kMemoEntry) = longMemo(memoBytes);
 
     Result<void> stored;
     QByteArray old = crlf(18);

@@ -57,6 +57,16 @@ inline QString about(int page, const char* action, const QString& folder = QDir:
         QDir::toNativeSeparators(folder), QLatin1String(action));
 }
 
+// A memo of that many letters m in lines as long as a line may be: a big page that stores.
+inline QString longMemo(qsizetype letters) {
+    QString memo;
+    for (qsizetype left = letters; left > 0; left -= kMaxLineLength) {
+        if (!memo.isEmpty()) memo += u"\r\n";
+        memo += QString(qMin<qsizetype>(left, kMaxLineLength), u'm');
+    }
+    return memo;
+}
+
 inline PageRecord sampleRecord() {
     PageRecord record;
     record.entry(1) = u" first "_qs;

@@ -1,0 +1,458 @@
+#include "ActionNote.h"
+#include "LineBox.h"
+#include "MemoBox.h"
+#include "PageRecord.h"
+#include "PageWindow.h"
+#include "QuietServices.h"
+#include "TemporaryWorkingFolder.h"
+#include "WindowController.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMimeData>
+#include <QMutex>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QThread>
+#include <QWaitCondition>
+#include <QtTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr int kLimit = kMaxLineLength;
+constexpr int kLineRow = 3;
+
+// How the user brings text into a box.
+enum class Way { Paste, MenuPaste, Type, Drop, InputMethod, Delete, Backspace, Cut };
+
+// Ends the whole test program when a step has not returned within its time: a box that lays
+// out a huge line would otherwise hold the test run for minutes.
+class Watchdog {
+public:
+    Watchdog(int seconds, const char* step) {
+        thread_.reset(QThread::create([this, seconds, step] {
+            QMutexLocker lock(&mutex_);
+            if (!done_ && !ended_.wait(&mutex_, seconds * 1000) && !done_) {
+                std::fprintf(stderr, "watchdog: %s took more than %d s\n", step, seconds);
+                std::fflush(stderr);
+                std::_Exit(3);
+            }
+        }));
+        thread_->start();
+    }
+    ~Watchdog() {
+        {
+            QMutexLocker lock(&mutex_);
+            done_ = true;
+        }
+        ended_.wakeAll();
+        thread_->wait();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    QMutex mutex_;
+    QWaitCondition ended_;
+    bool done_ = false;
+    std::unique_ptr<QThread> thread_;
+};
+
+// Everything a box holds that an edit could change: text, cursor, selection and its undo and
+// redo history.
+struct BoxState {
+    QString text;
+    int cursor = 0;
+    int anchor = 0;
+    bool undo = false;
+    bool redo = false;
+
+    friend bool operator==(const BoxState&, const BoxState&) = default;
+};
+
+char* toString(const BoxState& state) {
+    return qstrdup(
+        qPrintable(u"%1 units, cursor %2, anchor %3, undo %4, redo %5"_qs.arg(state.text.size())
+                       .arg(state.cursor)
+                       .arg(state.anchor)
+                       .arg(state.undo)
+                       .arg(state.redo)));
+}
+
+struct Window {
+    Window() {
+        controller.wireEvents();
+        window.show();
+    }
+
+    QWidget* box(int row) const {
+        return row == PageWindow::kMemoRow ? static_cast<QWidget*>(window.memo())
+                                           : window.lineBox(row);
+    }
+
+    BoxState state(int row) const {
+        if (row != PageWindow::kMemoRow) {
+            const LineBox* line = window.lineBox(row);
+            const int anchor = !line->hasSelectedText() ? line->cursorPosition()
+                               : line->selectionStart() == line->cursorPosition()
+                                   ? line->selectionEnd()
+                                   : line->selectionStart();
+            return {line->text(), line->cursorPosition(), anchor, line->isUndoAvailable(),
+                    line->isRedoAvailable()};
+        }
+        const MemoBox* memo = window.memo();
+        const QTextCursor cursor = memo->textCursor();
+        return {memo->toPlainText(), cursor.position(), cursor.anchor(),
+                memo->document()->isUndoAvailable(), memo->document()->isRedoAvailable()};
+    }
+
+    // The row's text with a history to keep: all but its last character set, that one typed,
+    // then a Backspace typed and undone, so that undo and redo both have a step.
+    void prepare(int row, const QString& text, int from, int to) {
+        services.setRowText(row, text.chopped(1));
+        QWidget* target = box(row);
+        target->setFocus();
+        if (!QTest::qWaitFor([target] { return target->hasFocus(); })) qFatal("no focus");
+        LineBox* line = row == PageWindow::kMemoRow ? nullptr : window.lineBox(row);
+        MemoBox* memo = window.memo();
+        if (line)
+            line->end(false);
+        else
+            memo->moveCursor(QTextCursor::End);
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, text.right(1), Qt::NoModifier);
+        // A move between edits keeps them apart in the history.
+        QTest::keyClick(target, Qt::Key_Left);
+        QTest::keyClick(target, Qt::Key_Right);
+        QTest::keyClick(target, Qt::Key_Backspace);
+        if (line) {
+            line->undo();
+            if (from == to)
+                line->setCursorPosition(from);
+            else
+                line->setSelection(from, to - from);
+        } else {
+            memo->undo();
+            QTextCursor cursor = memo->textCursor();
+            cursor.setPosition(from);
+            cursor.setPosition(to, QTextCursor::KeepAnchor);
+            memo->setTextCursor(cursor);
+        }
+    }
+
+    void bring(int row, Way way, const QString& text) {
+        QWidget* target = box(row);
+        switch (way) {
+            case Way::Paste:
+                QGuiApplication::clipboard()->setText(text);
+                QTest::keySequence(target, QKeySequence::Paste);
+                break;
+            case Way::MenuPaste:
+                QGuiApplication::clipboard()->setText(text);
+                menuPaste(target);
+                break;
+            case Way::Type:
+                QTest::keyClicks(target, text);
+                break;
+            case Way::Drop:
+                drop(target, text);
+                break;
+            case Way::InputMethod: {
+                QInputMethodEvent composing(text, {});
+                QApplication::sendEvent(target, &composing);
+                QInputMethodEvent committed;
+                committed.setCommitString(text);
+                QApplication::sendEvent(target, &committed);
+                break;
+            }
+            case Way::Delete:
+                QTest::keyClick(target, Qt::Key_Delete);
+                break;
+            case Way::Backspace:
+                QTest::keyClick(target, Qt::Key_Backspace);
+                break;
+            case Way::Cut:
+                QTest::keySequence(target, QKeySequence::Cut);
+                break;
+        }
+    }
+
+    static void menuPaste(QWidget* target) {
+        const QPoint at = target->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &event);
+        QMenu* menu = nullptr;
+        if (!QTest::qWaitFor([&] {
+                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                return menu != nullptr;
+            }))
+            qFatal("no context menu");
+        for (QAction* action : menu->actions())
+            if (action->text().startsWith(u"&Paste"_qs)) action->trigger();
+        menu->close();
+    }
+
+    // Dropped at the box's cursor.
+    static void drop(QWidget* target, const QString& text) {
+        QWidget* on = target;
+        QPoint at = target->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(target)) {
+            on = memo->viewport();
+            at = memo->cursorRect().center();
+        }
+        QMimeData data;
+        data.setText(text);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(on, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(on, &move);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(on, &dropped);
+    }
+
+    PageWindow window;
+    QuietServices services{window};
+    WindowController controller{services};
+};
+
+QString line(int units, char16_t unit = u'a') {
+    return QString(units, QChar(unit));
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Way)
+
+class TestLineLimit : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void bringingText_data();
+    void bringingText();
+    void hugePasteIsRefusedAtOnce_data();
+    void hugePasteIsRefusedAtOnce();
+
+private:
+    std::unique_ptr<TemporaryWorkingFolder> folder_;
+};
+
+void TestLineLimit::init() {
+    folder_ = std::make_unique<TemporaryWorkingFolder>();
+    QVERIFY(folder_->isValid());
+}
+
+void TestLineLimit::cleanup() {
+    QGuiApplication::clipboard()->clear();
+    folder_.reset();
+}
+
+void TestLineLimit::bringingText_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("from");  // the selection, or the cursor when from == to
+    QTest::addColumn<int>("to");
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("after");  // empty: refused, the box as it was
+    QTest::addColumn<QString>("word");   // the start of the note or message that says so
+
+    const int memo = PageWindow::kMemoRow;
+    const QString nearlyFull = line(kLimit - 10);
+    const QString full = line(kLimit, u'ア');
+    const QString pasted =
+        u"Nothing was pasted into row 3: the row would hold 1001 characters, "
+        "and a line box holds at most 1000."_qs;
+    const QString dropped =
+        u"Nothing was dropped into row 3: the row would hold 1001 characters"_qs;
+    const QString typed = u"Row 3 holds at most 1000 characters"_qs;
+    const QString memoPasted =
+        u"Nothing was pasted into the memo: one of its lines would hold 1001 characters, and a "
+        "memo line holds at most 1000."_qs;
+    const QString memoTyped = u"A memo line holds at most 1000 characters"_qs;
+
+    // A line box: the length counts what the line would hold, breaks folded into spaces.
+    QTest::newRow("line box: paste that fills it exactly, in the middle")
+        << kLineRow << nearlyFull << 5 << 5 << Way::Paste << line(10, u'漢')
+        << nearlyFull.left(5) + line(10, u'漢') + nearlyFull.mid(5) << QString();
+    QTest::newRow("line box: paste one over, in the middle")
+        << kLineRow << nearlyFull << 5 << 5 << Way::Paste << line(11, u'漢') << QString() << pasted;
+    QTest::newRow("line box: paste over a selection, to the limit")
+        << kLineRow << full << 100 << 110 << Way::Paste << line(10, u'b')
+        << full.left(100) + line(10, u'b') + full.mid(110) << QString();
+    QTest::newRow("line box: paste over a selection, one over")
+        << kLineRow << full << 100 << 110 << Way::Paste << line(11, u'b') << QString() << pasted;
+    QTest::newRow("line box: paste whose CR LF folds to fit")
+        << kLineRow << nearlyFull << 0 << 0 << Way::Paste << u"a\r\n"_qs + line(8)
+        << u"a "_qs + line(8) + nearlyFull << QString();
+    QTest::newRow("line box: paste of lines one over once folded")
+        << kLineRow << nearlyFull << 0 << 0 << Way::Paste << u"abcde\nabcd\n"_qs << QString()
+        << pasted;
+    QTest::newRow("line box: the context menu's paste, one over")
+        << kLineRow << nearlyFull << 0 << 0 << Way::MenuPaste << line(11) << QString() << pasted;
+    QTest::newRow("line box: a key at the limit")
+        << kLineRow << full << 500 << 500 << Way::Type << u"x"_qs << QString() << typed;
+    QTest::newRow("line box: a key over a selection at the limit")
+        << kLineRow << full << 500 << 501 << Way::Type << u"x"_qs
+        << full.left(500) + u"x"_qs + full.mid(501) << QString();
+    QTest::newRow("line box: input method commit one over")
+        << kLineRow << nearlyFull << 3 << 3 << Way::InputMethod << u"漢字変換の候補を確定する"_qs
+        << QString() << typed;
+    QTest::newRow("line box: input method commit that fits")
+        << kLineRow << nearlyFull << 3 << 3 << Way::InputMethod << u"漢字変換"_qs
+        << nearlyFull.left(3) + u"漢字変換"_qs + nearlyFull.mid(3) << QString();
+    QTest::newRow("line box: drop one over") << kLineRow << nearlyFull << 20 << 20 << Way::Drop
+                                             << line(11, u'z') << QString() << dropped;
+    QTest::newRow("line box: drop that fits exactly")
+        << kLineRow << nearlyFull << 20 << 20 << Way::Drop << line(10, u'z')
+        << nearlyFull.left(20) + line(10, u'z') + nearlyFull.mid(20) << QString();
+
+    // The memo: each line on its own, however many there are.
+    const QString lines = nearlyFull + u"\nshort\n"_qs + line(kLimit, u'b');
+    QTest::newRow("memo: paste into the middle of a line, to the limit")
+        << memo << lines << 7 << 7 << Way::Paste << u"0123456789"_qs
+        << nearlyFull.left(7) + u"0123456789"_qs + nearlyFull.mid(7) + u"\nshort\n"_qs +
+               line(kLimit, u'b')
+        << QString();
+    QTest::newRow("memo: paste into the middle of a line, one over")
+        << memo << lines << 7 << 7 << Way::Paste << u"0123456789A"_qs << QString() << memoPasted;
+    QTest::newRow("memo: paste whose last line with the rest goes one over")
+        << memo << lines << 12 << 12 << Way::Paste << u"x\r\n"_qs + line(23, u'y') << QString()
+        << memoPasted;
+    QTest::newRow("memo: paste of many lines at the limit")
+        << memo << u"A"_qs << 0 << 0 << Way::Paste
+        << QStringList(300, line(kLimit, u'表')).join(u"\r\n") + u"\r\n"_qs
+        << QStringList(300, line(kLimit, u'表')).join(u'\n') + u"\nA"_qs << QString();
+    QTest::newRow("memo: the context menu's paste, one over")
+        << memo << lines << 0 << 0 << Way::MenuPaste << line(11) << QString() << memoPasted;
+    QTest::newRow("memo: a key at the limit") << memo << lines << kLimit + 7 << kLimit + 7
+                                              << Way::Type << u"x"_qs << QString() << memoTyped;
+    QTest::newRow("memo: a key in a short line")
+        << memo << lines << kLimit - 8 << kLimit - 8 << Way::Type << u"x"_qs
+        << nearlyFull + u"\nsxhort\n"_qs + line(kLimit, u'b') << QString();
+    QTest::newRow("memo: input method commit one over")
+        << memo << lines << kLimit + 7 << kLimit + 7 << Way::InputMethod << u"あ"_qs << QString()
+        << memoTyped;
+    QTest::newRow("memo: drop one over")
+        << memo << lines << 2 << 2 << Way::Drop << line(11, u'z') << QString()
+        << u"Nothing was dropped into the memo: one of its lines would hold 1001 characters"_qs;
+    QTest::newRow("memo: Delete joining two lines one over")
+        << memo << u"%1\n%2"_qs.arg(line(500), line(501)) << 500 << 500 << Way::Delete << QString()
+        << QString() << memoTyped;
+    QTest::newRow("memo: Backspace joining two lines to the limit")
+        << memo << u"%1\n%2"_qs.arg(line(500), line(500, u'b')) << 501 << 501 << Way::Backspace
+        << QString() << line(500) + line(500, u'b') << QString();
+    QTest::newRow("memo: Backspace over a selection across lines, one over")
+        << memo << u"%1\nmid\n%2"_qs.arg(line(600), line(600, u'b')) << 500 << 700 << Way::Backspace
+        << QString() << QString() << memoTyped;
+    QTest::newRow("memo: Ctrl+X of a selection across lines, one over")
+        << memo << u"%1\nmid\n%2"_qs.arg(line(600), line(600, u'b')) << 500 << 700 << Way::Cut
+        << QString() << QString() << memoTyped;
+    QTest::newRow("memo: Ctrl+X of a selection across lines, to the limit")
+        << memo << u"%1\nmid\n%2"_qs.arg(line(600), line(600, u'b')) << 500 << 705 << Way::Cut
+        << QString() << line(500) + line(500, u'b') << QString();
+}
+
+void TestLineLimit::bringingText() {
+    QFETCH(int, row);
+    QFETCH(QString, before);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(Way, way);
+    QFETCH(QString, text);
+    QFETCH(QString, after);
+    QFETCH(QString, word);
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    w.prepare(row, before, from, to);
+    const BoxState was = w.state(row);
+    QCOMPARE(was.text, before);
+    QVERIFY(was.undo && was.redo);
+    QStringList others;
+    for (int r = 1; r <= PageWindow::kRowCount; ++r)
+        if (r != row) others << w.services.rowText(r);
+
+    w.bring(row, way, text);
+
+    if (!after.isEmpty()) {
+        QCOMPARE(w.state(row).text, after);
+        QVERIFY(w.window.note()->isHidden());
+        QCOMPARE(w.services.messages, QStringList());
+        // Taken as one edit, which one undo takes back. Not so where a line box's validator
+        // folded line breaks: it sets the folded text anew, and Qt's undo then steps back
+        // through it otherwise (so before these limits too).
+        const bool folded =
+            row != PageWindow::kMemoRow && (text.contains(u'\n') || text.contains(u'\r'));
+        if (row == PageWindow::kMemoRow)
+            w.window.memo()->undo();
+        else
+            w.window.lineBox(row)->undo();
+        if (!folded) QCOMPARE(w.state(row).text, before);
+    } else {
+        QCOMPARE(w.state(row), was);
+        // Nothing of the refused text in the history either: one undo takes the last key back.
+        if (row == PageWindow::kMemoRow)
+            w.window.memo()->undo();
+        else
+            w.window.lineBox(row)->undo();
+        QCOMPARE(w.state(row).text, before.chopped(1));
+        if (way == Way::Type || way == Way::InputMethod || way == Way::Delete ||
+            way == Way::Backspace || way == Way::Cut) {
+            // One key too many: a word beside the row, no box to close.
+            QTRY_VERIFY(w.window.note()->isVisible());
+            QCOMPARE(w.window.note()->text(), word);
+            QCOMPARE(w.services.messages, QStringList());
+        } else {
+            QTRY_COMPARE(w.services.messages.size(), 1);
+            QVERIFY2(w.services.messages.first().startsWith(word),
+                     qPrintable(w.services.messages.first()));
+        }
+    }
+    QStringList othersNow;
+    for (int r = 1; r <= PageWindow::kRowCount; ++r)
+        if (r != row) othersNow << w.services.rowText(r);
+    QCOMPARE(othersNow, others);
+}
+
+void TestLineLimit::hugePasteIsRefusedAtOnce_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("text");
+    // The kinds that cost a box the most to lay out, 20 MB of them.
+    const QString kana = u"aｱ"_qs.repeated(10'000'000);
+    QString lines;
+    for (int i = 0; i < 250'000; ++i) lines += u"aｱ"_qs.repeated(40) + u"\n"_qs;
+    QTest::newRow("line box, lines of 80 folded into one") << kLineRow << lines;
+    QTest::newRow("line box, one line") << 7 << kana;
+    QTest::newRow("memo, one line") << int(PageWindow::kMemoRow) << kana;
+    QTest::newRow("memo, lines of 80 and one long line at the end")
+        << int(PageWindow::kMemoRow) << lines + kana.left(kLimit + 1);
+}
+
+void TestLineLimit::hugePasteIsRefusedAtOnce() {
+    QFETCH(int, row);
+    QFETCH(QString, text);
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    w.prepare(row, u"before"_qs, 3, 3);
+    const BoxState was = w.state(row);
+    QGuiApplication::clipboard()->setText(text);
+    QElapsedTimer timer;
+    timer.start();
+    {
+        // Taken in, such a paste kept the window busy for minutes.
+        const Watchdog watchdog(20, "a 20 MB paste");
+        QTest::keySequence(w.box(row), QKeySequence::Paste);
+        QCOMPARE(w.state(row), was);
+        QTRY_COMPARE(w.services.messages.size(), 1);
+    }
+    qInfo("refused in %lld ms", timer.elapsed());
+}
+
+QTEST_MAIN(TestLineLimit)
+#include "tst_linelimit.moc"
