@@ -167,16 +167,23 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
         return;
     }
     onTop_ = parser.isSet(onTop);
-    if (parser.isSet(user))
-        folder_ = userFolder();
-    else if (!folders.isEmpty())
-        enterFolder(folderGiven(folders.first()), argc, argv);
+    if (!folders.isEmpty()) {
+        checkFolder(folderGiven(folders.first()), argc, argv);
+    } else if (parser.isSet(user)) {
+        inUserFolder_ = true;
+        folder_ = Platform::nativePath(userFolder());
+    } else {
+        folder_ = Platform::workingFolder();
+    }
 }
 
-// Entering the folder is the check: the system's own answer, for the name's own bytes.
-void CommandLine::enterFolder(const QString& given, int argc, const char* const* argv) {
-    const auto entered = Platform::enterFolder(nativeArgument(given, argc, argv));
-    if (entered.ok()) return;
+// The system's own answer, for the name's own bytes.
+void CommandLine::checkFolder(const QString& given, int argc, const char* const* argv) {
+    const auto entered = Platform::openFolder(nativeArgument(given, argc, argv));
+    if (entered.ok()) {
+        folder_ = entered.value();
+        return;
+    }
     const QString path = QDir::toNativeSeparators(QFileInfo(given).absoluteFilePath());
     QString why = tr("the folder %1 cannot be opened: %2.").arg(path, entered.error().systemText);
     for (const auto& refusal : kFolderRefusals)

@@ -1,6 +1,7 @@
 #include "AlwaysOnTop.h"
 #include "CommandLine.h"
 #include "Console.h"
+#include "FileSystem.h"
 #include "FirstPaintExit.h"
 #include "PageWindow.h"
 #include "SignalWatcher.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
@@ -22,16 +24,18 @@
 
 namespace {
 
-// Makes the page folder the working directory, so the program works in it exactly as if it had
-// been started there; the per-user folder is created on first use. Empty, or why it failed.
-QString enterFolder(const QString& folder) {
-    if (folder.isEmpty()) return {};
-    if (!QDir().mkpath(folder) || !QDir::setCurrent(folder))
-        return CommandLine::tr(
-                   "The page folder %1 cannot be created or opened. Check that you "
-                   "may write in the folder above it.")
-            .arg(QDir::toNativeSeparators(folder));
-    return {};
+// The page folder's full path; the per-user folder is created on first use. Empty, and why it
+// failed, when the folder cannot be had.
+Expected<Platform::NativePath, QString> pageFolder(const CommandLine& commandLine) {
+    if (!commandLine.inUserFolder()) return commandLine.folder();
+    const QString folder = QFile::decodeName(commandLine.folder());
+    if (QDir().mkpath(folder))
+        if (auto opened = Platform::openFolder(commandLine.folder()))
+            return std::move(opened).value();
+    return CommandLine::tr(
+               "The page folder %1 cannot be created or opened. Check that you "
+               "may write in the folder above it.")
+        .arg(QDir::toNativeSeparators(folder));
 }
 
 // Help, the version or an error; in a message box too where no console shows it (a window
@@ -83,20 +87,23 @@ int main(int argc, char* argv[]) {
     const Translations translations(QLocale::system());
     const CommandLine commandLine(argc, argv);
     if (commandLine.outcome() != CommandLine::Outcome::Run) return answer(commandLine);
-    if (const QString failure = enterFolder(commandLine.folder()); !failure.isEmpty()) {
+    const auto folder = pageFolder(commandLine);
+    if (!folder) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
-                     qPrintable(failure));
+                     qPrintable(folder.error()));
         // Started from the desktop menu, there is no terminal to read that in.
-        QMessageBox::critical(nullptr, QStringLiteral("Vantrelix"), failure);
+        QMessageBox::critical(nullptr, QStringLiteral("Vantrelix"), folder.error());
         return 1;
     }
+    // The pages are reached by the folder's full path from here on.
+    Platform::leaveWorkingFolder();
 
     // Before start-up, so that a request to end during it waits for the event loop.
     Platform::SignalWatcher endRequests;
     PageWindow window;
     const AlwaysOnTop onTop(window, commandLine.onTop());
     WindowServices services(window);
-    WindowController controller(services);
+    WindowController controller(services, PageStore(folder.value()));
     controller.wireEvents();
     const FirstPaintExit benchmarkExit(&window);
 
