@@ -11,31 +11,25 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QMessageBox>
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
 #include "DisplayFailureReport.h"
-
-#include <optional>
 #endif
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
-// The page folder's full path; the per-user folder is created on first use. Empty, and why it
-// failed, when the folder cannot be had.
-Expected<Platform::NativePath, QString> pageFolder(const CommandLine& commandLine) {
+// The page folder's full path; the per-user folder is created on first use. Nothing when it
+// cannot be had.
+std::optional<Platform::NativePath> pageFolder(const CommandLine& commandLine) {
     if (!commandLine.inUserFolder()) return commandLine.folder();
-    const QString folder = QFile::decodeName(commandLine.folder());
-    if (QDir().mkpath(folder))
-        if (auto opened = Platform::openFolder(commandLine.folder()))
-            return std::move(opened).value();
-    return CommandLine::tr(
-               "The page folder %1 cannot be created or opened. Check that you "
-               "may write in the folder above it.")
-        .arg(QDir::toNativeSeparators(folder));
+    if (!QDir().mkpath(CommandLine::userFolder())) return std::nullopt;
+    auto opened = Platform::openFolder(commandLine.folder());
+    if (!opened) return std::nullopt;
+    return std::move(opened).value();
 }
 
 // Help, the version or an error; in a message box too where no console shows it (a window
@@ -89,10 +83,14 @@ int main(int argc, char* argv[]) {
     if (commandLine.outcome() != CommandLine::Outcome::Run) return answer(commandLine);
     const auto folder = pageFolder(commandLine);
     if (!folder) {
+        const QString failure = CommandLine::tr(
+                                    "The page folder %1 cannot be created or opened. Check that "
+                                    "you may write in the folder above it.")
+                                    .arg(QDir::toNativeSeparators(CommandLine::userFolder()));
         std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
-                     qPrintable(folder.error()));
+                     qPrintable(failure));
         // Started from the desktop menu, there is no terminal to read that in.
-        QMessageBox::critical(nullptr, QStringLiteral("Vantrelix"), folder.error());
+        QMessageBox::critical(nullptr, QStringLiteral("Vantrelix"), failure);
         return 1;
     }
     // The pages are reached by the folder's full path from here on.
@@ -103,7 +101,7 @@ int main(int argc, char* argv[]) {
     PageWindow window;
     const AlwaysOnTop onTop(window, commandLine.onTop());
     WindowServices services(window);
-    WindowController controller(services, PageStore(folder.value()));
+    WindowController controller(services, PageStore(*folder));
     controller.wireEvents();
     const FirstPaintExit benchmarkExit(&window);
 

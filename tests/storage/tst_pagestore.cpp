@@ -464,9 +464,11 @@ void TestPageStore::pagesStayInTheirFolder() {
     QFETCH(QByteArray, name);
 #ifdef Q_OS_WIN
     const Platform::NativePath given = QString::fromUtf8(name);
+    const QString decoded = given;
     QVERIFY(QDir().mkdir(given));
 #else
     const Platform::NativePath given = name;
+    const QString decoded = QFile::decodeName(name);
     QCOMPARE(::mkdir(given.constData(), 0700), 0);
 #endif
     const auto folder = Platform::openFolder(given);
@@ -493,7 +495,7 @@ void TestPageStore::pagesStayInTheirFolder() {
         QCOMPARE(Platform::lookUp(page(n)).value().kind, FileKind::Regular);
     QCOMPARE(entries(), QStringList());  // nothing in the working folder
 
-    const QString shown = QDir(dir_->path()).filePath(QFile::decodeName(name));
+    const QString shown = QDir(dir_->path()).filePath(decoded);
     QCOMPARE(store.folderState().path, QDir::toNativeSeparators(shown));
 #ifdef Q_OS_WIN
     QVERIFY(QFile::remove(page(2)));
