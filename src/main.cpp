@@ -5,6 +5,7 @@
 #include "FirstPaintExit.h"
 #include "PageWindow.h"
 #include "SignalWatcher.h"
+#include "TaskbarIdentity.h"
 #include "Translations.h"
 #include "WindowController.h"
 #include "WindowServices.h"
@@ -53,6 +54,8 @@ int main(int argc, char* argv[]) {
     // it when the application object is made.
     qunsetenv("QT_PLUGIN_PATH");
 #endif
+    // Before any window, so that all of them go with the Start menu's shortcut on the taskbar.
+    Platform::TaskbarIdentity::claimForProcess(QStringLiteral(VANTRELIX_APP_ID));
     // The per-user folder is named after the program: ~/.local/share/vantrelix.
     QCoreApplication::setApplicationName(QStringLiteral("vantrelix"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VANTRELIX_VERSION));
@@ -100,6 +103,15 @@ int main(int argc, char* argv[]) {
     Platform::SignalWatcher endRequests;
     PageWindow window;
     const AlwaysOnTop onTop(window, commandLine.onTop());
+    // After the window's flags are set: a button pinned from it starts the program as the Start
+    // menu does, in the per-user folder.
+    std::optional<Platform::TaskbarIdentity> taskbarIdentity;
+    if (Platform::TaskbarIdentity::available())
+        taskbarIdentity.emplace(
+            window.winId(), QStringLiteral(VANTRELIX_APP_ID),
+            QStringLiteral("\"%1\" --user-folder")
+                .arg(QDir::toNativeSeparators(QCoreApplication::applicationFilePath())),
+            QStringLiteral("Vantrelix"));
     WindowServices services(window);
     WindowController controller(services, PageStore(*folder));
     controller.wireEvents();
