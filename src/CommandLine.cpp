@@ -250,10 +250,8 @@ int CommandLine::reportNoDisplay() {
 }
 
 QString CommandLine::userFolder() {
-#ifdef Q_OS_WIN
-    // Named as the installer makes it, and Explorer then shows it.
-    return Platform::roamingDataFolder() + QStringLiteral("\\Vantrelix");
-#else
+    // On Windows named as the installer makes it, and Explorer then shows it.
+    if (const QString roaming = Platform::roamingDataFolder(); !roaming.isEmpty())
+        return roaming + QStringLiteral("\\Vantrelix");
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-#endif
 }

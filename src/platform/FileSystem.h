@@ -160,7 +160,7 @@ void removeLeftovers(const NativePath& folder, const QStringList& names);
 NativePath pathIn(const NativePath& folder, const QString& name);
 
 struct FolderState {
-    QString path;       // absolute, for messages: the system's separators, what decodes of it
+    QString path;       // absolute, for messages, with the system's separators
     bool gone = false;  // deleted or moved away while the program runs
 };
 

@@ -11,9 +11,8 @@
 
 // The five page files "pvx1.txt" to "pvx5.txt" in the page folder, addressed by its full path,
 // whatever the working folder is or becomes. Keeps nothing between calls but the folder, and no
-// file open after one. Only
-// regular files are page files: a folder, pipe, socket, device or link loop in a page's place
-// is reported and never opened for writing, read or replaced.
+// file open after one. Only regular files are page files: a folder, pipe, socket, device or link
+// loop in a page's place is reported and never opened for writing, read or replaced.
 class PageStore {
     Q_DECLARE_TR_FUNCTIONS(PageStore)
 
