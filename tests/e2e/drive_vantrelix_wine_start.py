@@ -4,7 +4,7 @@ console with /? and --help, from a shortcut-like start with a FOLDER that does n
 message box, in Japanese), and with a quoted drive root "D:\\" as a shortcut or batch file
 passes it; the window's icon is read back from X at 96 and 144 dpi. Started without a FOLDER in
 the Windows folder or the installed program's, the pages go to the per-user folder; the folder it
-was started in otherwise can be renamed while it runs.
+was started in otherwise can be renamed while it runs; the window gets the taskbar's properties.
 
 Usage: drive_vantrelix_wine_start.py PREFIX_PARENT SHIPPED_FOLDER ICON_DIR [SCREENSHOT.png]
 (ICON_DIR holds the icon-N.png pictures the .ico is packed from)
@@ -14,6 +14,7 @@ Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 import glob
 import os
 import pty
+import re
 import select
 import shutil
 import subprocess
@@ -205,10 +206,9 @@ def page_files(folder):
         else []
 
 
-def run_until_pages(s, cwd, where, folder):
-    """Starts the program in cwd without a FOLDER, waits for the five pages in folder, and
-    closes it again."""
-    process = s.start([s.program, "-platform", "windows:fontengine=freetype"], cwd)
+def run_until_pages(s, cwd, where, folder, env=None, log=None):
+    """Starts the program in cwd without a FOLDER and waits for the five pages in folder."""
+    process = s.start([s.program, "-platform", "windows:fontengine=freetype"], cwd, env, log)
     window = s.window_of(process, f"the window started {where}")
     wait_for(f"five page files in {folder}", lambda: page_files(folder) == PAGES)
     return process, window
@@ -260,15 +260,26 @@ def where_pages_go(s, work):
     # Windows holds the working folder open: were it the page folder, it could not be renamed.
     started = os.path.join(work, "started here")
     os.makedirs(started)
-    process, window = run_until_pages(s, started, "in an ordinary folder", started)
-    renamed = os.path.join(work, "renamed")
-    out = subprocess.run(["wine", "cmd", "/c", "move", windows_path(started), windows_path(renamed)],
-                         env=s.wine_env, capture_output=True, timeout=WINE_TIMEOUT,
-                         preexec_fn=die_with_this_script)
-    check(os.path.isdir(renamed) and page_files(renamed) == PAGES,
-          "the folder the program was started in can be renamed while it runs "
-          f"({out.stdout.decode(errors='replace').strip()})")
-    close(s, process, window)
+    # Wine's window properties keep nothing, but it names each one set.
+    trace = os.path.join(work, "window-properties.txt")
+    with open(trace, "wb") as log:
+        process, window = run_until_pages(s, started, "in an ordinary folder", started,
+                                          dict(s.wine_env, WINEDEBUG="-all,fixme+shell"), log)
+        renamed = os.path.join(work, "renamed")
+        out = subprocess.run(["wine", "cmd", "/c", "move", windows_path(started),
+                              windows_path(renamed)], env=s.wine_env, capture_output=True,
+                             timeout=WINE_TIMEOUT, preexec_fn=die_with_this_script)
+        check(os.path.isdir(renamed) and page_files(renamed) == PAGES,
+              "the folder the program was started in can be renamed while it runs "
+              f"({out.stdout.decode(errors='replace').strip()})")
+        close(s, process, window)
+    with open(trace, "rb") as f:
+        keys = re.findall(r"window_prop_store_SetValue \S+, \{\{9f4c2855-9f79-4b39-a8d0-e1d42de1d5f3\},"
+                          r"(\d+)\}", f.read().decode(errors="replace"))
+    # System.AppUserModel: 5 the ID, 2 the relaunch command, 4 its name, 3 its icon.
+    check(keys == ["5", "2", "4", "3", "3", "4", "2", "5"],
+          "the window is given the application ID and the relaunch command, name and icon, and "
+          f"they are taken off before it goes (Wine keeps no values: those need Windows): {keys}")
 
 
 def start_wrongly(work, args):
