@@ -75,8 +75,8 @@ QByteArray encodeInOneCall(const QString& text) {
     return bytes;
 }
 
-// A folder of its own for each kind of benchmark, made once; PageStore works on bare names, so
-// a benchmark makes its folder current before it starts.
+// A folder of its own for each kind of benchmark, made once; a PageStore made without a folder
+// works in the current one, so a benchmark makes its folder current before it starts.
 class Folders {
 public:
     static Folders& get() {

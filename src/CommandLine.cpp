@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "FileSystem.h"
+#include "ProgramFolders.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -106,11 +107,16 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
     // One dash or two alike, as in Qt's own options (-platform), so that a word such as
     // "-platformtheme" is never read as short options with an -h among them.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(
+    QString description =
         tr("Five pages of fifteen text boxes, each with a Copy button that puts its text on\n"
            "the clipboard. The pages are the files pvx1.txt to pvx5.txt in the page folder:\n"
            "FOLDER if it is given, your own folder with --user-folder, and the current\n"
-           "folder otherwise."));
+           "folder otherwise.");
+#ifdef Q_OS_WIN
+    description += u'\n' + tr("Started in the Windows folder or in the folder the program was "
+                              "installed in, it\nkeeps the pages in your own folder.");
+#endif
+    parser.setApplicationDescription(description);
 #ifdef Q_OS_WIN
     const QString userHelp =
         tr("Keep the pages in your own folder, %1, which is created when first used. The "
@@ -167,16 +173,25 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
         return;
     }
     onTop_ = parser.isSet(onTop);
-    if (parser.isSet(user))
-        folder_ = userFolder();
-    else if (!folders.isEmpty())
-        enterFolder(folderGiven(folders.first()), argc, argv);
+    if (!folders.isEmpty()) {
+        checkFolder(folderGiven(folders.first()), argc, argv);
+    } else if (parser.isSet(user) || Platform::startedInProgramsPlace()) {
+        // Task Manager's "Run new task" starts programs in System32, a shortcut made from the
+        // installed program in its folder: neither is a place for the user's pages.
+        inUserFolder_ = true;
+        folder_ = Platform::nativePath(userFolder());
+    } else {
+        folder_ = Platform::workingFolder();
+    }
 }
 
-// Entering the folder is the check: the system's own answer, for the name's own bytes.
-void CommandLine::enterFolder(const QString& given, int argc, const char* const* argv) {
-    const auto entered = Platform::enterFolder(nativeArgument(given, argc, argv));
-    if (entered.ok()) return;
+// The system's own answer, for the name's own bytes.
+void CommandLine::checkFolder(const QString& given, int argc, const char* const* argv) {
+    const auto entered = Platform::openFolder(nativeArgument(given, argc, argv));
+    if (entered.ok()) {
+        folder_ = entered.value();
+        return;
+    }
     const QString path = QDir::toNativeSeparators(QFileInfo(given).absoluteFilePath());
     QString why = tr("the folder %1 cannot be opened: %2.").arg(path, entered.error().systemText);
     for (const auto& refusal : kFolderRefusals)
@@ -235,5 +250,8 @@ int CommandLine::reportNoDisplay() {
 }
 
 QString CommandLine::userFolder() {
+    // On Windows named as the installer makes it, and Explorer then shows it.
+    if (const QString roaming = Platform::roamingDataFolder(); !roaming.isEmpty())
+        return roaming + QStringLiteral("\\Vantrelix");
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }

@@ -20,13 +20,14 @@ public:
     static constexpr int kUsage = 2;
 
     // main's argc and argv as Qt leaves them: the program first, Qt's own options taken out.
-    // A FOLDER given is made the working directory here.
+    // A FOLDER given is checked here.
     CommandLine(int argc, const char* const* argv);
 
     Outcome outcome() const { return outcome_; }
-    // The per-user folder to create and enter, with --user-folder; empty when the pages are in
-    // the working directory (which a FOLDER given already is).
-    QString folder() const { return folder_; }
+    // The page folder's full path: the FOLDER given, the working folder, or the per-user folder.
+    const Platform::NativePath& folder() const { return folder_; }
+    // Whether the page folder is the per-user one, which is created when first used.
+    bool inUserFolder() const { return inUserFolder_; }
     // --on-top: the window stays above other windows.
     bool onTop() const { return onTop_; }
 
@@ -53,10 +54,11 @@ public:
     static QString userFolder();
 
 private:
-    void enterFolder(const QString& given, int argc, const char* const* argv);
+    void checkFolder(const QString& given, int argc, const char* const* argv);
 
     Outcome outcome_ = Outcome::Run;
-    QString folder_;
+    Platform::NativePath folder_;
+    bool inUserFolder_ = false;
     bool onTop_ = false;
     QString text_;
     QString windowText_;

@@ -1,9 +1,11 @@
 #include "AlwaysOnTop.h"
 #include "CommandLine.h"
 #include "Console.h"
+#include "FileSystem.h"
 #include "FirstPaintExit.h"
 #include "PageWindow.h"
 #include "SignalWatcher.h"
+#include "TaskbarIdentity.h"
 #include "Translations.h"
 #include "WindowController.h"
 #include "WindowServices.h"
@@ -14,24 +16,21 @@
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
 #include "DisplayFailureReport.h"
-
-#include <optional>
 #endif
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
-// Makes the page folder the working directory, so the program works in it exactly as if it had
-// been started there; the per-user folder is created on first use. Empty, or why it failed.
-QString enterFolder(const QString& folder) {
-    if (folder.isEmpty()) return {};
-    if (!QDir().mkpath(folder) || !QDir::setCurrent(folder))
-        return CommandLine::tr(
-                   "The page folder %1 cannot be created or opened. Check that you "
-                   "may write in the folder above it.")
-            .arg(QDir::toNativeSeparators(folder));
-    return {};
+// The page folder's full path; the per-user folder is created on first use. Nothing when it
+// cannot be had.
+std::optional<Platform::NativePath> pageFolder(const CommandLine& commandLine) {
+    if (!commandLine.inUserFolder()) return commandLine.folder();
+    if (!QDir().mkpath(CommandLine::userFolder())) return std::nullopt;
+    auto opened = Platform::openFolder(commandLine.folder());
+    if (!opened) return std::nullopt;
+    return std::move(opened).value();
 }
 
 // Help, the version or an error; in a message box too where no console shows it (a window
@@ -55,6 +54,8 @@ int main(int argc, char* argv[]) {
     // it when the application object is made.
     qunsetenv("QT_PLUGIN_PATH");
 #endif
+    // Before any window, so that all of them go with the Start menu's shortcut on the taskbar.
+    Platform::TaskbarIdentity::claimForProcess(QStringLiteral(VANTRELIX_APP_ID));
     // The per-user folder is named after the program: ~/.local/share/vantrelix.
     QCoreApplication::setApplicationName(QStringLiteral("vantrelix"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VANTRELIX_VERSION));
@@ -83,20 +84,36 @@ int main(int argc, char* argv[]) {
     const Translations translations(QLocale::system());
     const CommandLine commandLine(argc, argv);
     if (commandLine.outcome() != CommandLine::Outcome::Run) return answer(commandLine);
-    if (const QString failure = enterFolder(commandLine.folder()); !failure.isEmpty()) {
+    const auto folder = pageFolder(commandLine);
+    if (!folder) {
+        const QString failure = CommandLine::tr(
+                                    "The page folder %1 cannot be created or opened. Check that "
+                                    "you may write in the folder above it.")
+                                    .arg(QDir::toNativeSeparators(CommandLine::userFolder()));
         std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
                      qPrintable(failure));
         // Started from the desktop menu, there is no terminal to read that in.
         QMessageBox::critical(nullptr, QStringLiteral("Vantrelix"), failure);
         return 1;
     }
+    // The pages are reached by the folder's full path from here on.
+    Platform::leaveWorkingFolder();
 
     // Before start-up, so that a request to end during it waits for the event loop.
     Platform::SignalWatcher endRequests;
     PageWindow window;
     const AlwaysOnTop onTop(window, commandLine.onTop());
+    // After the window's flags are set: a button pinned from it starts the program as the Start
+    // menu does, in the per-user folder.
+    std::optional<Platform::TaskbarIdentity> taskbarIdentity;
+    if (Platform::TaskbarIdentity::available())
+        taskbarIdentity.emplace(
+            window.winId(), QStringLiteral(VANTRELIX_APP_ID),
+            QStringLiteral("\"%1\" --user-folder")
+                .arg(QDir::toNativeSeparators(QCoreApplication::applicationFilePath())),
+            QStringLiteral("Vantrelix"));
     WindowServices services(window);
-    WindowController controller(services, PageStore{}, DraftStore::inUserData());
+    WindowController controller(services, PageStore(*folder), DraftStore::inUserData());
     controller.wireEvents();
     const FirstPaintExit benchmarkExit(&window);
 

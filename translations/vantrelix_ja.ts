@@ -22,6 +22,12 @@ folder otherwise.</source>
 ときはユーザー専用のフォルダー、どちらも指定しないときは現在のフォルダーです。</translation>
     </message>
     <message>
+        <source>Started in the Windows folder or in the folder the program was installed in, it
+keeps the pages in your own folder.</source>
+        <translation>Windows のフォルダーや、プログラムをインストールしたフォルダーで起動したときは、
+ページをユーザー専用のフォルダーに記憶します。</translation>
+    </message>
+    <message>
         <source>Keep the pages in your own folder, %1, which is created when first used. The desktop menu starts the program this way.</source>
         <translation>ページをユーザー専用のフォルダー「%1」に記憶します (初めて使うときに作成します)。デスクトップのメニューからはこの方法で起動します。</translation>
     </message>

@@ -1,6 +1,6 @@
 ; Per-user installer: no administrator rights, the program under the user's programs folder, page
 ; files in the user's roaming application data, which the uninstaller never touches.
-; makensis -DVERSION=x.y.z -DSTAGE=dir -DFILES=install.nsh -DUNFILES=uninstall.nsh
+; makensis -DVERSION=x.y.z -DAPP_ID=id -DSTAGE=dir -DFILES=install.nsh -DUNFILES=uninstall.nsh
 ;          -DICON=vantrelix.ico -DNOTICE=notice.txt -DOUTFILE=setup.exe
 ;          [-DSIGN_PYTHON=python3 -DSIGN_SCRIPT=sign_files.py -DSIGN_ARGS=sign.args] vantrelix.nsi
 
@@ -11,6 +11,8 @@ SetCompressor /SOLID lzma
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
+!include "Win\COM.nsh"
+!include "Win\Propkey.nsh"
 !include "${__FILEDIR__}/accounts.nsh"
 
 ; Given a certificate, the build signs the installer and the uninstaller it carries.
@@ -107,6 +109,8 @@ Section "Install"
   SetOutPath "${PAGE_FOLDER}"
   CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\vantrelix.exe" "--user-folder" \
       "$INSTDIR\vantrelix.exe" 0 SW_SHOWNORMAL "" "$(ShortcutComment)"
+  Push "$SMPROGRAMS\${PRODUCT}.lnk"
+  Call SetShortcutAppId
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -121,6 +125,49 @@ Section "Install"
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
+
+; The shortcut on the stack gets the application ID that the program's window claims: the two then
+; share one taskbar button, and a button pinned from the window starts the program as the
+; shortcut does. NSIS has no command for it; the shortcut's own property store takes it.
+Function SetShortcutAppId
+  Exch $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  Push $6
+  !insertmacro ComHlpr_CreateInProcInstance ${CLSID_ShellLink} ${IID_IShellLink} r1 ""
+  ${If} $1 P<> 0
+    ${IUnknown::QueryInterface} $1 '("${IID_IPersistFile}",.r2)'
+    ${If} $2 P<> 0
+      ${IPersistFile::Load} $2 '("$0",${STGM_READWRITE}).r3'
+      ${IUnknown::QueryInterface} $1 '("${IID_IPropertyStore}",.r4)'
+      ${If} $3 = 0
+      ${AndIf} $4 P<> 0
+        System::Call '*(&w${NSIS_MAX_STRLEN} "${APP_ID}")p.r6'
+        System::Call '*${SYSSTRUCT_PROPERTYKEY}(${PKEY_AppUserModel_ID})p.r3'
+        System::Call '*${SYSSTRUCT_PROPVARIANT}(${VT_LPWSTR},,$6)p.r5'
+        ${IPropertyStore::SetValue} $4 '($3,$5)'
+        ${IPropertyStore::Commit} $4 ""
+        System::Free $3
+        System::Free $5
+        System::Free $6
+        ${IPersistFile::Save} $2 '("$0",1)'
+      ${EndIf}
+      !insertmacro ComHlpr_SafeRelease $4
+      ${IUnknown::Release} $2 ""
+    ${EndIf}
+    ${IUnknown::Release} $1 ""
+  ${EndIf}
+  Pop $6
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
 
 Function FinishPre
   ${If} $RunOffered = 1

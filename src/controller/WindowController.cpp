@@ -1,6 +1,5 @@
 #include "WindowController.h"
 
-#include "FileSystem.h"
 #include "PageWindow.h"
 #include "WindowServices.h"
 
@@ -300,7 +299,7 @@ bool WindowController::askBeforeClosing() {
                "typed, so it cannot be stored. Closing the window throws it away.\n\nDiscard "
                "the text? To keep it, cancel and copy it elsewhere with the Copy buttons."));
     if (!shown_ || collectPage() == shown_->record) return true;
-    const Platform::WorkingFolder folder = Platform::workingFolder();
+    const Platform::FolderState folder = store_.folderState();
     // Store could only fail there, so it is not offered.
     if (folder.gone)
         return services_.askDiscard(
@@ -344,7 +343,7 @@ void WindowController::setBoxes(const PageRecord& record) {
 }
 
 QString WindowController::pageFolder() const {
-    return QDir::currentPath();
+    return Platform::pathText(store_.folder());
 }
 
 bool WindowController::holdsUnstoredEdits() const {

@@ -4,9 +4,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -109,7 +106,7 @@ Result<void> writeAll(Native::NewFile& file, QByteArrayView bytes) {
 
 }  // namespace
 
-Result<ReadResult> readRegularFile(const QString& path, qint64 maxBytes) {
+Result<ReadResult> readRegularFile(const NativePath& path, qint64 maxBytes) {
     Native::OpenFile file;
     if (const auto opened = file.open(path); !opened.ok()) {
         // What cannot be opened at all (a socket, a device without a driver, a folder on
@@ -137,11 +134,11 @@ Result<ReadResult> readRegularFile(const QString& path, qint64 maxBytes) {
     return result;
 }
 
-Result<ReplaceResult> replaceFile(const QString& path, QByteArrayView bytes,
+Result<ReplaceResult> replaceFile(const NativePath& path, QByteArrayView bytes,
                                   const std::function<bool(const FileInfo&)>& beforeReplace,
                                   FollowLinks follow) {
-    const auto target = follow == FollowLinks::Yes ? Native::finalPath(path)
-                                                   : Result<NativePath>(Native::nativePath(path));
+    const auto target =
+        follow == FollowLinks::Yes ? Native::finalPath(path) : Result<NativePath>(path);
     if (!target) return target.error();
     Native::NewFile file;
     if (const auto done = file.create(target.value()); !done.ok()) return done.error();
@@ -176,23 +173,29 @@ Result<ReplaceResult> replaceFile(const QString& path, QByteArrayView bytes,
 
 // One pass over the folder for all the names: start-up runs it, and Qt's name filters cost more
 // than the rest of the pass (docs/performance.md).
-void removeLeftovers(const QStringList& names) {
+void removeLeftovers(const NativePath& folder, const QStringList& names) {
     // A store takes seconds; unchanged for minutes, a new file is no longer being written.
     constexpr qint64 kSecondsUnchanged = 10 * 60;
-    const QDateTime unchangedSince = QDateTime::currentDateTimeUtc().addSecs(-kSecondsUnchanged);
-    QDirIterator it(QStringLiteral("."),
-                    QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-    while (it.hasNext()) {
-        const QFileInfo entry = it.nextFileInfo();
-        const QString fileName = entry.fileName();
-        if (!fileName.startsWith(u'.')) continue;
+    const qint64 unchangedSinceNs =
+        (QDateTime::currentMSecsSinceEpoch() - kSecondsUnchanged * 1000) * 1'000'000;
+    for (const QString& fileName : Native::hiddenNames(folder)) {
         const bool ours = std::any_of(names.begin(), names.end(), [&](const QString& name) {
             return Native::isTemporaryName(fileName, name);
         });
-        if (!ours || entry.isSymLink() || !entry.isFile() || entry.lastModified() > unchangedSince)
+        if (!ours) continue;
+        const NativePath path = pathIn(folder, fileName);
+        const auto seen = lookUp(path);
+        if (!seen || !seen.value().linkTarget.isEmpty() || seen.value().kind != FileKind::Regular ||
+            seen.value().modifiedNs > unchangedSinceNs)
             continue;
-        QFile::remove(fileName);
+        Native::removeFile(path);
     }
+}
+
+NativePath pathIn(const NativePath& folder, const QString& name) {
+    const NativePath separator = nativePath(QString(QDir::separator()));
+    if (folder.endsWith(separator)) return folder + nativePath(name);
+    return folder + separator + nativePath(name);
 }
 
 }  // namespace Platform

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,29 @@ namespace Platform {
 using NativePath = QString;
 #else
 using NativePath = QByteArray;
+#endif
+
+// A path that is valid Unicode, as the system's calls take it.
+#ifdef Q_OS_WIN
+inline NativePath nativePath(const QString& path) {
+    return path;
+}
+#else
+inline NativePath nativePath(const QString& path) {
+    return QFile::encodeName(path);
+}
+#endif
+
+// A path as text, to show or to key by; elsewhere than on Windows, bytes that are not valid in
+// the locale's encoding become replacement characters.
+#ifdef Q_OS_WIN
+inline QString pathText(const NativePath& path) {
+    return path;
+}
+#else
+inline QString pathText(const NativePath& path) {
+    return QFile::decodeName(path);
+}
 #endif
 
 enum class FileKind {
@@ -89,10 +113,7 @@ struct FileInfo {
 };
 
 // Looks at the file without opening it. Missing and LinkLoop are kinds, not errors.
-Result<FileInfo> lookUp(const QString& path);
-#ifndef Q_OS_WIN
 Result<FileInfo> lookUp(const NativePath& path);
-#endif
 
 struct ReadResult {
     FileInfo info;     // of the open file, or of the path when it could not be opened
@@ -103,7 +124,7 @@ struct ReadResult {
 // Opens the file for reading without waiting (a pipe or device put in its place after lookUp
 // cannot block) and reads it only when the open file is a regular file of at most maxBytes;
 // reading stops after maxBytes also when the size it gave was wrong or the file grows.
-Result<ReadResult> readRegularFile(const QString& path, qint64 maxBytes);
+Result<ReadResult> readRegularFile(const NativePath& path, qint64 maxBytes);
 
 struct ReplaceResult {
     bool refused = false;  // beforeReplace said no; nothing was changed
@@ -122,25 +143,52 @@ enum class FollowLinks {
 // mode that raises no one's permission), and renames it over the old file,
 // unless beforeReplace, asked right before the rename with what is there then, says no. On any
 // failure the old file is left as it was.
-Result<ReplaceResult> replaceFile(const QString& path, QByteArrayView bytes,
+Result<ReplaceResult> replaceFile(const NativePath& path, QByteArrayView bytes,
                                   const std::function<bool(const FileInfo&)>& beforeReplace,
                                   FollowLinks follow = FollowLinks::Yes);
 
-// Removes the new files that replacements of the file names in the working folder left when the
+#ifndef Q_OS_WIN
+// The same for a name that is valid Unicode, as tests and tools give it.
+inline Result<FileInfo> lookUp(const QString& path) {
+    return lookUp(nativePath(path));
+}
+inline Result<ReadResult> readRegularFile(const QString& path, qint64 maxBytes) {
+    return readRegularFile(nativePath(path), maxBytes);
+}
+inline Result<ReplaceResult> replaceFile(const QString& path, QByteArrayView bytes,
+                                         const std::function<bool(const FileInfo&)>& beforeReplace,
+                                         FollowLinks follow = FollowLinks::Yes) {
+    return replaceFile(nativePath(path), bytes, beforeReplace, follow);
+}
+#endif
+
+// Removes the new files that replacements of the file names in the folder left when the
 // program was killed before their rename, where the file system makes no unnamed files: regular
 // files named as replaceFile names them, unchanged for ten minutes, so that one a second window
 // is writing now stays. Links, folders and other names are not touched; nothing is reported.
-void removeLeftovers(const QStringList& names);
+void removeLeftovers(const NativePath& folder, const QStringList& names);
 
-struct WorkingFolder {
-    QString path;       // absolute; as it was, when it is gone and the system still knows
-    bool gone = false;  // deleted while the program runs
+// The name in the folder, as the system's calls take it.
+NativePath pathIn(const NativePath& folder, const QString& name);
+
+struct FolderState {
+    QString path;       // absolute, for messages, with the system's separators
+    bool gone = false;  // deleted or moved away while the program runs
 };
 
-WorkingFolder workingFolder();
+FolderState folderState(const NativePath& folder);
 
-// Makes the folder the working folder, when this process may read it and go into it.
+// The full path of the working folder; as it was, when it is gone and the system still knows.
+NativePath workingFolder();
+
+// The full path of the folder, with the symbolic links on the way resolved where the system
+// does, when this process may read it and go into it. The working folder stays as it is.
 // Cause::NotAFolder only when the path names a file; a file on the way is Cause::NotFound.
-Result<void> enterFolder(const NativePath& folder);
+Result<NativePath> openFolder(const NativePath& folder);
+
+// Makes a folder that holds nothing of the user's the working folder, so that the one the
+// program was started in is not kept busy: a drive cannot be ejected or unmounted, and on
+// Windows the folder cannot be renamed, while a program works in it.
+void leaveWorkingFolder();
 
 }  // namespace Platform

@@ -13,19 +13,15 @@
 // claimTemporaryName, pause and the stand-in are FileSystem.cpp's own.
 namespace Platform::Native {
 
-#ifdef Q_OS_WIN
-inline NativePath nativePath(const QString& path) {
-    return path;
-}
-#else
-inline NativePath nativePath(const QString& path) {
-    return QFile::encodeName(path);
-}
-#endif
-
 // The path the chain of symbolic links at path ends in, whether or not anything is there; the
 // path itself when it is no link.
-Result<NativePath> finalPath(const QString& path);
+Result<NativePath> finalPath(const NativePath& path);
+
+// The names in the folder that start with a dot, of files, links and anything else; what the
+// folder cannot be read for is not reported.
+QStringList hiddenNames(const NativePath& folder);
+// Removes the file or link at path, reporting nothing.
+void removeFile(const NativePath& path);
 
 // Calls claim with random names ".name.suffix" in folder until it makes a file of one, and
 // gives that name. claim fails with Cause::AlreadyExists when a file of the name is there.
@@ -75,7 +71,7 @@ public:
     OpenFile& operator=(const OpenFile&) = delete;
 
     // Opens without waiting, so that a pipe or device put in the file's place cannot block.
-    Result<void> open(const QString& path);
+    Result<void> open(const NativePath& path);
     Result<FileInfo> info() const;
     // At most capacity bytes; 0 at the end.
     Result<qint64> readSome(char* data, qint64 capacity);

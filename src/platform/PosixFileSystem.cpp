@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -23,10 +24,6 @@ namespace {
 
 // Symbolic links followed before a path counts as a loop; the Linux kernel's own limit.
 constexpr int kMaxLinkHops = 40;
-
-QByteArray encoded(const QString& path) {
-    return QFile::encodeName(path);
-}
 
 // The errors a message names by their cause; any other is Cause::Other, in the system's words.
 constexpr struct {
@@ -286,18 +283,27 @@ Result<FileInfo> lookUp(const NativePath& path) {
     return systemError(errno);
 }
 
-Result<FileInfo> lookUp(const QString& path) {
-    return lookUp(encoded(path));
-}
-
 namespace Native {
 
-Result<NativePath> finalPath(const QString& path) {
-    const QByteArray native = encoded(path);
-    if (!isLink(native)) return native;
-    const Resolved resolved = resolveLinks(native);
+Result<NativePath> finalPath(const NativePath& path) {
+    if (!isLink(path)) return path;
+    const Resolved resolved = resolveLinks(path);
     if (resolved.error) return systemError(resolved.error);
     return resolved.path;
+}
+
+QStringList hiddenNames(const NativePath& folder) {
+    QStringList names;
+    DIR* const dir = ::opendir(folder.constData());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir))
+        if (entry->d_name[0] == '.') names << QFile::decodeName(entry->d_name);
+    ::closedir(dir);
+    return names;
+}
+
+void removeFile(const NativePath& path) {
+    ::unlink(path.constData());
 }
 
 struct OpenFile::State {
@@ -307,11 +313,10 @@ struct OpenFile::State {
 OpenFile::OpenFile() : state_(std::make_unique<State>()) {}
 OpenFile::~OpenFile() = default;
 
-Result<void> OpenFile::open(const QString& path) {
+Result<void> OpenFile::open(const NativePath& path) {
     // O_NONBLOCK: opening a named pipe no one writes to would wait; O_NOCTTY: a terminal put
     // in the file's place must not become the program's.
-    state_->fd.reset(
-        ::open(encoded(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    state_->fd.reset(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (state_->fd.get() < 0) return systemError(errno);
     return {};
 }
@@ -451,27 +456,25 @@ Result<FileInfo> NewFile::written(const NativePath&) const {
 
 }  // namespace Native
 
-WorkingFolder workingFolder() {
-    WorkingFolder folder;
-    QByteArray path(PATH_MAX, Qt::Uninitialized);
-    if (::getcwd(path.data(), size_t(path.size()))) {
-        folder.path = QFile::decodeName(path.constData());
-        struct stat st {};
-        // A folder removed while it is the working folder keeps no links to its name.
-        folder.gone = ::stat(".", &st) == 0 && st.st_nlink == 0;
-        return folder;
-    }
-    folder.gone = errno == ENOENT;
-    // Linux still names a deleted working folder, with " (deleted)" after it.
-    if (const auto name = readLink("/proc/self/cwd")) {
-        folder.path = QFile::decodeName(*name);
-        if (folder.path.endsWith(u" (deleted)")) folder.path.chop(10);
-    }
-    return folder;
+FolderState folderState(const NativePath& folder) {
+    struct stat st {};
+    const bool there = ::stat(folder.constData(), &st) == 0;
+    // Another error (no permission on the way) may pass; only a folder no longer there is gone.
+    return FolderState{QFile::decodeName(folder),
+                       there ? !S_ISDIR(st.st_mode) : errno == ENOENT || errno == ENOTDIR};
 }
 
-Result<void> enterFolder(const NativePath& folder) {
-    // Opened first, so that a folder this process may go into but not read is refused as before.
+NativePath workingFolder() {
+    QByteArray path(PATH_MAX, Qt::Uninitialized);
+    if (::getcwd(path.data(), size_t(path.size()))) return path.constData();
+    // Linux still names a deleted working folder, with " (deleted)" after it.
+    QByteArray name = readLink("/proc/self/cwd").value_or(QByteArray());
+    if (name.endsWith(" (deleted)")) name.chop(10);
+    return name;
+}
+
+Result<NativePath> openFolder(const NativePath& folder) {
+    // Opened, so that a folder this process may go into but not read is refused as before.
     const Descriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0) {
         const int error = errno;
@@ -479,8 +482,17 @@ Result<void> enterFolder(const NativePath& folder) {
         if (error == ENOTDIR && ::stat(folder.constData(), &st) != 0) return systemError(ENOENT);
         return systemError(error);
     }
-    if (::fchdir(fd.get()) != 0) return systemError(errno);
-    return {};
+    // And looked into: the page files are reached through it.
+    if (::faccessat(fd.get(), ".", X_OK, AT_EACCESS) != 0) return systemError(errno);
+    char real[PATH_MAX];
+    if (!::realpath(folder.constData(), real)) return systemError(errno);
+    return NativePath(real);
+}
+
+void leaveWorkingFolder() {
+    // The root is always there and holds nothing a program could keep busy; where that fails,
+    // the pages are still reached by their full path.
+    [[maybe_unused]] const int status = ::chdir("/");
 }
 
 }  // namespace Platform

@@ -283,6 +283,24 @@ Result<QString> finalPath(const QString& path) {
     return QFileInfo(target).absoluteFilePath();
 }
 
+QStringList hiddenNames(const QString& folder) {
+    QStringList names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search =
+        FindFirstFileExW(native(pathIn(folder, QStringLiteral(".*"))).c_str(), FindExInfoBasic,
+                         &found, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (found.cFileName[0] == L'.') names << QString::fromWCharArray(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+void removeFile(const QString& path) {
+    DeleteFileW(native(path).c_str());
+}
+
 struct OpenFile::State {
     Handle handle;
     QString path;
@@ -421,17 +439,47 @@ Result<FileInfo> NewFile::written(const QString& target) const {
 
 }  // namespace Native
 
-WorkingFolder workingFolder() {
-    WorkingFolder folder;
-    folder.path = QDir::toNativeSeparators(QDir::currentPath());
-    // Windows keeps the working folder from being deleted; a removed drive or share is gone.
-    folder.gone = GetFileAttributesW(L".") == INVALID_FILE_ATTRIBUTES;
-    return folder;
+FolderState folderState(const QString& folder) {
+    // A removed drive or share is gone as a deleted or renamed folder is.
+    const DWORD attributes = GetFileAttributesW(native(folder).c_str());
+    return FolderState{
+        QDir::toNativeSeparators(folder),
+        attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)};
 }
 
-Result<void> enterFolder(const NativePath& folder) {
-    if (!SetCurrentDirectoryW(native(folder).c_str())) return systemError(GetLastError());
-    return {};
+QString workingFolder() {
+    return QDir::toNativeSeparators(QDir::currentPath());
+}
+
+Result<QString> openFolder(const QString& folder) {
+    const std::wstring name = native(folder);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return systemError(GetLastError());
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return systemError(ERROR_DIRECTORY);
+    // Opened as the system opens a working folder, and closed again: nothing holds it.
+    Handle opened(CreateFileW(name.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE, kShareAll, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!opened.valid()) return systemError(GetLastError());
+    std::wstring full(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD length =
+            GetFullPathNameW(name.c_str(), DWORD(full.size()), full.data(), nullptr);
+        if (length == 0) return systemError(GetLastError());
+        if (length < full.size()) {
+            full.resize(length);
+            return QString::fromStdWString(full);
+        }
+        full.resize(length);
+    }
+    return systemError(ERROR_BUFFER_OVERFLOW);
+}
+
+void leaveWorkingFolder() {
+    // Windows holds the working folder open: a drive there cannot be ejected, nor the folder
+    // renamed. The system folder is always there.
+    wchar_t system[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) SetCurrentDirectoryW(system);
 }
 
 }  // namespace Platform

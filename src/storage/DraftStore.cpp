@@ -95,7 +95,8 @@ Expected<void, QString> DraftStore::write(const Draft& draft) const {
     const QString path = pathFor(draft.folder);
     const auto replaced = Platform::replaceFile(path, encode(draft), {}, Platform::FollowLinks::No);
     if (!replaced.ok())
-        return native(path) + QStringLiteral(": ") + PageMessages::systemFailure(replaced.error());
+        return native(path) + QStringLiteral(": ") +
+               PageMessages::systemFailure(Platform::nativePath(folder_), replaced.error());
     if (replaced.value().refused)
         return native(path) + QStringLiteral(": a symbolic link is in its place");
     return {};
@@ -109,7 +110,8 @@ DraftStore::Found DraftStore::read(const QString& pageFolder) const {
         return {std::nullopt,
                 tr("The changes kept for the folder %1 when the session ended cannot be read: "
                    "%2.\n\nThe pages are as they were.")
-                    .arg(native(pageFolder), PageMessages::systemFailure(read.error()))};
+                    .arg(native(pageFolder),
+                         PageMessages::systemFailure(Platform::nativePath(folder_), read.error()))};
     const Platform::FileInfo& info = read.value().info;
     if (info.kind == Platform::FileKind::Missing) return {};
     std::optional<Draft> draft;

@@ -71,9 +71,15 @@ constexpr CauseText kCauseTexts[] = {
      QT_TRANSLATE_NOOP("PageStore", "the file would be larger than the system allows")},
 };
 
+QString causeText(Cause cause) {
+    for (const CauseText& entry : kCauseTexts)
+        if (entry.cause == cause) return PageStore::tr(entry.text);
+    return {};
+}
+
 // The folder gone is the likeliest reason for anything not found; the error alone cannot say.
-QString folderGoneOr(const QString& reason) {
-    return Platform::workingFolder().gone ? folderGone() : reason;
+QString folderGoneOr(const Platform::NativePath& folder, const QString& reason) {
+    return Platform::folderState(folder).gone ? folderGone() : reason;
 }
 
 // An online-only file, named with the folder its sync provider keeps when the system says.
@@ -115,14 +121,15 @@ QString notEnoughMemory() {
     return PageStore::tr("there is not enough memory for it; close other programs and try again");
 }
 
-QString systemFailure(const Platform::SystemError& error) {
+QString systemFailure(const Platform::NativePath& folder, const Platform::SystemError& error) {
     if (error.cause == Cause::NotFound)
-        return folderGoneOr(PageStore::tr("the file or its folder does not exist"));
+        return folderGoneOr(folder, PageStore::tr("the file or its folder does not exist"));
     if (error.cause == Cause::CloudFile) return cloudFile(error);
     // A deleted folder refuses new files with whatever error the file system picks.
-    for (const CauseText& entry : kCauseTexts)
-        if (entry.cause == error.cause) return folderGoneOr(PageStore::tr(entry.text));
-    return folderGoneOr(PageStore::tr("the system reports an error (%1)").arg(error.systemText));
+    if (const QString text = causeText(error.cause); !text.isEmpty())
+        return folderGoneOr(folder, text);
+    return folderGoneOr(folder,
+                        PageStore::tr("the system reports an error (%1)").arg(error.systemText));
 }
 
 QString notAFile(int page, const FileInfo& info) {
@@ -140,18 +147,18 @@ QString notAFile(int page, const FileInfo& info) {
     return {};
 }
 
-QString missing(int page, const FileInfo& info) {
+QString missing(const Platform::NativePath& folder, int page, const FileInfo& info) {
     if (!info.linkTarget.isEmpty())
         return PageStore::tr("%1 is a symbolic link to %2, which does not exist")
             .arg(PageStore::pageFileName(page), info.linkTarget);
-    return folderGoneOr(PageStore::tr("the file does not exist"));
+    return folderGoneOr(folder, PageStore::tr("the file does not exist"));
 }
 
 QString readOnly(int page) {
 #ifdef Q_OS_WIN
     // The words of a rename that the attribute refused.
     Q_UNUSED(page);
-    return systemFailure(Platform::SystemError{Cause::ReadOnlyFile, {}});
+    return causeText(Cause::ReadOnlyFile);
 #else
     return PageStore::tr(
                "the file is read-only; to allow changes, give yourself write permission on it, "
@@ -176,12 +183,13 @@ QString linkLeftAlone(int page, const FileInfo& info) {
 }
 
 // A link whose target lies in a folder that does not exist names it.
-QString notReplaced(int page, const FileInfo& info, const Platform::SystemError& error) {
+QString notReplaced(const Platform::NativePath& folder, int page, const FileInfo& info,
+                    const Platform::SystemError& error) {
     if (error.cause == Cause::NotFound && !info.linkTarget.isEmpty() &&
-        !Platform::workingFolder().gone)
+        !Platform::folderState(folder).gone)
         return PageStore::tr("%1 is a symbolic link to %2, in a folder that does not exist")
             .arg(PageStore::pageFileName(page), info.linkTarget);
-    return systemFailure(error);
+    return systemFailure(folder, error);
 }
 
 QString fileTooLarge(qint64 size, qint64 limit) {

@@ -13,17 +13,19 @@ QString noSuchPage(int page);
 QString notEnoughMemory();
 QString folderGone();
 
-// What a system error means for the user; the system's own words only where no cause fits.
-QString systemFailure(const Platform::SystemError& error);
+// What a system error of a file in the folder means for the user; the system's own words only
+// where no cause fits. The messages that take the folder say when it is gone instead.
+QString systemFailure(const Platform::NativePath& folder, const Platform::SystemError& error);
 // Why what is at the page's name, neither a regular file nor missing, cannot hold a page.
 QString notAFile(int page, const Platform::FileInfo& info);
-QString missing(int page, const Platform::FileInfo& info);
+QString missing(const Platform::NativePath& folder, int page, const Platform::FileInfo& info);
 // A page file made read-only, and how to allow changes on this system.
 QString readOnly(int page);
 // A page name that is a link to nothing or to an empty file, which start-up leaves alone.
 QString linkLeftAlone(int page, const Platform::FileInfo& info);
 // A failed replacement of what info describes.
-QString notReplaced(int page, const Platform::FileInfo& info, const Platform::SystemError& error);
+QString notReplaced(const Platform::NativePath& folder, int page, const Platform::FileInfo& info,
+                    const Platform::SystemError& error);
 
 // A file of size bytes (more than limit when size is no larger: it grew) found over the limit.
 QString fileTooLarge(qint64 size, qint64 limit);

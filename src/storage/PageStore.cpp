@@ -22,11 +22,20 @@ bool canHoldPage(const FileInfo& info) {
     return info.kind == FileKind::Regular || info.kind == FileKind::Missing;
 }
 
-PageError pageError(int page, PageError::Action action, const QString& reason,
-                    PageError::Kind kind = PageError::Kind::Failed) {
-    return PageError{page,   PageStore::pageFileName(page), reason, kind,
-                     action, Platform::workingFolder().path};
-}
+// The page folder and the largest page file of a call.
+struct Pages {
+    const Platform::NativePath& folder;
+    qint64 limit;
+
+    Platform::NativePath file(int page) const {
+        return Platform::pathIn(folder, PageStore::pageFileName(page));
+    }
+    PageError error(int page, PageError::Action action, const QString& reason,
+                    PageError::Kind kind = PageError::Kind::Failed) const {
+        return PageError{page,   PageStore::pageFileName(page),     reason, kind,
+                         action, Platform::folderState(folder).path};
+    }
+};
 
 PageError noSuchPage(int page) {
     PageError error;
@@ -51,9 +60,9 @@ bool sameOutside(const PageStamp& stamp, const FileInfo& now) {
 }
 
 // What is at the page's name, or why it cannot be a page file.
-Expected<FileInfo, QString> lookUpPage(int page) {
-    auto looked = Platform::lookUp(PageStore::pageFileName(page));
-    if (!looked) return PageMessages::systemFailure(looked.error());
+Expected<FileInfo, QString> lookUpPage(const Pages& at, int page) {
+    auto looked = Platform::lookUp(at.file(page));
+    if (!looked) return PageMessages::systemFailure(at.folder, looked.error());
     if (!canHoldPage(looked.value())) return PageMessages::notAFile(page, looked.value());
     return std::move(looked).value();
 }
@@ -68,23 +77,24 @@ QString notReplaceable(int page, const FileInfo& seen, const FileInfo& now) {
     return PageMessages::notAFile(page, named);
 }
 
-Result<PageRecord> load(int page, qint64 limit, PageStamp* stamp) {
-    const auto failed = [page](const QString& why) {
-        return pageError(page, PageError::Action::Read, why);
+Result<PageRecord> load(const Pages& at, int page, PageStamp* stamp) {
+    const auto failed = [&](const QString& why) {
+        return at.error(page, PageError::Action::Read, why);
     };
-    const auto missing = [page](const FileInfo& at) {
-        const bool nothing = at.linkTarget.isEmpty() && !Platform::workingFolder().gone;
-        return pageError(page, PageError::Action::Read, PageMessages::missing(page, at),
-                         nothing ? PageError::Kind::Missing : PageError::Kind::Failed);
+    const auto missing = [&](const FileInfo& seen) {
+        const bool nothing = seen.linkTarget.isEmpty() && !Platform::folderState(at.folder).gone;
+        return at.error(page, PageError::Action::Read, PageMessages::missing(at.folder, page, seen),
+                        nothing ? PageError::Kind::Missing : PageError::Kind::Failed);
     };
-    const auto looked = lookUpPage(page);
+    const qint64 limit = at.limit;
+    const auto looked = lookUpPage(at, page);
     if (!looked) return failed(looked.error());
     const FileInfo& info = looked.value();
     if (info.kind == FileKind::Missing) return missing(info);
     if (info.size > limit) return failed(PageMessages::fileTooLarge(info.size, limit));
 
-    auto opened = Platform::readRegularFile(PageStore::pageFileName(page), limit);
-    if (!opened) return failed(PageMessages::systemFailure(opened.error()));
+    auto opened = Platform::readRegularFile(at.file(page), limit);
+    if (!opened) return failed(PageMessages::systemFailure(at.folder, opened.error()));
     Platform::ReadResult& read = opened.value();
     // Checked again on the open file: another one may have been put in its place meanwhile.
     read.info.linkTarget = info.linkTarget;
@@ -99,30 +109,31 @@ Result<PageRecord> load(int page, qint64 limit, PageStamp* stamp) {
 }
 
 // Whether the page file is still the one expected describes, bytes and all.
-Result<void> checkUnchanged(int page, const PageStamp& expected, const FileInfo& info,
-                            qint64 limit) {
+Result<void> checkUnchanged(const Pages& at, int page, const PageStamp& expected,
+                            const FileInfo& info) {
     const auto changed = [&](const FileInfo& now) {
-        return pageError(page, PageError::Action::Store, PageMessages::changed(expected, now),
-                         PageError::Kind::ChangedOnDisk);
+        return at.error(page, PageError::Action::Store, PageMessages::changed(expected, now),
+                        PageError::Kind::ChangedOnDisk);
     };
     if (!sameOutside(expected, info)) return changed(info);
     // Same size and time within the clock's tick can still be new bytes.
     if (!expected.exists) return {};
-    const auto current = Platform::readRegularFile(PageStore::pageFileName(page), limit);
+    const auto current = Platform::readRegularFile(at.file(page), at.limit);
     if (!current)
-        return pageError(page, PageError::Action::Store,
-                         PageMessages::systemFailure(current.error()));
+        return at.error(page, PageError::Action::Store,
+                        PageMessages::systemFailure(at.folder, current.error()));
     const Platform::ReadResult& now = current.value();
     if (now.overLimit || now.info.kind != FileKind::Regular || sha256(now.bytes) != expected.sha256)
         return changed(now.info);
     return {};
 }
 
-Result<void> save(int page, const PageRecord& record, qint64 limit, const PageStamp* expected,
+Result<void> save(const Pages& at, int page, const PageRecord& record, const PageStamp* expected,
                   PageStamp* written) {
-    const auto failed = [page](const QString& why, PageError::Kind kind = PageError::Kind::Failed) {
-        return pageError(page, PageError::Action::Store, why, kind);
+    const auto failed = [&](const QString& why, PageError::Kind kind = PageError::Kind::Failed) {
+        return at.error(page, PageError::Action::Store, why, kind);
     };
+    const qint64 limit = at.limit;
     const auto bytes = PageFormat::writePage(record);
     if (!bytes) return failed(bytes.error().reason);
     // What is stored must load again.
@@ -132,14 +143,14 @@ Result<void> save(int page, const PageRecord& record, qint64 limit, const PageSt
         return failed(PageFormat::unstorable(*line));
     // Said first: in a folder that is gone the file would count as deleted by another program,
     // and overwriting it could only fail.
-    if (Platform::workingFolder().gone) return failed(PageMessages::folderGone());
-    const auto looked = lookUpPage(page);
+    if (Platform::folderState(at.folder).gone) return failed(PageMessages::folderGone());
+    const auto looked = lookUpPage(at, page);
     if (!looked) return failed(looked.error());
     const FileInfo& info = looked.value();
     // Before any question about outside changes: no answer could make the store go ahead.
     if (info.readOnly) return failed(PageMessages::readOnly(page));
     if (expected) {
-        const auto unchanged = checkUnchanged(page, *expected, info, limit);
+        const auto unchanged = checkUnchanged(at, page, *expected, info);
         if (!unchanged.ok()) return unchanged;
     }
 
@@ -154,19 +165,19 @@ Result<void> save(int page, const PageRecord& record, qint64 limit, const PageSt
         }
         return refusal.isEmpty();
     };
-    const auto replaced =
-        Platform::replaceFile(PageStore::pageFileName(page), bytes.value(), stillSame);
-    if (!replaced) return failed(PageMessages::notReplaced(page, info, replaced.error()));
+    const auto replaced = Platform::replaceFile(at.file(page), bytes.value(), stillSame);
+    if (!replaced)
+        return failed(PageMessages::notReplaced(at.folder, page, info, replaced.error()));
     if (replaced.value().refused) return failed(refusal, refusalKind);
     if (written) *written = stampOf(replaced.value().written, bytes.value());
     return {};
 }
 
-Result<void> ensure(int page) {
-    const auto failed = [page](const QString& why) {
-        return pageError(page, PageError::Action::Create, why);
+Result<void> ensure(const Pages& at, int page) {
+    const auto failed = [&](const QString& why) {
+        return at.error(page, PageError::Action::Create, why);
     };
-    const auto looked = lookUpPage(page);
+    const auto looked = lookUpPage(at, page);
     if (!looked) return failed(looked.error());
     const FileInfo& info = looked.value();
     const bool blank = info.kind == FileKind::Missing || info.size == 0;
@@ -180,10 +191,10 @@ Result<void> ensure(int page) {
         refusal = notReplaceable(page, info, now);
         return refusal.isEmpty() && (now.kind == FileKind::Missing || now.size == 0);
     };
-    const auto replaced =
-        Platform::replaceFile(PageStore::pageFileName(page), PageFormat::blankPage(), stillBlank,
-                              Platform::FollowLinks::No);
-    if (!replaced) return failed(PageMessages::notReplaced(page, info, replaced.error()));
+    const auto replaced = Platform::replaceFile(at.file(page), PageFormat::blankPage(), stillBlank,
+                                                Platform::FollowLinks::No);
+    if (!replaced)
+        return failed(PageMessages::notReplaced(at.folder, page, info, replaced.error()));
     // Filled by someone else in the meantime: theirs is kept, as any file that holds anything.
     if (replaced.value().refused && !refusal.isEmpty()) return failed(refusal);
     return {};
@@ -201,15 +212,16 @@ QList<PageError> PageStore::ensurePageFiles() const {
     try {
         QStringList names;
         for (int page = 1; page <= kPageCount; ++page) names << pageFileName(page);
-        Platform::removeLeftovers(names);
+        Platform::removeLeftovers(folder_, names);
     } catch (const std::bad_alloc&) {
         // Leftovers are only tidied; the pages are what matters.
     }
+    const Pages at{folder_, maxPageBytes_};
     for (int page = 1; page <= kPageCount; ++page) {
         try {
-            if (const auto made = ensure(page); !made.ok()) failures << made.error();
+            if (const auto made = ensure(at, page); !made.ok()) failures << made.error();
         } catch (const std::bad_alloc&) {
-            failures << pageError(page, PageError::Action::Create, PageMessages::notEnoughMemory());
+            failures << at.error(page, PageError::Action::Create, PageMessages::notEnoughMemory());
         }
     }
     return failures;
@@ -218,19 +230,21 @@ QList<PageError> PageStore::ensurePageFiles() const {
 Result<PageRecord> PageStore::loadPage(int page, PageStamp* stamp) const {
     if (!isPage(page)) return noSuchPage(page);
     // No allocation that fails may end the program and lose the edits in the window.
+    const Pages at{folder_, maxPageBytes_};
     try {
-        return load(page, maxPageBytes_, stamp);
+        return load(at, page, stamp);
     } catch (const std::bad_alloc&) {
-        return pageError(page, PageError::Action::Read, PageMessages::notEnoughMemory());
+        return at.error(page, PageError::Action::Read, PageMessages::notEnoughMemory());
     }
 }
 
 Result<void> PageStore::savePage(int page, const PageRecord& record, const PageStamp* expected,
                                  PageStamp* written) const {
     if (!isPage(page)) return noSuchPage(page);
+    const Pages at{folder_, maxPageBytes_};
     try {
-        return save(page, record, maxPageBytes_, expected, written);
+        return save(at, page, record, expected, written);
     } catch (const std::bad_alloc&) {
-        return pageError(page, PageError::Action::Store, PageMessages::notEnoughMemory());
+        return at.error(page, PageError::Action::Store, PageMessages::notEnoughMemory());
     }
 }

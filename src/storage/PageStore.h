@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileSystem.h"
 #include "PageError.h"
 #include "PageRecord.h"
 #include "PageStamp.h"
@@ -8,10 +9,10 @@
 #include <QList>
 #include <QString>
 
-// The five page files "pvx1.txt" to "pvx5.txt", addressed by bare name against the working
-// directory of the moment. Keeps nothing between calls and no file open after one. Only
-// regular files are page files: a folder, pipe, socket, device or link loop in a page's place
-// is reported and never opened for writing, read or replaced.
+// The five page files "pvx1.txt" to "pvx5.txt" in the page folder, addressed by its full path,
+// whatever the working folder is or becomes. Keeps nothing between calls but the folder, and no
+// file open after one. Only regular files are page files: a folder, pipe, socket, device or link
+// loop in a page's place is reported and never opened for writing, read or replaced.
 class PageStore {
     Q_DECLARE_TR_FUNCTIONS(PageStore)
 
@@ -22,9 +23,18 @@ public:
     // shows in 0.2 s or less; docs/line-limits.md has the measurements.
     static constexpr qint64 kMaxPageBytes = 2'000'000;
 
-    // Another limit is for measuring where the limit should be.
-    PageStore() = default;
-    explicit PageStore(qint64 maxPageBytes) : maxPageBytes_(maxPageBytes) {}
+    // The pages of the folder, by its full path (Platform::openFolder gives it). Another limit
+    // is for measuring where the limit should be.
+    explicit PageStore(Platform::NativePath folder, qint64 maxPageBytes = kMaxPageBytes)
+        : folder_(std::move(folder)), maxPageBytes_(maxPageBytes) {}
+    // The pages of the working folder as it is now.
+    PageStore() : PageStore(Platform::workingFolder()) {}
+    explicit PageStore(qint64 maxPageBytes) : PageStore(Platform::workingFolder(), maxPageBytes) {}
+
+    // The page folder's full path: what identifies the pages of this store.
+    const Platform::NativePath& folder() const { return folder_; }
+    // The folder as messages name it, and whether it is gone.
+    Platform::FolderState folderState() const { return Platform::folderState(folder_); }
 
     static QString pageFileName(int page);
 
@@ -48,5 +58,6 @@ public:
                           PageStamp* written = nullptr) const;
 
 private:
+    Platform::NativePath folder_;
     qint64 maxPageBytes_ = kMaxPageBytes;
 };

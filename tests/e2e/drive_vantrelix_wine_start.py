@@ -2,16 +2,21 @@
 """Starts the shipped Windows program under Wine the ways that need no page window: from a
 console with /? and --help, from a shortcut-like start with a FOLDER that does not exist (a
 message box, in Japanese), and with a quoted drive root "D:\\" as a shortcut or batch file
-passes it; the window's icon is read back from X at 96 and 144 dpi.
+passes it; the window's icon is read back from X at 96 and 144 dpi. Started without a FOLDER in
+the Windows folder or the installed program's, the pages go to the per-user folder; the folder it
+was started in otherwise can be renamed while it runs; the window gets the taskbar's properties.
 
 Usage: drive_vantrelix_wine_start.py PREFIX_PARENT SHIPPED_FOLDER ICON_DIR [SCREENSHOT.png]
 (ICON_DIR holds the icon-N.png pictures the .ico is packed from)
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 """
 
+import glob
 import os
 import pty
+import re
 import select
+import shutil
 import subprocess
 import sys
 import time
@@ -117,7 +122,9 @@ def help_from_console(s):
     for option in ("/?", "--help"):
         status, shown = in_console(s.wine_env, ["wine", "cmd", "/c", exe, option])
         check(status == 0 and shown.lstrip().startswith("Usage: ") and "-?, -h, --help" in shown
-              and "The Start menu starts the program this way." in " ".join(shown.split()),
+              and "The Start menu starts the program this way." in " ".join(shown.split())
+              and "Started in the Windows folder or in the folder the program was installed in,"
+              in " ".join(shown.split()),
               f"{option} from a console prints the help there ({shown[:300]!r})")
     env = dict(s.wine_env, **JAPANESE)
     status, shown = in_console(env, ["wine", "cmd", "/c", exe, "/?"])
@@ -191,6 +198,90 @@ def drive_root_and_icon(s, work, icons):
         wait_for("the program to end", lambda: process.poll() is not None)
 
 
+PAGES = [f"pvx{n}.txt" for n in range(1, 6)]
+
+
+def page_files(folder):
+    return sorted(n for n in os.listdir(folder) if n.startswith("pvx")) if os.path.isdir(folder) \
+        else []
+
+
+def run_until_pages(s, cwd, where, folder, env=None, log=None):
+    """Starts the program in cwd without a FOLDER and waits for the five pages in folder."""
+    process = s.start([s.program, "-platform", "windows:fontengine=freetype"], cwd, env, log)
+    window = s.window_of(process, f"the window started {where}")
+    wait_for(f"five page files in {folder}", lambda: page_files(folder) == PAGES)
+    return process, window
+
+
+def close(s, process, window):
+    send_close(s.env["DISPLAY"], window)
+    wait_for("the program to end", lambda: process.poll() is not None)
+
+
+def where_pages_go(s, work):
+    """Started where no pages belong, the program uses the per-user folder, named as the
+    installer names it; started in an ordinary folder, it keeps the pages there but does not hold
+    that folder as its working folder."""
+    windows = os.path.join(s.prefix, "drive_c", "windows")
+    roaming = [os.path.join(root, "AppData", "Roaming")
+               for root in glob.glob(os.path.join(s.prefix, "drive_c", "users", "*"))
+               if os.path.isdir(os.path.join(root, "AppData", "Roaming"))]
+    check(len(roaming) == 1, f"one user's roaming folder in the prefix ({roaming})")
+    user_folder = os.path.join(roaming[0], "Vantrelix")
+    # Task Manager's "Run new task" starts programs in System32.
+    for where, name in (("system32", "C:\\windows\\system32"), ("", "C:\\windows")):
+        folder = os.path.join(windows, where)
+        process, window = run_until_pages(s, folder, f"in {name}", user_folder)
+        check(page_files(folder) == [], f"started in {name}: the pages go to "
+              "%APPDATA%\\Vantrelix, created with that case, and none into the Windows folder")
+        close(s, process, window)
+        shutil.rmtree(user_folder)
+    # A shortcut made from the installed program starts it in its folder, which holds the
+    # installer's uninstaller; the same folder without it is the zip's, whose pages are beside it.
+    installed = os.path.join(work, "installed")
+    shutil.copytree(os.path.dirname(s.program), installed)
+    program = s.program
+    s.program = os.path.join(installed, "vantrelix.exe")
+    try:
+        with open(os.path.join(installed, "uninstall.exe"), "wb"):
+            pass
+        process, window = run_until_pages(s, installed, "in the installed program's folder",
+                                          user_folder)
+        check(page_files(installed) == [],
+              "started in the installed program's folder: the pages go to %APPDATA%\\Vantrelix")
+        close(s, process, window)
+        os.remove(os.path.join(installed, "uninstall.exe"))
+        process, window = run_until_pages(s, installed, "in the zip's folder", installed)
+        check(True, "started in the zip's folder: the pages are beside the program")
+        close(s, process, window)
+    finally:
+        s.program = program
+    # Windows holds the working folder open: were it the page folder, it could not be renamed.
+    started = os.path.join(work, "started here")
+    os.makedirs(started)
+    # Wine's window properties keep nothing, but it names each one set.
+    trace = os.path.join(work, "window-properties.txt")
+    with open(trace, "wb") as log:
+        process, window = run_until_pages(s, started, "in an ordinary folder", started,
+                                          dict(s.wine_env, WINEDEBUG="-all,fixme+shell"), log)
+        renamed = os.path.join(work, "renamed")
+        out = subprocess.run(["wine", "cmd", "/c", "move", windows_path(started),
+                              windows_path(renamed)], env=s.wine_env, capture_output=True,
+                             timeout=WINE_TIMEOUT, preexec_fn=die_with_this_script)
+        check(os.path.isdir(renamed) and page_files(renamed) == PAGES,
+              "the folder the program was started in can be renamed while it runs "
+              f"({out.stdout.decode(errors='replace').strip()})")
+        close(s, process, window)
+    with open(trace, "rb") as f:
+        keys = re.findall(r"window_prop_store_SetValue \S+, \{\{9f4c2855-9f79-4b39-a8d0-e1d42de1d5f3\},"
+                          r"(\d+)\}", f.read().decode(errors="replace"))
+    # System.AppUserModel: 5 the ID, 2 the relaunch command, 4 its name, 3 its icon.
+    check(keys == ["5", "2", "4", "3", "3", "4", "2", "5"],
+          "the window is given the application ID and the relaunch command, name and icon, and "
+          f"they are taken off before it goes (Wine keeps no values: those need Windows): {keys}")
+
+
 def start_wrongly(work, args):
     shipped, icons, *screenshot = (os.path.abspath(a) for a in args)
     session = StartSession(os.path.join(shipped, "vantrelix.exe"), work,
@@ -201,6 +292,7 @@ def start_wrongly(work, args):
         help_from_console(session)
         missing_folder(session, work, screenshot[0] if screenshot else None)
         drive_root_and_icon(session, work, icons)
+        where_pages_go(session, work)
     finally:
         session.stop()
 

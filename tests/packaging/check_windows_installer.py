@@ -25,10 +25,14 @@ from drive_vantrelix_wine import WINE_TIMEOUT, WineSession, send_close
 TOOLS = ("Xvfb", "xdotool", "wine", "wineserver", "wrestool")
 SKIP = 77
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrelix"
+APP_ID = "io.github.vantrelix.Vantrelix"  # VANTRELIX_APP_ID, which the window claims too
+# System.AppUserModel's format ID as it is stored: the GUID's first three fields little-endian.
+APP_USER_MODEL = bytes.fromhex("55284c9f799f394ba8d0e1d42de1d5f3")
 
 
 def shortcut(path):
-    """The target, arguments and working folder of a .lnk file (the shell link binary format)."""
+    """The target, arguments, working folder and property store (the bytes of its extra data
+    block, or None) of a .lnk file (the shell link binary format)."""
     data = open(path, "rb").read()
     if data[:4] != b"\x4c\x00\x00\x00":
         raise Failure(f"{path} is no shell link")
@@ -53,7 +57,16 @@ def shortcut(path):
             # The format has no terminator; Wine writes one and counts it in.
             strings[name] = raw.decode("utf-16-le" if unicode else "latin-1").rstrip("\0")
             offset += 2 + size
-    return target, strings.get("arguments"), strings.get("workdir")
+    # Extra data blocks, each its size, its signature and its data, up to a size under 4.
+    properties = None
+    while offset + 8 <= len(data):
+        size, signature = struct.unpack_from("<II", data, offset)
+        if size < 8:
+            break
+        if signature == 0xA0000009:  # PropertyStoreDataBlock
+            properties = data[offset + 8:offset + size]
+        offset += size
+    return target, strings.get("arguments"), strings.get("workdir"), properties
 
 
 def files_under(folder):
@@ -62,9 +75,13 @@ def files_under(folder):
 
 
 class Installer(WineSession):
-    def wine(self, *args, timeout=WINE_TIMEOUT):
-        out = subprocess.run(["wine", *args], env=self.wine_env, capture_output=True,
+    def wine(self, *args, timeout=WINE_TIMEOUT, debug=None):
+        """Runs a Windows program to its end; with debug (WINEDEBUG's channels), what Wine
+        traced is kept in self.trace."""
+        env = dict(self.wine_env, WINEDEBUG=debug) if debug else self.wine_env
+        out = subprocess.run(["wine", *args], env=env, capture_output=True,
                              timeout=timeout, preexec_fn=die_with_this_script)
+        self.trace = out.stderr.decode("utf-8", errors="replace")
         return out.returncode
 
     def registered(self):
@@ -98,7 +115,10 @@ def scenario(s, setup, shipped):
                               capture_output=True, timeout=30).stdout
     check(b'requestedExecutionLevel level="asInvoker"' in manifest,
           "the installer asks for no administrator rights")
-    check(s.wine(setup, "/S") == 0, "the installer runs silently")
+    # Traced: Wine keeps no properties of a shortcut, but says which calls reached it.
+    check(s.wine(setup, "/S", debug="-all,trace+shell,fixme+shell") == 0,
+          "the installer runs silently")
+    install_trace = s.trace
     installed = files_under(program_dir)
     check(installed == sorted(files_under(shipped) + ["uninstall.exe"]),
           "the user's programs folder holds the shipped files and the uninstaller")
@@ -113,13 +133,27 @@ def scenario(s, setup, shipped):
     check(size is not None and size[0] == "REG_DWORD" and
           total / 1024 - len(installed) <= int(size[1], 16) <= total / 1024 + len(installed),
           f"the uninstall entry gives the installed size in KiB ({size}; {total} bytes)")
-    target, arguments, workdir = shortcut(link)
+    target, arguments, workdir, properties = shortcut(link)
     windows_user = f"C:\\users\\{user}\\AppData"
     check(target.lower() == f"{windows_user}\\Local\\Programs\\Vantrelix\\vantrelix.exe".lower(),
           f"the Start menu shortcut starts the program ({target})")
     check(workdir.lower() == f"{windows_user}\\Roaming\\Vantrelix".lower(),
           f"the shortcut's working folder is the page folder ({workdir})")
     check(arguments == "--user-folder", f"the shortcut names the per-user folder ({arguments})")
+    if properties is not None or "propertystore_SetValue" not in install_trace:
+        check(properties is not None and APP_USER_MODEL in properties and
+              APP_ID.encode("utf-16-le") in properties,
+              f"the shortcut carries the program's application ID {APP_ID} ({properties!r})")
+    else:
+        # Wine's shortcut takes the property and drops it: what it shows is that the installer
+        # loaded the shortcut, set a property on it and saved it again.
+        steps = [line for line in install_trace.splitlines()
+                 if "Vantrelix.lnk" in line or "propertystore_" in line]
+        calls = [name for line in steps for name in ("fnLoad", "SetValue", "Commit", "fnSave")
+                 if name in line]
+        check(calls[-4:] == ["fnLoad", "SetValue", "Commit", "fnSave"],
+              "the installer sets a property on the loaded shortcut and saves it (Wine keeps no "
+              f"shortcut properties, so the ID itself needs real Windows): {calls}")
 
     # Started through the shortcut, the program makes its pages in the page folder.
     s.folder = page_dir

@@ -254,7 +254,7 @@ void TestFileSystem::leftoversRemoved() {
     }
     const QStringList before = hiddenEntries();
 
-    Platform::removeLeftovers({u"page"_qs});
+    Platform::removeLeftovers(Platform::workingFolder(), {u"page"_qs});
     QStringList expected = before;
     if (removed) expected.removeOne(name);
     QCOMPARE(hiddenEntries(), expected);
@@ -282,7 +282,7 @@ void TestFileSystem::leftoverBeingWrittenStays() {
         QFAIL("the store never came to its rename");
     }
     const QStringList during = hiddenEntries();
-    Platform::removeLeftovers({u"page"_qs});
+    Platform::removeLeftovers(Platform::workingFolder(), {u"page"_qs});
     const QStringList after = hiddenEntries();
     go.set_value();
     const auto stored = store.get();

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -19,6 +20,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+using Platform::FileKind;
 
 namespace {
 
@@ -97,7 +100,8 @@ private slots:
     void saveKeepsSymbolicLink();
     void stampTellsOutsideChanges_data();
     void stampTellsOutsideChanges();
-    void namesFollowWorkingDirectory();
+    void pagesStayInTheirFolder_data();
+    void pagesStayInTheirFolder();
     void noFileStaysOpen();
 
 private:
@@ -544,16 +548,61 @@ void TestPageStore::stampTellsOutsideChanges() {
     QCOMPARE(store.loadPage(2).value(), mine);
 }
 
-void TestPageStore::namesFollowWorkingDirectory() {
-    PageStore store;
-    QVERIFY(QDir().mkdir(u"a"_qs));
-    QVERIFY(QDir().mkdir(u"b"_qs));
-    QVERIFY(QDir::setCurrent(u"a"_qs));
+void TestPageStore::pagesStayInTheirFolder_data() {
+    QTest::addColumn<QByteArray>("name");  // the folder's name as the system holds it
+    QTest::newRow("plain") << QByteArray("pages");
+    QTest::newRow("Japanese") << u"ページ"_qs.toUtf8();
+#ifndef Q_OS_WIN
+    QTest::newRow("not UTF-8") << QByteArray("bad\xFFname");
+#endif
+}
+
+// The store works in its folder by the folder's full path, whatever the working folder is then,
+// and names that folder in its messages; a name need not be valid UTF-8.
+void TestPageStore::pagesStayInTheirFolder() {
+    QFETCH(QByteArray, name);
+#ifdef Q_OS_WIN
+    const Platform::NativePath given = QString::fromUtf8(name);
+    const QString decoded = given;
+    QVERIFY(QDir().mkdir(given));
+#else
+    const Platform::NativePath given = name;
+    const QString decoded = QFile::decodeName(name);
+    QCOMPARE(::mkdir(given.constData(), 0700), 0);
+#endif
+    const auto folder = Platform::openFolder(given);
+    QVERIFY(folder.ok());
+    const auto page = [&](int n) {
+        return Platform::pathIn(folder.value(), PageStore::pageFileName(n));
+    };
+#ifndef Q_OS_WIN
+    // QTemporaryDir cannot remove what it cannot name.
+    const auto removeFolder = qScopeGuard([&] {
+        for (int n = 1; n <= PageStore::kPageCount; ++n) ::unlink(page(n).constData());
+        ::rmdir(folder.value().constData());
+    });
+#endif
+    const PageStore store(folder.value());
+    QCOMPARE(store.folder(), folder.value());
+    QVERIFY(QDir().mkdir(u"elsewhere"_qs));
+    QVERIFY(QDir::setCurrent(u"elsewhere"_qs));
+
     QCOMPARE(messages(store.ensurePageFiles()), QStringList());
-    QVERIFY(QDir::setCurrent(u"../b"_qs));
     QCOMPARE(messageOf(store.savePage(5, sampleRecord())), QString());
-    QCOMPARE(entries(), QStringList{u"pvx5.txt"_qs});
-    QCOMPARE(readBytes(u"../a/pvx5.txt"_qs), crlf(18));
+    QCOMPARE(store.loadPage(5).value(), sampleRecord());
+    for (int n = 1; n <= PageStore::kPageCount; ++n)
+        QCOMPARE(Platform::lookUp(page(n)).value().kind, FileKind::Regular);
+    QCOMPARE(entries(), QStringList());  // nothing in the working folder
+
+    const QString shown = QDir(dir_->path()).filePath(decoded);
+    QCOMPARE(store.folderState().path, QDir::toNativeSeparators(shown));
+#ifdef Q_OS_WIN
+    QVERIFY(QFile::remove(page(2)));
+#else
+    QCOMPARE(::unlink(page(2).constData()), 0);
+#endif
+    QCOMPARE(store.loadPage(2).error().message(),
+             about(2, "cannot be read: the file does not exist", shown));
 }
 
 void TestPageStore::noFileStaysOpen() {
