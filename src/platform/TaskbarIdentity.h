@@ -26,7 +26,7 @@ public:
     TaskbarIdentity& operator=(const TaskbarIdentity&) = delete;
 
 private:
-    quintptr window_;
+    [[maybe_unused]] quintptr window_;  // only Windows has a use for it
 };
 
 }  // namespace Platform

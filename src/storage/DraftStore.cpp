@@ -105,6 +105,11 @@ Expected<void, QString> DraftStore::write(const Draft& draft) const {
 DraftStore::Found DraftStore::read(const QString& pageFolder) const {
     if (folder_.isEmpty()) return {};
     const QString path = pathFor(pageFolder);
+    // Nearly every start finds none. Looked for first, since a failed open puts the system's
+    // words for it into the error: 0.1 M instructions of start-up under ja_JP (callgrind).
+    if (const auto seen = Platform::lookUp(path);
+        seen && seen.value().kind == Platform::FileKind::Missing)
+        return {};
     const auto read = Platform::readRegularFile(path, kMaxDraftBytes);
     if (!read)
         return {std::nullopt,
