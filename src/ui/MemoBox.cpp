@@ -49,6 +49,7 @@ std::optional<std::pair<int, int>> MemoBox::deletedBy(const QKeyEvent* event) co
         event->matches(QKeySequence::Backspace)) {
         unlessSelected(QTextCursor::PreviousCharacter);
     } else if (event->matches(QKeySequence::Cut)) {
+        // The selection, where there is one.
     } else if (event->matches(QKeySequence::Delete)) {
         unlessSelected(QTextCursor::NextCharacter);
     } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
@@ -56,8 +57,8 @@ std::optional<std::pair<int, int>> MemoBox::deletedBy(const QKeyEvent* event) co
     } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
         unlessSelected(QTextCursor::PreviousWord);
     } else if (event->matches(QKeySequence::DeleteEndOfLine)) {
-        // Ctrl+K on X11 desktops; from a selection made backwards it deletes to the end of the
-        // line the cursor is in, past the anchor's line break.
+        // Ctrl+K on X11 desktops. With a selection made backwards, Qt deletes from the anchor
+        // to the end of the cursor's line, across the line breaks between.
         const QTextBlock block = cursor.block();
         deleted.movePosition(cursor.position() == block.position() + block.length() - 2
                                  ? QTextCursor::Right
