@@ -1,6 +1,8 @@
 #include "MemoBox.h"
 
+#include <QApplication>
 #include <QDragLeaveEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTextBlock>
 
@@ -36,24 +38,94 @@ bool MemoBox::fits(int from, int to, QStringView text, TextEntry entry) {
     return false;
 }
 
-std::optional<std::pair<int, int>> MemoBox::joinedBy(const QKeyEvent* event) const {
+std::optional<std::pair<int, int>> MemoBox::deletedBy(const QKeyEvent* event) const {
+    // As Qt's own memo reads the key, in its order: Backspace with or without Shift first.
     const QTextCursor cursor = textCursor();
-    const bool back = event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier;
-    const bool forward = event->matches(QKeySequence::Delete);
-    const bool cut = event->matches(QKeySequence::Cut);
-    if (!back && !forward && !cut) return std::nullopt;
-    if (cursor.hasSelection()) return std::pair(cursor.selectionStart(), cursor.selectionEnd());
-    if (cut) return std::nullopt;
-    if (back && cursor.atBlockStart() && !cursor.atStart())
-        return std::pair(cursor.position() - 1, cursor.position());
-    if (forward && cursor.atBlockEnd() && !cursor.atEnd())
-        return std::pair(cursor.position(), cursor.position() + 1);
-    return std::nullopt;
+    QTextCursor deleted = cursor;
+    const auto unlessSelected = [&](QTextCursor::MoveOperation move) {
+        if (!cursor.hasSelection()) deleted.movePosition(move, QTextCursor::KeepAnchor);
+    };
+    if ((event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) ||
+        event->matches(QKeySequence::Backspace)) {
+        unlessSelected(QTextCursor::PreviousCharacter);
+    } else if (event->matches(QKeySequence::Cut)) {
+        // The selection, where there is one.
+    } else if (event->matches(QKeySequence::Delete)) {
+        unlessSelected(QTextCursor::NextCharacter);
+    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+        unlessSelected(QTextCursor::NextWord);
+    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+        unlessSelected(QTextCursor::PreviousWord);
+    } else if (event->matches(QKeySequence::DeleteEndOfLine)) {
+        // Ctrl+K on X11 desktops. With a selection made backwards, Qt deletes from the anchor
+        // to the end of the cursor's line, across the line breaks between.
+        const QTextBlock block = cursor.block();
+        deleted.movePosition(cursor.position() == block.position() + block.length() - 2
+                                 ? QTextCursor::Right
+                                 : QTextCursor::EndOfBlock,
+                             QTextCursor::KeepAnchor);
+    } else {
+        return std::nullopt;
+    }
+    if (!deleted.hasSelection()) return std::nullopt;
+    return std::pair(deleted.selectionStart(), deleted.selectionEnd());
+}
+
+bool MemoBox::selectionFits() {
+    const QTextCursor cursor = textCursor();
+    return fits(cursor.selectionStart(), cursor.selectionEnd(), {}, TextEntry::Typed);
 }
 
 void MemoBox::mouseDoubleClickEvent(QMouseEvent* event) {
     QPlainTextEdit::mouseDoubleClickEvent(event);
     emit doubleClicked();
+}
+
+void MemoBox::mousePressEvent(QMouseEvent* event) {
+    const QTextCursor before = textCursor();
+    QPlainTextEdit::mousePressEvent(event);
+    const QTextCursor after = textCursor();
+    // Qt leaves the selection as it was where the press may start a drag of it.
+    pressedOnSelection_ = event->button() == Qt::LeftButton &&
+                          event->modifiers() != Qt::ShiftModifier && after.hasSelection() &&
+                          after.anchor() == before.anchor() &&
+                          after.position() == before.position();
+    pressedAt_ = event->position().toPoint();
+}
+
+void MemoBox::mouseMoveEvent(QMouseEvent* event) {
+    const bool dragStarts = pressedOnSelection_ && (event->buttons() & Qt::LeftButton) &&
+                            (event->position().toPoint() - pressedAt_).manhattanLength() >
+                                QApplication::startDragDistance();
+    if (!dragStarts || isReadOnly() || selectionFits()) {
+        QPlainTextEdit::mouseMoveEvent(event);
+        return;
+    }
+    // Text moved out leaves its place once dropped, joining the lines around it, and Qt offers a
+    // move only from an editable memo: where the joined line would be too long, the drag copies.
+    const Qt::TextInteractionFlags flags = textInteractionFlags();
+    setTextInteractionFlags(flags & ~Qt::TextEditable);
+    QPlainTextEdit::mouseMoveEvent(event);
+    setTextInteractionFlags(flags);
+}
+
+void MemoBox::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* const menu = createStandardContextMenu();
+    // The menu's Cut and Delete go through the same measure as Ctrl+X: each is replaced by one
+    // that measures first and then does what Qt's own does.
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() != u"edit-cut" && action->objectName() != u"edit-delete") continue;
+        auto* const measured = new QAction(action->icon(), action->text(), menu);
+        measured->setEnabled(action->isEnabled());
+        measured->setObjectName(action->objectName());
+        connect(measured, &QAction::triggered, action, [this, action] {
+            if (selectionFits()) action->trigger();
+        });
+        menu->insertAction(action, measured);
+        menu->removeAction(action);
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void MemoBox::keyPressEvent(QKeyEvent* event) {
@@ -69,8 +141,8 @@ bool MemoBox::keyFits(const QKeyEvent* event) {
     const QString typed = typedText(event);
     if (!typed.isEmpty())
         return fits(cursor.selectionStart(), cursor.selectionEnd(), typed, TextEntry::Typed);
-    const auto joined = joinedBy(event);
-    return !joined || fits(joined->first, joined->second, {}, TextEntry::Typed);
+    const auto deleted = deletedBy(event);
+    return !deleted || fits(deleted->first, deleted->second, {}, TextEntry::Typed);
 }
 
 void MemoBox::inputMethodEvent(QInputMethodEvent* event) {

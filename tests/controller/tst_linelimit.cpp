@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMimeData>
@@ -30,7 +31,22 @@ constexpr int kLimit = kMaxLineLength;
 constexpr int kLineRow = 3;
 
 // How the user brings text into a box.
-enum class Way { Paste, MenuPaste, Type, Drop, InputMethod, Delete, Backspace, Cut };
+enum class Way {
+    Paste,
+    MenuPaste,
+    Type,
+    Drop,
+    InputMethod,
+    Delete,
+    Backspace,
+    Cut,
+    ShiftBackspace,
+    WordBackspace,
+    WordDelete,
+    MenuCut,
+    MenuDelete,
+    DragOut
+};
 
 // Ends the whole test program when a step has not returned within its time: a box that lays
 // out a huge line would otherwise hold the test run for minutes.
@@ -155,7 +171,16 @@ struct Window {
                 break;
             case Way::MenuPaste:
                 QGuiApplication::clipboard()->setText(text);
-                menuPaste(target);
+                chooseFromMenu(target, u"&Paste"_qs);
+                break;
+            case Way::MenuCut:
+                chooseFromMenu(target, u"Cu&t"_qs);
+                break;
+            case Way::MenuDelete:
+                chooseFromMenu(target, u"Delete"_qs);
+                break;
+            case Way::DragOut:
+                dragOut(window.memo());
                 break;
             case Way::Type:
                 QTest::keyClicks(target, text);
@@ -180,10 +205,20 @@ struct Window {
             case Way::Cut:
                 QTest::keySequence(target, QKeySequence::Cut);
                 break;
+            case Way::ShiftBackspace:
+                QTest::keyClick(target, Qt::Key_Backspace, Qt::ShiftModifier);
+                break;
+            case Way::WordBackspace:
+                QTest::keySequence(target, QKeySequence::DeleteStartOfWord);
+                break;
+            case Way::WordDelete:
+                QTest::keySequence(target, QKeySequence::DeleteEndOfWord);
+                break;
         }
     }
 
-    static void menuPaste(QWidget* target) {
+    // Triggers the action of the box's context menu whose text starts with choice.
+    static void chooseFromMenu(QWidget* target, const QString& choice) {
         const QPoint at = target->rect().center();
         QContextMenuEvent event(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at));
         QApplication::sendEvent(target, &event);
@@ -194,8 +229,27 @@ struct Window {
             }))
             qFatal("no context menu");
         for (QAction* action : menu->actions())
-            if (action->text().startsWith(u"&Paste"_qs)) action->trigger();
+            if (action->text().startsWith(choice)) action->trigger();
         menu->close();
+    }
+
+    // Presses on the end of the memo's selection and moves the mouse far enough to start a
+    // drag. The test platform ends a drag at once, dropped nowhere, so what shows whether the
+    // text would leave the memo is whether the drag offered to move it.
+    void dragOut(MemoBox* memo) {
+        QWidget* const on = memo->viewport();
+        QTextCursor inside = memo->textCursor();
+        inside.setPosition(inside.selectionEnd() - 1);
+        const QPoint at = memo->cursorRect(inside).center() + QPoint(2, 0);
+        QMouseEvent press(QEvent::MouseButtonPress, at, on->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(on, &press);
+        const QPoint away = at + QPoint(0, 4 * QApplication::startDragDistance());
+        QMouseEvent move(QEvent::MouseMove, away, on->mapToGlobal(away), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(on, &move);
+        const QDrag* const drag = on->findChild<QDrag*>();
+        dragActions = drag ? drag->supportedActions() : Qt::IgnoreAction;
     }
 
     // Dropped at the box's cursor.
@@ -218,6 +272,8 @@ struct Window {
 
     PageWindow window;
     QuietServices services{window};
+    // What the last drag out of the memo offered to do with its text.
+    Qt::DropActions dragActions = Qt::IgnoreAction;
     WindowController controller{services};
 };
 
@@ -236,6 +292,7 @@ private slots:
     void cleanup();
     void bringingText_data();
     void bringingText();
+    void dragOutThatFitsMoves();
     void hugePasteIsRefusedAtOnce_data();
     void hugePasteIsRefusedAtOnce();
 
@@ -357,6 +414,34 @@ void TestLineLimit::bringingText_data() {
     QTest::newRow("memo: Ctrl+X of a selection across lines, to the limit")
         << memo << u"%1\nmid\n%2"_qs.arg(line(600), line(600, u'b')) << 500 << 705 << Way::Cut
         << QString() << line(500) + line(500, u'b') << QString();
+    QTest::newRow("memo: Shift+Backspace joining two lines one over")
+        << memo << u"%1\n%2"_qs.arg(line(500), line(501)) << 501 << 501 << Way::ShiftBackspace
+        << QString() << QString() << memoTyped;
+    // A word deleted at the start or end of a line takes the line break with it.
+    QTest::newRow("memo: Ctrl+Backspace joining two lines one over")
+        << memo << u"%1\n%2"_qs.arg(line(500), line(501)) << 501 << 501 << Way::WordBackspace
+        << QString() << QString() << memoTyped;
+    QTest::newRow("memo: Ctrl+Backspace joining two lines to the limit")
+        << memo << u"%1\n%2"_qs.arg(line(500), line(500, u'b')) << 501 << 501 << Way::WordBackspace
+        << QString() << line(500) + line(500, u'b') << QString();
+    QTest::newRow("memo: Ctrl+Delete joining two lines one over")
+        << memo << u"%1\n%2"_qs.arg(line(501), line(500)) << 501 << 501 << Way::WordDelete
+        << QString() << QString() << memoTyped;
+    QTest::newRow("memo: Ctrl+Delete over a selection across lines, one over")
+        << memo << u"%1\nmid\n%2"_qs.arg(line(600), line(600, u'b')) << 500 << 700
+        << Way::WordDelete << QString() << QString() << memoTyped;
+    QTest::newRow("memo: the context menu's Cut across lines, one over")
+        << memo << u"%1\nmid\n%2"_qs.arg(line(600), line(600, u'b')) << 500 << 700 << Way::MenuCut
+        << QString() << QString() << memoTyped;
+    QTest::newRow("memo: the context menu's Cut across lines, to the limit")
+        << memo << u"%1\nmid\n%2"_qs.arg(line(600), line(600, u'b')) << 500 << 705 << Way::MenuCut
+        << QString() << line(500) + line(500, u'b') << QString();
+    QTest::newRow("memo: the context menu's Delete across lines, one over")
+        << memo << u"%1\nmid\n%2"_qs.arg(line(600), line(600, u'b')) << 500 << 700
+        << Way::MenuDelete << QString() << QString() << memoTyped;
+    QTest::newRow("memo: a drag out of a selection across lines, one over")
+        << memo << u"%1\nmid\n%2"_qs.arg(line(600), line(600, u'b')) << 500 << 700 << Way::DragOut
+        << QString() << QString() << memoTyped;
 }
 
 void TestLineLimit::bringingText() {
@@ -385,8 +470,8 @@ void TestLineLimit::bringingText() {
         QVERIFY(w.window.note()->isHidden());
         QCOMPARE(w.services.messages, QStringList());
         // Taken as one edit, which one undo takes back. Not so where a line box's validator
-        // folded line breaks: it sets the folded text anew, and Qt's undo then steps back
-        // through it otherwise (so before these limits too).
+        // folded line breaks: Qt sets the folded text anew and forgets the box's undo history
+        // (so before these limits too).
         const bool folded =
             row != PageWindow::kMemoRow && (text.contains(u'\n') || text.contains(u'\r'));
         if (row == PageWindow::kMemoRow)
@@ -402,9 +487,11 @@ void TestLineLimit::bringingText() {
         else
             w.window.lineBox(row)->undo();
         QCOMPARE(w.state(row).text, before.chopped(1));
-        if (way == Way::Type || way == Way::InputMethod || way == Way::Delete ||
-            way == Way::Backspace || way == Way::Cut) {
-            // One key too many: a word beside the row, no box to close.
+        // Text dragged out may still be copied, not moved.
+        if (way == Way::DragOut) QCOMPARE(w.dragActions, Qt::CopyAction);
+        if (way != Way::Paste && way != Way::MenuPaste && way != Way::Drop) {
+            // One key too many, or a Cut or drag that would join lines too long: a word beside
+            // the row, no box to close.
             QTRY_VERIFY(w.window.note()->isVisible());
             QCOMPARE(w.window.note()->text(), word);
             QCOMPARE(w.services.messages, QStringList());
@@ -418,6 +505,17 @@ void TestLineLimit::bringingText() {
     for (int r = 1; r <= PageWindow::kRowCount; ++r)
         if (r != row) othersNow << w.services.rowText(r);
     QCOMPARE(othersNow, others);
+}
+
+void TestLineLimit::dragOutThatFitsMoves() {
+    // Where the lines left joined fit, the text dragged out may leave the memo as before.
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    w.prepare(PageWindow::kMemoRow, u"%1\nmid\n%2"_qs.arg(line(600), line(600, u'b')), 500, 705);
+    w.dragOut(w.window.memo());
+    QCOMPARE(w.dragActions, Qt::CopyAction | Qt::MoveAction);
+    QVERIFY(w.window.note()->isHidden());
+    QVERIFY(!w.window.memo()->isReadOnly());
 }
 
 void TestLineLimit::hugePasteIsRefusedAtOnce_data() {
