@@ -26,7 +26,8 @@ public:
     TaskbarIdentity& operator=(const TaskbarIdentity&) = delete;
 
 private:
-    quintptr window_;
+    // Only Windows has IDs to take off the window again.
+    [[maybe_unused]] quintptr window_;
 };
 
 }  // namespace Platform
