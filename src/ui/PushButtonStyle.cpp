@@ -22,6 +22,13 @@ QRect PushButtonStyle::fitted(const QRect& contents, const QStyleOptionButton& o
         fitted.setTop(button.top() + frame);
         fitted.setBottom(button.bottom() - frame);
     }
+    // Qt centres the line, then puts its baseline on a whole pixel, the lower one when half-way:
+    // with odd rows to spare the glyphs would sit half a pixel below the centre that the font fit
+    // allows for. Qt 6.8 gives a fully hinted face whole-pixel ascent and descent (6.4 kept them
+    // fractional), so there a line of 12 in 15 rows put the descenders of Copy on the clear row
+    // above the frame. A row fewer below leaves an even spare.
+    if ((fitted.height() - option.fontMetrics.height()) % 2 != 0)
+        fitted.setBottom(fitted.bottom() - 1);
     return fitted;
 }
 

@@ -20,7 +20,8 @@ public:
 
 private:
     // contents widened evenly by what the caption lacks, and to the frame's height when the line is
-    // taller, but not over the frame of button.
+    // taller, but not over the frame of button; a row shorter where the line would have odd rows
+    // to spare.
     QRect fitted(const QRect& contents, const QStyleOptionButton& option, const QRect& button,
                  const QWidget* widget) const;
 };
