@@ -21,7 +21,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from drive_vantrelix import Failure, box_rect, check, cp932_page, option_rect, wait_for
+from drive_vantrelix import (Failure, box_rect, check, cp932_page, drive, option_rect,
+                             wait_for)
 from drive_vantrelix_wine import (PAGE2, SKIP, TOOLS, WINE_TIMEOUT, WineSession, send_close,
                                   windows_path)
 
@@ -195,18 +196,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="wine-session-", dir=parent) as prefix, \
             tempfile.TemporaryDirectory(prefix="vantrelix-pages-") as folder:
         session = WineSession(os.path.join(shipped, "vantrelix.exe"), folder, prefix)
-        try:
-            session.start_xvfb()
-            scenario(session, sender, screenshot)
-        except (Failure, subprocess.TimeoutExpired) as failure:
-            print("FAILED:", failure)
-            session.print_log()
-            return 1
-        finally:
-            session.stop()
-    print("passed")
-    return 0
-
+        return drive(session, [lambda s: scenario(s, sender, screenshot)])
 
 if __name__ == "__main__":
     sys.exit(main())

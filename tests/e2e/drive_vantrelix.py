@@ -178,6 +178,9 @@ class Session:
         print(f"window {self.window} at {values['X']},{values['Y']}, "
               f"{values['WIDTH']}x{values['HEIGHT']} pixels")
 
+    def print_log(self):
+        """Printed after a failure: nothing here, where the program writes to the test's output."""
+
     def stop(self):
         for process in reversed(self.started):
             if process.poll() is None:
@@ -370,6 +373,7 @@ def drive(session, steps, errors=()):
             step(session)
     except (Failure, subprocess.TimeoutExpired, *errors) as failure:
         print("FAILED:", failure)
+        session.print_log()
         return 1
     finally:
         session.stop()

@@ -27,7 +27,7 @@ import zipfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from drive_vantrelix import (BLANK, TIMEOUT, Failure, Session, box_rect, check,
                              check_inside_work_area, copy_rect, cp932_page, die_with_this_script,
-                             option_rect, run, store_rect, wait_for)
+                             drive, option_rect, run, store_rect, wait_for)
 
 TOOLS = ("Xvfb", "xdotool", "xclip", "xprop", "wine", "wineserver", "import")
 SKIP = 77
@@ -433,24 +433,17 @@ def main():
             tempfile.TemporaryDirectory(prefix="vantrelix-e2e-") as unpacked:
         folder = os.path.join(unpacked, "Vantrelix")
         session = WineSession(os.path.join(folder, "vantrelix.exe"), folder, prefix)
-        try:
+
+        def unpack(session):
             with zipfile.ZipFile(archive) as z:
                 outside = [n for n in z.namelist() if not n.startswith("Vantrelix/")]
                 check(not outside, f"the zip holds one folder, Vantrelix (outside it: {outside})")
                 z.extractall(unpacked)
             check(not any(n.startswith("pvx") for n in os.listdir(folder)),
                   "the unpacked folder has no page files yet")
-            session.start_xvfb()
-            scenario(session, screenshot, holder, clipboard_holder)
-        except (Failure, subprocess.TimeoutExpired, zipfile.BadZipFile) as failure:
-            print("FAILED:", failure)
-            session.print_log()
-            return 1
-        finally:
-            session.stop()
-    print("passed")
-    return 0
 
+        return drive(session, [unpack, lambda s: scenario(s, screenshot, holder, clipboard_holder)],
+                     errors=(zipfile.BadZipFile,))
 
 if __name__ == "__main__":
     sys.exit(main())
