@@ -27,24 +27,20 @@ using NativePath = QString;
 using NativePath = QByteArray;
 #endif
 
-// A path that is valid Unicode, as the system's calls take it.
+// A path that is valid Unicode, as the system's calls take it; and a path as text, to show or to
+// key by (elsewhere than on Windows, bytes not valid in the locale's encoding become replacement
+// characters).
 #ifdef Q_OS_WIN
 inline NativePath nativePath(const QString& path) {
+    return path;
+}
+inline QString pathText(const NativePath& path) {
     return path;
 }
 #else
 inline NativePath nativePath(const QString& path) {
     return QFile::encodeName(path);
 }
-#endif
-
-// A path as text, to show or to key by; elsewhere than on Windows, bytes that are not valid in
-// the locale's encoding become replacement characters.
-#ifdef Q_OS_WIN
-inline QString pathText(const NativePath& path) {
-    return path;
-}
-#else
 inline QString pathText(const NativePath& path) {
     return QFile::decodeName(path);
 }

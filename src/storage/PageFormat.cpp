@@ -260,6 +260,13 @@ void readMemo(QString&& text, const FieldLines& lines, const MemoExtent& extent,
     }
 }
 
+// The first line box longer than the limit.
+std::optional<LongLine> findLongRow(const PageRecord& record) {
+    for (int k = 1; k < kMemoEntry; ++k)
+        if (record.entry(k).size() > kMaxLineLength) return LongLine{k, 0, record.entry(k).size()};
+    return std::nullopt;
+}
+
 // A line over the limit, read: the user shortens it elsewhere, since the window never shows it.
 QString unreadable(const LongLine& line) {
     if (line.memoLine == 0)
@@ -283,8 +290,7 @@ QString unreadable(const LongLine& line) {
 }  // namespace
 
 std::optional<LongLine> findLongLine(const PageRecord& record) {
-    for (int k = 1; k < kMemoEntry; ++k)
-        if (record.entry(k).size() > kMaxLineLength) return LongLine{k, 0, record.entry(k).size()};
+    if (auto row = findLongRow(record)) return row;
     const QStringView memo = record.entry(kMemoEntry);
     int line = 1;
     for (qsizetype pos = 0; pos <= memo.size(); ++line) {
@@ -357,9 +363,7 @@ Result<PageRecord> readPage(QByteArrayView bytes) {
                            .arg(lines.count)
                            .arg(kPageFieldCount));
     }
-    for (int k = 1; k < kMemoEntry; ++k)
-        if (record.entry(k).size() > kMaxLineLength)
-            return failure(unreadable(LongLine{k, 0, record.entry(k).size()}));
+    if (const auto row = findLongRow(record)) return failure(unreadable(*row));
     const MemoExtent extent = memoExtent(text.value(), lines);
     if (extent.longLine) return failure(unreadable(*extent.longLine));
     readMemo(std::move(text).value(), lines, extent, record.entry(kMemoEntry));
