@@ -43,9 +43,9 @@ fi
 if [ -n "$missing" ]; then
     echo "Installing:$missing"
     export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq
+    $sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
     # shellcheck disable=SC2086
-    $sudo apt-get install -y -qq --no-install-recommends $missing
+    $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends $missing
 fi
 
 if [ "${1:-build}" = test ] && ! locale -a 2>/dev/null | grep -qx 'ja_JP\.utf8'; then

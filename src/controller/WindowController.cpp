@@ -146,7 +146,8 @@ bool WindowController::saveCurrentPage() {
     // changed, so that nothing unseen is overwritten without a question.
     const PageStamp expected = shown_ && shown_->page == *page ? shown_->stamp : PageStamp{};
     PageStamp written;
-    Result<void> stored = busy([&] { return store_.savePage(*page, record, &expected, &written); });
+    PageResult<void> stored =
+        busy([&] { return store_.savePage(*page, record, &expected, &written); });
     if (!stored.ok() && stored.error().kind == PageError::Kind::ChangedOnDisk) {
         const bool overwrite = services_.askOverwrite(
             tr("Page %1 (%2) in the folder %3 was not stored: %4.\n\nOverwrite the file with "

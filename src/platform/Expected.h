@@ -4,8 +4,9 @@
 #include <utility>
 #include <variant>
 
-// A value, or the error why there is none. The shape of C++23's std::expected, so that moving to
-// it is a rename: ok() is has_value(), and an error is returned as std::unexpected(error).
+// A value, or the error why there is none. Modelled on C++23's std::expected, with two
+// differences a move to it would have to undo: ok() stands for has_value(), and an error
+// converts implicitly (`return error;`) where std::expected needs std::unexpected(error).
 template <typename T, typename E>
 class Expected {
 public:

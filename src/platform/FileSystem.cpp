@@ -39,9 +39,10 @@ void pause(int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-Result<NativePath> claimTemporaryName(const NativePath& folder, const NativePath& name,
-                                      const std::function<Result<void>(const NativePath&)>& claim) {
-    Result<void> claimed;
+SystemResult<NativePath> claimTemporaryName(
+    const NativePath& folder, const NativePath& name,
+    const std::function<SystemResult<void>(const NativePath&)>& claim) {
+    SystemResult<void> claimed;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString suffix = suffixOf(QRandomGenerator::global()->generate());
         const NativePath path =
@@ -69,7 +70,7 @@ namespace {
 // Reads the open file to its end into result.bytes, but never more than maxBytes + 1 bytes, so
 // that a size that lied (files under /proc say 0) or a file that grows cannot run away.
 // result.info.size is the size the system gave.
-Result<void> readBounded(Native::OpenFile& file, qint64 maxBytes, ReadResult& result) {
+SystemResult<void> readBounded(Native::OpenFile& file, qint64 maxBytes, ReadResult& result) {
     QByteArray& bytes = result.bytes;
     // One byte more than the size given, to see the end at once.
     bytes.resize(qMin(result.info.size, maxBytes) + 1);
@@ -92,7 +93,7 @@ Result<void> readBounded(Native::OpenFile& file, qint64 maxBytes, ReadResult& re
     return {};
 }
 
-Result<void> writeAll(Native::NewFile& file, QByteArrayView bytes) {
+SystemResult<void> writeAll(Native::NewFile& file, QByteArrayView bytes) {
     const char* data = bytes.data();
     qint64 left = bytes.size();
     while (left > 0) {
@@ -106,7 +107,7 @@ Result<void> writeAll(Native::NewFile& file, QByteArrayView bytes) {
 
 }  // namespace
 
-Result<ReadResult> readRegularFile(const NativePath& path, qint64 maxBytes) {
+SystemResult<ReadResult> readRegularFile(const NativePath& path, qint64 maxBytes) {
     Native::OpenFile file;
     if (const auto opened = file.open(path); !opened.ok()) {
         // What cannot be opened at all (a socket, a device without a driver, a folder on
@@ -134,11 +135,11 @@ Result<ReadResult> readRegularFile(const NativePath& path, qint64 maxBytes) {
     return result;
 }
 
-Result<ReplaceResult> replaceFile(const NativePath& path, QByteArrayView bytes,
-                                  const std::function<bool(const FileInfo&)>& beforeReplace,
-                                  FollowLinks follow) {
+SystemResult<ReplaceResult> replaceFile(const NativePath& path, QByteArrayView bytes,
+                                        const std::function<bool(const FileInfo&)>& beforeReplace,
+                                        FollowLinks follow) {
     const auto target =
-        follow == FollowLinks::Yes ? Native::finalPath(path) : Result<NativePath>(path);
+        follow == FollowLinks::Yes ? Native::finalPath(path) : SystemResult<NativePath>(path);
     if (!target) return target.error();
     Native::NewFile file;
     if (const auto done = file.create(target.value()); !done.ok()) return done.error();
@@ -151,7 +152,7 @@ Result<ReplaceResult> replaceFile(const NativePath& path, QByteArrayView bytes,
     // again before each new try when another program held the file.
     ReplaceResult result;
     int attempt = 0;
-    const auto renamed = Native::retried([&]() -> Result<void> {
+    const auto renamed = Native::retried([&]() -> SystemResult<void> {
         const auto now = lookUp(target.value());
         if (!now) return now.error();
         const bool linkFound = follow == FollowLinks::No && !now.value().linkTarget.isEmpty();

@@ -87,9 +87,9 @@ struct SystemError {
     QString syncFolder;  // for CloudFile: the folder the sync provider keeps, when it is known
 };
 
-// A value (or nothing, for Result<void>), or the system's error.
+// A value (or nothing, for SystemResult<void>), or the system's error.
 template <typename T>
-using Result = Expected<T, SystemError>;
+using SystemResult = Expected<T, SystemError>;
 
 // What a path names, following symbolic links.
 struct FileInfo {
@@ -109,7 +109,7 @@ struct FileInfo {
 };
 
 // Looks at the file without opening it. Missing and LinkLoop are kinds, not errors.
-Result<FileInfo> lookUp(const NativePath& path);
+SystemResult<FileInfo> lookUp(const NativePath& path);
 
 struct ReadResult {
     FileInfo info;     // of the open file, or of the path when it could not be opened
@@ -120,7 +120,7 @@ struct ReadResult {
 // Opens the file for reading without waiting (a pipe or device put in its place after lookUp
 // cannot block) and reads it only when the open file is a regular file of at most maxBytes;
 // reading stops after maxBytes also when the size it gave was wrong or the file grows.
-Result<ReadResult> readRegularFile(const NativePath& path, qint64 maxBytes);
+SystemResult<ReadResult> readRegularFile(const NativePath& path, qint64 maxBytes);
 
 struct ReplaceResult {
     bool refused = false;  // beforeReplace said no; nothing was changed
@@ -139,21 +139,22 @@ enum class FollowLinks {
 // mode that raises no one's permission), and renames it over the old file,
 // unless beforeReplace, asked right before the rename with what is there then, says no. On any
 // failure the old file is left as it was.
-Result<ReplaceResult> replaceFile(const NativePath& path, QByteArrayView bytes,
-                                  const std::function<bool(const FileInfo&)>& beforeReplace,
-                                  FollowLinks follow = FollowLinks::Yes);
+SystemResult<ReplaceResult> replaceFile(const NativePath& path, QByteArrayView bytes,
+                                        const std::function<bool(const FileInfo&)>& beforeReplace,
+                                        FollowLinks follow = FollowLinks::Yes);
 
 #ifndef Q_OS_WIN
 // The same for a name that is valid Unicode, as tests and tools give it.
-inline Result<FileInfo> lookUp(const QString& path) {
+inline SystemResult<FileInfo> lookUp(const QString& path) {
     return lookUp(nativePath(path));
 }
-inline Result<ReadResult> readRegularFile(const QString& path, qint64 maxBytes) {
+inline SystemResult<ReadResult> readRegularFile(const QString& path, qint64 maxBytes) {
     return readRegularFile(nativePath(path), maxBytes);
 }
-inline Result<ReplaceResult> replaceFile(const QString& path, QByteArrayView bytes,
-                                         const std::function<bool(const FileInfo&)>& beforeReplace,
-                                         FollowLinks follow = FollowLinks::Yes) {
+inline SystemResult<ReplaceResult> replaceFile(
+    const QString& path, QByteArrayView bytes,
+    const std::function<bool(const FileInfo&)>& beforeReplace,
+    FollowLinks follow = FollowLinks::Yes) {
     return replaceFile(nativePath(path), bytes, beforeReplace, follow);
 }
 #endif
@@ -180,7 +181,7 @@ NativePath workingFolder();
 // The full path of the folder, with the symbolic links on the way resolved where the system
 // does, when this process may read it and go into it. The working folder stays as it is.
 // Cause::NotAFolder only when the path names a file; a file on the way is Cause::NotFound.
-Result<NativePath> openFolder(const NativePath& folder);
+SystemResult<NativePath> openFolder(const NativePath& folder);
 
 // Makes a folder that holds nothing of the user's the working folder, so that the one the
 // program was started in is not kept busy: a drive cannot be ejected or unmounted, and on

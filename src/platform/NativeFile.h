@@ -15,7 +15,7 @@ namespace Platform::Native {
 
 // The path the chain of symbolic links at path ends in, whether or not anything is there; the
 // path itself when it is no link.
-Result<NativePath> finalPath(const NativePath& path);
+SystemResult<NativePath> finalPath(const NativePath& path);
 
 // The names in the folder that start with a dot, of files, links and anything else; what the
 // folder cannot be read for is not reported.
@@ -26,8 +26,9 @@ void removeFile(const NativePath& path);
 // Calls claim with random names ".name.suffix" in folder until it makes a file of one, and
 // gives that name. claim fails with Cause::AlreadyExists when a file of the name is there.
 // removeLeftovers knows the names by isTemporaryName.
-Result<NativePath> claimTemporaryName(const NativePath& folder, const NativePath& name,
-                                      const std::function<Result<void>(const NativePath&)>& claim);
+SystemResult<NativePath> claimTemporaryName(
+    const NativePath& folder, const NativePath& name,
+    const std::function<SystemResult<void>(const NativePath&)>& claim);
 
 // Whether candidate is a name claimTemporaryName gives beside name.
 bool isTemporaryName(const QString& candidate, const QString& name);
@@ -71,10 +72,10 @@ public:
     OpenFile& operator=(const OpenFile&) = delete;
 
     // Opens without waiting, so that a pipe or device put in the file's place cannot block.
-    Result<void> open(const NativePath& path);
-    Result<FileInfo> info() const;
+    SystemResult<void> open(const NativePath& path);
+    SystemResult<FileInfo> info() const;
     // At most capacity bytes; 0 at the end.
-    Result<qint64> readSome(char* data, qint64 capacity);
+    SystemResult<qint64> readSome(char* data, qint64 capacity);
 
 private:
     struct State;
@@ -91,19 +92,19 @@ public:
     NewFile& operator=(const NewFile&) = delete;
 
     // Makes the file in target's folder, where no one else can open it by name.
-    Result<void> create(const NativePath& target);
-    Result<qint64> writeSome(const char* data, qint64 size);
+    SystemResult<void> create(const NativePath& target);
+    SystemResult<qint64> writeSome(const char* data, qint64 size);
     // The old file's owner and group, where the system allows, its exact mode, and on POSIX its
     // ACL and extended attributes (without them, a mode that raises no one's permission).
-    Result<void> keepOwnerAndMode();
-    Result<void> flush();
+    SystemResult<void> keepOwnerAndMode();
+    SystemResult<void> flush();
     // Closes the file now, for the error a close can report; a file made without a name gets
     // its temporary name first.
-    Result<void> close();
+    SystemResult<void> close();
     // now is what lookUp saw at target right before.
-    Result<void> renameOver(const NativePath& target, const FileInfo& now);
+    SystemResult<void> renameOver(const NativePath& target, const FileInfo& now);
     // The file as it is after the rename.
-    Result<FileInfo> written(const NativePath& target) const;
+    SystemResult<FileInfo> written(const NativePath& target) const;
 
 private:
     struct State;

@@ -259,7 +259,7 @@ private:
 
 }  // namespace
 
-Result<FileInfo> lookUp(const NativePath& path) {
+SystemResult<FileInfo> lookUp(const NativePath& path) {
     FileInfo info;
     if (isLink(path)) {
         const Resolved resolved = resolveLinks(path);
@@ -285,7 +285,7 @@ Result<FileInfo> lookUp(const NativePath& path) {
 
 namespace Native {
 
-Result<NativePath> finalPath(const NativePath& path) {
+SystemResult<NativePath> finalPath(const NativePath& path) {
     if (!isLink(path)) return path;
     const Resolved resolved = resolveLinks(path);
     if (resolved.error) return systemError(resolved.error);
@@ -313,7 +313,7 @@ struct OpenFile::State {
 OpenFile::OpenFile() : state_(std::make_unique<State>()) {}
 OpenFile::~OpenFile() = default;
 
-Result<void> OpenFile::open(const NativePath& path) {
+SystemResult<void> OpenFile::open(const NativePath& path) {
     // O_NONBLOCK: opening a named pipe no one writes to would wait; O_NOCTTY: a terminal put
     // in the file's place must not become the program's.
     state_->fd.reset(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -321,7 +321,7 @@ Result<void> OpenFile::open(const NativePath& path) {
     return {};
 }
 
-Result<FileInfo> OpenFile::info() const {
+SystemResult<FileInfo> OpenFile::info() const {
     struct stat st {};
     if (::fstat(state_->fd.get(), &st) != 0) return systemError(errno);
     FileInfo info;
@@ -329,7 +329,7 @@ Result<FileInfo> OpenFile::info() const {
     return info;
 }
 
-Result<qint64> OpenFile::readSome(char* data, qint64 capacity) {
+SystemResult<qint64> OpenFile::readSome(char* data, qint64 capacity) {
     for (;;) {
         const ssize_t n = ::read(state_->fd.get(), data, size_t(capacity));
         if (n >= 0) return qint64(n);
@@ -354,7 +354,7 @@ struct NewFile::State {
 
     // An unnamed file vanishes by itself should the program be killed before the rename; it
     // gets its name through /proc. False where the system or the file system makes none.
-    Result<bool> createUnnamed(mode_t mode) {
+    SystemResult<bool> createUnnamed(mode_t mode) {
 #ifdef O_TMPFILE
         if (::access("/proc/self/fd", X_OK) == 0) {
             fd.reset(::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
@@ -370,7 +370,7 @@ struct NewFile::State {
 NewFile::NewFile() : state_(std::make_unique<State>()) {}
 NewFile::~NewFile() = default;
 
-Result<void> NewFile::create(const NativePath& target) {
+SystemResult<void> NewFile::create(const NativePath& target) {
     State& file = *state_;
     file.target = target;
     file.folder = folderOf(target);
@@ -384,8 +384,8 @@ Result<void> NewFile::create(const NativePath& target) {
     const auto unnamed = file.createUnnamed(mode);
     if (!unnamed) return unnamed.error();
     if (unnamed.value()) return {};
-    const auto claimed =
-        claimTemporaryName(file.folder, file.name, [&](const NativePath& path) -> Result<void> {
+    const auto claimed = claimTemporaryName(
+        file.folder, file.name, [&](const NativePath& path) -> SystemResult<void> {
             file.fd.reset(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
             if (file.fd.get() < 0) return creationError(errno, file.folder);
             return {};
@@ -395,7 +395,7 @@ Result<void> NewFile::create(const NativePath& target) {
     return {};
 }
 
-Result<qint64> NewFile::writeSome(const char* data, qint64 size) {
+SystemResult<qint64> NewFile::writeSome(const char* data, qint64 size) {
     for (;;) {
         const ssize_t written = ::write(state_->fd.get(), data, size_t(size));
         if (written >= 0) return qint64(written);
@@ -403,7 +403,7 @@ Result<qint64> NewFile::writeSome(const char* data, qint64 size) {
     }
 }
 
-Result<void> NewFile::keepOwnerAndMode() {
+SystemResult<void> NewFile::keepOwnerAndMode() {
     const State& file = *state_;
     if (!file.replacing) return {};
     // A change of owner clears the set-user-ID and set-group-ID bits, as a write does, and file
@@ -418,20 +418,20 @@ Result<void> NewFile::keepOwnerAndMode() {
     return {};
 }
 
-Result<void> NewFile::flush() {
+SystemResult<void> NewFile::flush() {
     if (::fsync(state_->fd.get()) != 0) return systemError(errno);
     return {};
 }
 
-Result<void> NewFile::close() {
+SystemResult<void> NewFile::close() {
     State& file = *state_;
     struct stat st {};
     if (::fstat(file.fd.get(), &st) != 0) return systemError(errno);
     fill(file.written, st);
     if (file.tempName.isEmpty()) {
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.fd.get());
-        const auto claimed =
-            claimTemporaryName(file.folder, file.name, [&](const NativePath& path) -> Result<void> {
+        const auto claimed = claimTemporaryName(
+            file.folder, file.name, [&](const NativePath& path) -> SystemResult<void> {
                 if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(),
                              AT_SYMLINK_FOLLOW) != 0)
                     return creationError(errno, file.folder);
@@ -444,13 +444,13 @@ Result<void> NewFile::close() {
     return {};
 }
 
-Result<void> NewFile::renameOver(const NativePath& target, const FileInfo&) {
+SystemResult<void> NewFile::renameOver(const NativePath& target, const FileInfo&) {
     if (::rename(state_->tempName.constData(), target.constData()) != 0) return systemError(errno);
     state_->renamed = true;
     return {};
 }
 
-Result<FileInfo> NewFile::written(const NativePath&) const {
+SystemResult<FileInfo> NewFile::written(const NativePath&) const {
     return state_->written;
 }
 
@@ -473,7 +473,7 @@ NativePath workingFolder() {
     return name;
 }
 
-Result<NativePath> openFolder(const NativePath& folder) {
+SystemResult<NativePath> openFolder(const NativePath& folder) {
     // Opened, so that a folder this process may go into but not read is refused as before.
     const Descriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0) {

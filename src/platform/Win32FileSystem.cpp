@@ -249,7 +249,7 @@ bool noPosixRename(DWORD error) {
 
 }  // namespace
 
-Result<FileInfo> lookUp(const QString& path) {
+SystemResult<FileInfo> lookUp(const QString& path) {
     FileInfo info;
     // Only true symbolic links: junctions, shortcuts and cloud placeholders are not followed here.
     if (QFileInfo(path).isSymbolicLink()) {
@@ -277,7 +277,7 @@ Result<FileInfo> lookUp(const QString& path) {
 
 namespace Native {
 
-Result<QString> finalPath(const QString& path) {
+SystemResult<QString> finalPath(const QString& path) {
     QString target;
     if (const DWORD error = resolveLinks(path, target)) return systemError(error);
     return QFileInfo(target).absoluteFilePath();
@@ -309,10 +309,10 @@ struct OpenFile::State {
 OpenFile::OpenFile() : state_(std::make_unique<State>()) {}
 OpenFile::~OpenFile() = default;
 
-Result<void> OpenFile::open(const QString& path) {
+SystemResult<void> OpenFile::open(const QString& path) {
     state_->path = path;
     // A program that lets no one read the file meanwhile may be done with it in a moment.
-    return retried([&]() -> Result<void> {
+    return retried([&]() -> SystemResult<void> {
         state_->handle.reset(CreateFileW(native(path).c_str(), GENERIC_READ, kShareAll, nullptr,
                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!state_->handle.valid()) return fileError(GetLastError(), path);
@@ -320,13 +320,13 @@ Result<void> OpenFile::open(const QString& path) {
     });
 }
 
-Result<FileInfo> OpenFile::info() const {
+SystemResult<FileInfo> OpenFile::info() const {
     FileInfo info;
     fill(info, state_->handle.get());
     return info;
 }
 
-Result<qint64> OpenFile::readSome(char* data, qint64 capacity) {
+SystemResult<qint64> OpenFile::readSome(char* data, qint64 capacity) {
     DWORD n = 0;
     if (!ReadFile(state_->handle.get(), data, DWORD(qMin<qint64>(capacity, 1 << 30)), &n, nullptr))
         return fileError(GetLastError(), state_->path);
@@ -344,7 +344,7 @@ struct NewFile::State {
         if (renamed || tempName.isEmpty()) return;
         // A virus scanner may be reading the new file; it is removed once the scanner lets go.
         const std::wstring name = native(tempName);
-        retried([&]() -> Result<void> {
+        retried([&]() -> SystemResult<void> {
             if (DeleteFileW(name.c_str())) return {};
             const DWORD error = GetLastError();
             if (error == ERROR_FILE_NOT_FOUND) return {};
@@ -356,10 +356,11 @@ struct NewFile::State {
 NewFile::NewFile() : state_(std::make_unique<State>()) {}
 NewFile::~NewFile() = default;
 
-Result<void> NewFile::create(const QString& target) {
+SystemResult<void> NewFile::create(const QString& target) {
     const QFileInfo targetInfo(target);
     const auto claimed = claimTemporaryName(
-        targetInfo.absolutePath(), targetInfo.fileName(), [&](const QString& path) -> Result<void> {
+        targetInfo.absolutePath(), targetInfo.fileName(),
+        [&](const QString& path) -> SystemResult<void> {
             // Hidden, and kept out of the search index, until it takes the page's place.
             state_->handle.reset(
                 CreateFileW(native(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -372,7 +373,7 @@ Result<void> NewFile::create(const QString& target) {
     return {};
 }
 
-Result<qint64> NewFile::writeSome(const char* data, qint64 size) {
+SystemResult<qint64> NewFile::writeSome(const char* data, qint64 size) {
     DWORD written = 0;
     if (!WriteFile(state_->handle.get(), data, DWORD(qMin<qint64>(size, 1 << 30)), &written,
                    nullptr))
@@ -381,21 +382,21 @@ Result<qint64> NewFile::writeSome(const char* data, qint64 size) {
 }
 
 // Ownership and access lists are the folder's, as for any new file.
-Result<void> NewFile::keepOwnerAndMode() {
+SystemResult<void> NewFile::keepOwnerAndMode() {
     return {};
 }
 
-Result<void> NewFile::flush() {
+SystemResult<void> NewFile::flush() {
     if (!FlushFileBuffers(state_->handle.get())) return fileError(GetLastError(), state_->tempName);
     return {};
 }
 
-Result<void> NewFile::close() {
+SystemResult<void> NewFile::close() {
     if (const DWORD error = state_->handle.close()) return fileError(error, state_->tempName);
     return {};
 }
 
-Result<void> NewFile::renameOver(const QString& target, const FileInfo& now) {
+SystemResult<void> NewFile::renameOver(const QString& target, const FileInfo& now) {
     const QString& temp = state_->tempName;
     // A missing file is only created, never put over one made meanwhile.
     const bool replace = now.kind != FileKind::Missing;
@@ -433,7 +434,7 @@ Result<void> NewFile::renameOver(const QString& target, const FileInfo& now) {
 }
 
 // Looked at after the rename: NTFS may set the time of the last write only at the close.
-Result<FileInfo> NewFile::written(const QString& target) const {
+SystemResult<FileInfo> NewFile::written(const QString& target) const {
     return lookUp(target);
 }
 
@@ -451,7 +452,7 @@ QString workingFolder() {
     return QDir::toNativeSeparators(QDir::currentPath());
 }
 
-Result<QString> openFolder(const QString& folder) {
+SystemResult<QString> openFolder(const QString& folder) {
     const std::wstring name = native(folder);
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return systemError(GetLastError());

@@ -12,6 +12,8 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+using namespace Qt::StringLiterals;
+
 namespace Platform {
 
 namespace {
@@ -33,7 +35,7 @@ bool startedInProgramsPlace() {
     folders.programFolder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
     // The installer leaves its uninstaller beside the program; the zip holds none.
     folders.installed =
-        QFileInfo(QDir(QCoreApplication::applicationDirPath()).filePath(u"uninstall.exe"_qs))
+        QFileInfo(QDir(QCoreApplication::applicationDirPath()).filePath(u"uninstall.exe"_s))
             .isFile();
     return isProgramsPlace(workingFolder(), folders);
 }

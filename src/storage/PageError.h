@@ -34,6 +34,6 @@ public:
     friend bool operator==(const PageError&, const PageError&) = default;
 };
 
-// A page, page file or nothing (Result<void>), or why there is none.
+// A page, page file or nothing (PageResult<void>), or why there is none.
 template <typename T>
-using Result = Expected<T, PageError>;
+using PageResult = Expected<T, PageError>;

@@ -167,7 +167,7 @@ QString notUtf8(QByteArrayView bytes, const Utf8Scan& scan) {
 // two-byte sequences: those stay code page 932. docs/page-files.md gives the measurements.
 // CR and LF are never trail bytes in either, so decoding the whole file first and splitting the
 // text afterwards finds the same lines as splitting the bytes would.
-Result<QString> decodePage(QByteArrayView bytes) {
+PageResult<QString> decodePage(QByteArrayView bytes) {
     if (bytes.startsWith(kUtf8Bom)) {
         const QByteArrayView body = bytes.sliced(kUtf8Bom.size());
         const Utf8Scan scan = scanUtf8(body);
@@ -319,7 +319,7 @@ QString unstorable(const LongLine& line) {
         .arg(kMaxLineLength);
 }
 
-Result<QByteArray> writePage(const PageRecord& record) {
+PageResult<QByteArray> writePage(const PageRecord& record) {
     qsizetype capacity = 0;
     for (const QString& value : record.entries) capacity += 2 * value.size() + kLineBreak.size();
 
@@ -351,7 +351,7 @@ Result<QByteArray> writePage(const PageRecord& record) {
     return bytes;
 }
 
-Result<PageRecord> readPage(QByteArrayView bytes) {
+PageResult<PageRecord> readPage(QByteArrayView bytes) {
     auto text = decodePage(bytes);
     if (!text) return text.error();
     PageRecord record;

@@ -16,12 +16,12 @@ namespace PageFormat {
 // The bytes of a page file for the record. Fails, naming the row, when an entry holds a
 // character code page 932 cannot hold, a line box entry holds a line break, or the bytes would
 // read back as UTF-8.
-Result<QByteArray> writePage(const PageRecord& record);
+PageResult<QByteArray> writePage(const PageRecord& record);
 
 // The record in a page file's bytes, in code page 932 or UTF-8. Fails when the file has fewer
 // than 15 lines or is neither, naming the lines, and when a line is longer than
 // kMaxLineLength, naming the row.
-Result<PageRecord> readPage(QByteArrayView bytes);
+PageResult<PageRecord> readPage(QByteArrayView bytes);
 
 // The first line of a record longer than kMaxLineLength.
 struct LongLine {

@@ -77,7 +77,7 @@ QString notReplaceable(int page, const FileInfo& seen, const FileInfo& now) {
     return PageMessages::notAFile(page, named);
 }
 
-Result<PageRecord> load(const Pages& at, int page, PageStamp* stamp) {
+PageResult<PageRecord> load(const Pages& at, int page, PageStamp* stamp) {
     const auto failed = [&](const QString& why) {
         return at.error(page, PageError::Action::Read, why);
     };
@@ -109,8 +109,8 @@ Result<PageRecord> load(const Pages& at, int page, PageStamp* stamp) {
 }
 
 // Whether the page file is still the one expected describes, bytes and all.
-Result<void> checkUnchanged(const Pages& at, int page, const PageStamp& expected,
-                            const FileInfo& info) {
+PageResult<void> checkUnchanged(const Pages& at, int page, const PageStamp& expected,
+                                const FileInfo& info) {
     const auto changed = [&](const FileInfo& now) {
         return at.error(page, PageError::Action::Store, PageMessages::changed(expected, now),
                         PageError::Kind::ChangedOnDisk);
@@ -128,8 +128,8 @@ Result<void> checkUnchanged(const Pages& at, int page, const PageStamp& expected
     return {};
 }
 
-Result<void> save(const Pages& at, int page, const PageRecord& record, const PageStamp* expected,
-                  PageStamp* written) {
+PageResult<void> save(const Pages& at, int page, const PageRecord& record,
+                      const PageStamp* expected, PageStamp* written) {
     const auto failed = [&](const QString& why, PageError::Kind kind = PageError::Kind::Failed) {
         return at.error(page, PageError::Action::Store, why, kind);
     };
@@ -173,7 +173,7 @@ Result<void> save(const Pages& at, int page, const PageRecord& record, const Pag
     return {};
 }
 
-Result<void> ensure(const Pages& at, int page) {
+PageResult<void> ensure(const Pages& at, int page) {
     const auto failed = [&](const QString& why) {
         return at.error(page, PageError::Action::Create, why);
     };
@@ -227,7 +227,7 @@ QList<PageError> PageStore::ensurePageFiles() const {
     return failures;
 }
 
-Result<PageRecord> PageStore::loadPage(int page, PageStamp* stamp) const {
+PageResult<PageRecord> PageStore::loadPage(int page, PageStamp* stamp) const {
     if (!isPage(page)) return noSuchPage(page);
     // No allocation that fails may end the program and lose the edits in the window.
     const Pages at{folder_, maxPageBytes_};
@@ -238,8 +238,8 @@ Result<PageRecord> PageStore::loadPage(int page, PageStamp* stamp) const {
     }
 }
 
-Result<void> PageStore::savePage(int page, const PageRecord& record, const PageStamp* expected,
-                                 PageStamp* written) const {
+PageResult<void> PageStore::savePage(int page, const PageRecord& record, const PageStamp* expected,
+                                     PageStamp* written) const {
     if (!isPage(page)) return noSuchPage(page);
     const Pages at{folder_, maxPageBytes_};
     try {

@@ -46,7 +46,7 @@ public:
 
     // stamp, when given, receives what the file was when it was read. Fails with Kind::Missing
     // when nothing is at the page's name.
-    Result<PageRecord> loadPage(int page, PageStamp* stamp = nullptr) const;
+    PageResult<PageRecord> loadPage(int page, PageStamp* stamp = nullptr) const;
 
     // Replaces the page file whole, or leaves it exactly as it was; a read-only page file is
     // never replaced (FileInfo::readOnly). With expected, the store is
@@ -54,8 +54,9 @@ public:
     // (checked once more right before the new file is renamed over it); a file that was
     // missing and still is, is created. written, when given, receives the stamp of the new
     // file.
-    Result<void> savePage(int page, const PageRecord& record, const PageStamp* expected = nullptr,
-                          PageStamp* written = nullptr) const;
+    PageResult<void> savePage(int page, const PageRecord& record,
+                              const PageStamp* expected = nullptr,
+                              PageStamp* written = nullptr) const;
 
 private:
     Platform::NativePath folder_;

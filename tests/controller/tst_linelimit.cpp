@@ -25,6 +25,8 @@
 #include <cstdlib>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kLimit = kMaxLineLength;
@@ -95,7 +97,7 @@ struct BoxState {
 
 char* toString(const BoxState& state) {
     return qstrdup(
-        qPrintable(u"%1 units, cursor %2, anchor %3, undo %4, redo %5"_qs.arg(state.text.size())
+        qPrintable(u"%1 units, cursor %2, anchor %3, undo %4, redo %5"_s.arg(state.text.size())
                        .arg(state.cursor)
                        .arg(state.anchor)
                        .arg(state.undo)
@@ -171,13 +173,13 @@ struct Window {
                 break;
             case Way::MenuPaste:
                 QGuiApplication::clipboard()->setText(text);
-                chooseFromMenu(target, u"&Paste"_qs);
+                chooseFromMenu(target, u"&Paste"_s);
                 break;
             case Way::MenuCut:
-                chooseFromMenu(target, u"Cu&t"_qs);
+                chooseFromMenu(target, u"Cu&t"_s);
                 break;
             case Way::MenuDelete:
-                chooseFromMenu(target, u"Delete"_qs);
+                chooseFromMenu(target, u"Delete"_s);
                 break;
             case Way::DragOut:
                 dragOut(window.memo());
@@ -325,14 +327,13 @@ void TestLineLimit::bringingText_data() {
     const QString full = line(kLimit, u'ア');
     const QString pasted =
         u"Nothing was pasted into row 3: the row would hold 1001 characters, "
-        "and a line box holds at most 1000."_qs;
-    const QString dropped =
-        u"Nothing was dropped into row 3: the row would hold 1001 characters"_qs;
-    const QString typed = u"Row 3 holds at most 1000 characters"_qs;
+        "and a line box holds at most 1000."_s;
+    const QString dropped = u"Nothing was dropped into row 3: the row would hold 1001 characters"_s;
+    const QString typed = u"Row 3 holds at most 1000 characters"_s;
     const QString memoPasted =
         u"Nothing was pasted into the memo: one of its lines would hold 1001 characters, and a "
-        "memo line holds at most 1000."_qs;
-    const QString memoTyped = u"A memo line holds at most 1000 characters"_qs;
+        "memo line holds at most 1000."_s;
+    const QString memoTyped = u"A memo line holds at most 1000 characters"_s;
 
     // A line box: the length counts what the line would hold, breaks folded into spaces.
     QTest::newRow("line box: paste that fills it exactly, in the middle")
@@ -346,24 +347,24 @@ void TestLineLimit::bringingText_data() {
     QTest::newRow("line box: paste over a selection, one over")
         << kLineRow << full << 100 << 110 << Way::Paste << line(11, u'b') << QString() << pasted;
     QTest::newRow("line box: paste whose CR LF folds to fit")
-        << kLineRow << nearlyFull << 0 << 0 << Way::Paste << u"a\r\n"_qs + line(8)
-        << u"a "_qs + line(8) + nearlyFull << QString();
+        << kLineRow << nearlyFull << 0 << 0 << Way::Paste << u"a\r\n"_s + line(8)
+        << u"a "_s + line(8) + nearlyFull << QString();
     QTest::newRow("line box: paste of lines one over once folded")
-        << kLineRow << nearlyFull << 0 << 0 << Way::Paste << u"abcde\nabcd\n"_qs << QString()
+        << kLineRow << nearlyFull << 0 << 0 << Way::Paste << u"abcde\nabcd\n"_s << QString()
         << pasted;
     QTest::newRow("line box: the context menu's paste, one over")
         << kLineRow << nearlyFull << 0 << 0 << Way::MenuPaste << line(11) << QString() << pasted;
     QTest::newRow("line box: a key at the limit")
-        << kLineRow << full << 500 << 500 << Way::Type << u"x"_qs << QString() << typed;
+        << kLineRow << full << 500 << 500 << Way::Type << u"x"_s << QString() << typed;
     QTest::newRow("line box: a key over a selection at the limit")
-        << kLineRow << full << 500 << 501 << Way::Type << u"x"_qs
-        << full.left(500) + u"x"_qs + full.mid(501) << QString();
+        << kLineRow << full << 500 << 501 << Way::Type << u"x"_s
+        << full.left(500) + u"x"_s + full.mid(501) << QString();
     QTest::newRow("line box: input method commit one over")
-        << kLineRow << nearlyFull << 3 << 3 << Way::InputMethod << u"漢字変換の候補を確定する"_qs
+        << kLineRow << nearlyFull << 3 << 3 << Way::InputMethod << u"漢字変換の候補を確定する"_s
         << QString() << typed;
     QTest::newRow("line box: input method commit that fits")
-        << kLineRow << nearlyFull << 3 << 3 << Way::InputMethod << u"漢字変換"_qs
-        << nearlyFull.left(3) + u"漢字変換"_qs + nearlyFull.mid(3) << QString();
+        << kLineRow << nearlyFull << 3 << 3 << Way::InputMethod << u"漢字変換"_s
+        << nearlyFull.left(3) + u"漢字変換"_s + nearlyFull.mid(3) << QString();
     QTest::newRow("line box: drop one over") << kLineRow << nearlyFull << 20 << 20 << Way::Drop
                                              << line(11, u'z') << QString() << dropped;
     QTest::newRow("line box: drop that fits exactly")
@@ -371,76 +372,76 @@ void TestLineLimit::bringingText_data() {
         << nearlyFull.left(20) + line(10, u'z') + nearlyFull.mid(20) << QString();
 
     // The memo: each line on its own, however many there are.
-    const QString lines = nearlyFull + u"\nshort\n"_qs + line(kLimit, u'b');
+    const QString lines = nearlyFull + u"\nshort\n"_s + line(kLimit, u'b');
     QTest::newRow("memo: paste into the middle of a line, to the limit")
-        << memo << lines << 7 << 7 << Way::Paste << u"0123456789"_qs
-        << nearlyFull.left(7) + u"0123456789"_qs + nearlyFull.mid(7) + u"\nshort\n"_qs +
+        << memo << lines << 7 << 7 << Way::Paste << u"0123456789"_s
+        << nearlyFull.left(7) + u"0123456789"_s + nearlyFull.mid(7) + u"\nshort\n"_s +
                line(kLimit, u'b')
         << QString();
     QTest::newRow("memo: paste into the middle of a line, one over")
-        << memo << lines << 7 << 7 << Way::Paste << u"0123456789A"_qs << QString() << memoPasted;
+        << memo << lines << 7 << 7 << Way::Paste << u"0123456789A"_s << QString() << memoPasted;
     QTest::newRow("memo: paste whose last line with the rest goes one over")
-        << memo << lines << 12 << 12 << Way::Paste << u"x\r\n"_qs + line(23, u'y') << QString()
+        << memo << lines << 12 << 12 << Way::Paste << u"x\r\n"_s + line(23, u'y') << QString()
         << memoPasted;
     QTest::newRow("memo: paste of many lines at the limit")
-        << memo << u"A"_qs << 0 << 0 << Way::Paste
-        << QStringList(300, line(kLimit, u'表')).join(u"\r\n") + u"\r\n"_qs
-        << QStringList(300, line(kLimit, u'表')).join(u'\n') + u"\nA"_qs << QString();
+        << memo << u"A"_s << 0 << 0 << Way::Paste
+        << QStringList(300, line(kLimit, u'表')).join(u"\r\n") + u"\r\n"_s
+        << QStringList(300, line(kLimit, u'表')).join(u'\n') + u"\nA"_s << QString();
     QTest::newRow("memo: the context menu's paste, one over")
         << memo << lines << 0 << 0 << Way::MenuPaste << line(11) << QString() << memoPasted;
     QTest::newRow("memo: a key at the limit") << memo << lines << kLimit + 7 << kLimit + 7
-                                              << Way::Type << u"x"_qs << QString() << memoTyped;
+                                              << Way::Type << u"x"_s << QString() << memoTyped;
     QTest::newRow("memo: a key in a short line")
-        << memo << lines << kLimit - 8 << kLimit - 8 << Way::Type << u"x"_qs
-        << nearlyFull + u"\nsxhort\n"_qs + line(kLimit, u'b') << QString();
+        << memo << lines << kLimit - 8 << kLimit - 8 << Way::Type << u"x"_s
+        << nearlyFull + u"\nsxhort\n"_s + line(kLimit, u'b') << QString();
     QTest::newRow("memo: input method commit one over")
-        << memo << lines << kLimit + 7 << kLimit + 7 << Way::InputMethod << u"あ"_qs << QString()
+        << memo << lines << kLimit + 7 << kLimit + 7 << Way::InputMethod << u"あ"_s << QString()
         << memoTyped;
     QTest::newRow("memo: drop one over")
         << memo << lines << 2 << 2 << Way::Drop << line(11, u'z') << QString()
-        << u"Nothing was dropped into the memo: one of its lines would hold 1001 characters"_qs;
+        << u"Nothing was dropped into the memo: one of its lines would hold 1001 characters"_s;
     QTest::newRow("memo: Delete joining two lines one over")
-        << memo << u"%1\n%2"_qs.arg(line(500), line(501)) << 500 << 500 << Way::Delete << QString()
+        << memo << u"%1\n%2"_s.arg(line(500), line(501)) << 500 << 500 << Way::Delete << QString()
         << QString() << memoTyped;
     QTest::newRow("memo: Backspace joining two lines to the limit")
-        << memo << u"%1\n%2"_qs.arg(line(500), line(500, u'b')) << 501 << 501 << Way::Backspace
+        << memo << u"%1\n%2"_s.arg(line(500), line(500, u'b')) << 501 << 501 << Way::Backspace
         << QString() << line(500) + line(500, u'b') << QString();
     QTest::newRow("memo: Backspace over a selection across lines, one over")
-        << memo << u"%1\nmid\n%2"_qs.arg(line(600), line(600, u'b')) << 500 << 700 << Way::Backspace
+        << memo << u"%1\nmid\n%2"_s.arg(line(600), line(600, u'b')) << 500 << 700 << Way::Backspace
         << QString() << QString() << memoTyped;
     QTest::newRow("memo: Ctrl+X of a selection across lines, one over")
-        << memo << u"%1\nmid\n%2"_qs.arg(line(600), line(600, u'b')) << 500 << 700 << Way::Cut
+        << memo << u"%1\nmid\n%2"_s.arg(line(600), line(600, u'b')) << 500 << 700 << Way::Cut
         << QString() << QString() << memoTyped;
     QTest::newRow("memo: Ctrl+X of a selection across lines, to the limit")
-        << memo << u"%1\nmid\n%2"_qs.arg(line(600), line(600, u'b')) << 500 << 705 << Way::Cut
+        << memo << u"%1\nmid\n%2"_s.arg(line(600), line(600, u'b')) << 500 << 705 << Way::Cut
         << QString() << line(500) + line(500, u'b') << QString();
     QTest::newRow("memo: Shift+Backspace joining two lines one over")
-        << memo << u"%1\n%2"_qs.arg(line(500), line(501)) << 501 << 501 << Way::ShiftBackspace
+        << memo << u"%1\n%2"_s.arg(line(500), line(501)) << 501 << 501 << Way::ShiftBackspace
         << QString() << QString() << memoTyped;
     // A word deleted at the start or end of a line takes the line break with it.
     QTest::newRow("memo: Ctrl+Backspace joining two lines one over")
-        << memo << u"%1\n%2"_qs.arg(line(500), line(501)) << 501 << 501 << Way::WordBackspace
+        << memo << u"%1\n%2"_s.arg(line(500), line(501)) << 501 << 501 << Way::WordBackspace
         << QString() << QString() << memoTyped;
     QTest::newRow("memo: Ctrl+Backspace joining two lines to the limit")
-        << memo << u"%1\n%2"_qs.arg(line(500), line(500, u'b')) << 501 << 501 << Way::WordBackspace
+        << memo << u"%1\n%2"_s.arg(line(500), line(500, u'b')) << 501 << 501 << Way::WordBackspace
         << QString() << line(500) + line(500, u'b') << QString();
     QTest::newRow("memo: Ctrl+Delete joining two lines one over")
-        << memo << u"%1\n%2"_qs.arg(line(501), line(500)) << 501 << 501 << Way::WordDelete
+        << memo << u"%1\n%2"_s.arg(line(501), line(500)) << 501 << 501 << Way::WordDelete
         << QString() << QString() << memoTyped;
     QTest::newRow("memo: Ctrl+Delete over a selection across lines, one over")
-        << memo << u"%1\nmid\n%2"_qs.arg(line(600), line(600, u'b')) << 500 << 700
-        << Way::WordDelete << QString() << QString() << memoTyped;
+        << memo << u"%1\nmid\n%2"_s.arg(line(600), line(600, u'b')) << 500 << 700 << Way::WordDelete
+        << QString() << QString() << memoTyped;
     QTest::newRow("memo: the context menu's Cut across lines, one over")
-        << memo << u"%1\nmid\n%2"_qs.arg(line(600), line(600, u'b')) << 500 << 700 << Way::MenuCut
+        << memo << u"%1\nmid\n%2"_s.arg(line(600), line(600, u'b')) << 500 << 700 << Way::MenuCut
         << QString() << QString() << memoTyped;
     QTest::newRow("memo: the context menu's Cut across lines, to the limit")
-        << memo << u"%1\nmid\n%2"_qs.arg(line(600), line(600, u'b')) << 500 << 705 << Way::MenuCut
+        << memo << u"%1\nmid\n%2"_s.arg(line(600), line(600, u'b')) << 500 << 705 << Way::MenuCut
         << QString() << line(500) + line(500, u'b') << QString();
     QTest::newRow("memo: the context menu's Delete across lines, one over")
-        << memo << u"%1\nmid\n%2"_qs.arg(line(600), line(600, u'b')) << 500 << 700
-        << Way::MenuDelete << QString() << QString() << memoTyped;
+        << memo << u"%1\nmid\n%2"_s.arg(line(600), line(600, u'b')) << 500 << 700 << Way::MenuDelete
+        << QString() << QString() << memoTyped;
     QTest::newRow("memo: a drag out of a selection across lines, one over")
-        << memo << u"%1\nmid\n%2"_qs.arg(line(600), line(600, u'b')) << 500 << 700 << Way::DragOut
+        << memo << u"%1\nmid\n%2"_s.arg(line(600), line(600, u'b')) << 500 << 700 << Way::DragOut
         << QString() << QString() << memoTyped;
 }
 
@@ -511,7 +512,7 @@ void TestLineLimit::dragOutThatFitsMoves() {
     // Where the lines left joined fit, the text dragged out may leave the memo as before.
     Window w;
     QVERIFY(QTest::qWaitForWindowActive(&w.window));
-    w.prepare(PageWindow::kMemoRow, u"%1\nmid\n%2"_qs.arg(line(600), line(600, u'b')), 500, 705);
+    w.prepare(PageWindow::kMemoRow, u"%1\nmid\n%2"_s.arg(line(600), line(600, u'b')), 500, 705);
     w.dragOut(w.window.memo());
     QCOMPARE(w.dragActions, Qt::CopyAction | Qt::MoveAction);
     QVERIFY(w.window.note()->isHidden());
@@ -522,9 +523,9 @@ void TestLineLimit::hugePasteIsRefusedAtOnce_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("text");
     // The kinds that cost a box the most to lay out, 20 MB of them.
-    const QString kana = u"aｱ"_qs.repeated(10'000'000);
+    const QString kana = u"aｱ"_s.repeated(10'000'000);
     QString lines;
-    for (int i = 0; i < 250'000; ++i) lines += u"aｱ"_qs.repeated(40) + u"\n"_qs;
+    for (int i = 0; i < 250'000; ++i) lines += u"aｱ"_s.repeated(40) + u"\n"_s;
     QTest::newRow("line box, lines of 80 folded into one") << kLineRow << lines;
     QTest::newRow("line box, one line") << 7 << kana;
     QTest::newRow("memo, one line") << int(PageWindow::kMemoRow) << kana;
@@ -537,7 +538,7 @@ void TestLineLimit::hugePasteIsRefusedAtOnce() {
     QFETCH(QString, text);
     Window w;
     QVERIFY(QTest::qWaitForWindowActive(&w.window));
-    w.prepare(row, u"before"_qs, 3, 3);
+    w.prepare(row, u"before"_s, 3, 3);
     const BoxState was = w.state(row);
     QGuiApplication::clipboard()->setText(text);
     QElapsedTimer timer;

@@ -28,6 +28,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 bool waitCursorShown() {
@@ -585,7 +587,7 @@ void TestWindowController::copyWaitsForAHeldClipboard() {
         QVERIFY(!w.window.note()->isVisible());
         QCOMPARE(w.services.messages,
                  QStringList(u"The text of row 3 was not put on the clipboard: another program "
-                             "may be holding the clipboard. Click Copy again."_qs));
+                             "may be holding the clipboard. Click Copy again."_s));
     }
     // Nothing follows: the retry timer is the only way to another try or message.
     QVERIFY(!w.controller.copyPending());
@@ -626,7 +628,7 @@ void TestWindowController::newCopyReplacesOneStillTrying() {
     } else {
         QCOMPARE(w.services.messages,
                  QStringList(u"The memo was not put on the clipboard: another program may be "
-                             "holding the clipboard. Click Copy again."_qs));
+                             "holding the clipboard. Click Copy again."_s));
     }
     // Row 3's Copy is not heard of again: nothing is left to try.
     QVERIFY(!w.controller.copyPending());
@@ -925,18 +927,18 @@ void TestWindowController::pageStartUpCouldNotCreate_data() {
     QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("restartCreates");
     QTest::newRow("start-up failed, nothing there now")
-        << Page3::FolderThenRemoved << u"the file does not exist"_qs << true;
+        << Page3::FolderThenRemoved << u"the file does not exist"_s << true;
     QTest::newRow("start-up failed, still a folder")
-        << Page3::FolderStill << u"pvx3.txt is a folder, not a file"_qs << false;
+        << Page3::FolderStill << u"pvx3.txt is a folder, not a file"_s << false;
     QTest::newRow("created at start-up, deleted since")
-        << Page3::CreatedThenDeleted << u"the file does not exist"_qs << false;
+        << Page3::CreatedThenDeleted << u"the file does not exist"_s << false;
 }
 
 void TestWindowController::pageStartUpCouldNotCreate() {
     QFETCH(Page3, page3);
     QFETCH(QString, reason);
     QFETCH(bool, restartCreates);
-    const QString name = u"pvx3.txt"_qs;
+    const QString name = u"pvx3.txt"_s;
     if (page3 != Page3::CreatedThenDeleted) QVERIFY(QDir().mkdir(name));
     Window& w = startWindow();
     QCOMPARE(w.services.messages.size(), page3 == Page3::CreatedThenDeleted ? 0 : 1);
@@ -944,13 +946,13 @@ void TestWindowController::pageStartUpCouldNotCreate() {
     if (page3 == Page3::CreatedThenDeleted) QVERIFY(QFile::remove(name));
     w.services.messages.clear();
 
-    w.click(u"Option3"_qs);
+    w.click(u"Option3"_s);
     const QString hint =
         u"Start-up could not create this file, for the reason given when the program started. "
-        "Once that is mended, start the program again: start-up then creates the file."_qs;
+        "Once that is mended, start the program again: start-up then creates the file."_s;
     QString expected = about(3, "cannot be read: ") + reason;
-    if (restartCreates) expected += u"\n\n"_qs + hint;
-    QCOMPARE(w.services.messages, QStringList{expected + u"\n\nThe boxes still show page 1."_qs});
+    if (restartCreates) expected += u"\n\n"_s + hint;
+    QCOMPARE(w.services.messages, QStringList{expected + u"\n\nThe boxes still show page 1."_s});
     QCOMPARE(w.optionsOn(), QList<int>{1});
     // True as said: start-up, run again, creates the page.
     PageStore().ensurePageFiles();
@@ -1367,10 +1369,10 @@ void TestWindowController::draftWhileTheSessionAsks_data() {
 void TestWindowController::draftWhileTheSessionAsks() {
     QFETCH(WindowServices::CloseChoice, answer);
     QFETCH(bool, draftStays);
-    writeBytes(u"pvx2.txt"_qs, taggedPage(2));
+    writeBytes(u"pvx2.txt"_s, taggedPage(2));
     Window& w = startWindow();
-    w.click(u"Option2"_qs);
-    w.setBox(4, u"edited"_qs);
+    w.click(u"Option2"_s);
+    w.setBox(4, u"edited"_s);
     PageRecord boxes = w.controller.collectPage();
     // Should the session end the program while the question is up, the edits are kept.
     std::optional<Draft> whileAsked;
@@ -1400,13 +1402,13 @@ void TestWindowController::sessionEndUnaskedKeepsADraft_data() {
 
 void TestWindowController::sessionEndUnaskedKeepsADraft() {
     QFETCH(bool, show);
-    writeBytes(u"pvx2.txt"_qs, taggedPage(2));
+    writeBytes(u"pvx2.txt"_s, taggedPage(2));
     {
         Window& w = startWindow();
         QCOMPARE(w.controller.sessionEnding(), true);  // nothing unstored: nothing kept
         QCOMPARE(draft(), std::nullopt);
-        w.click(u"Option2"_qs);
-        w.setBox(11, u"memo\r\n\r\nnot stored"_qs);
+        w.click(u"Option2"_s);
+        w.setBox(11, u"memo\r\n\r\nnot stored"_s);
         w.setBox(3, QString());
         const auto files = folderState();
         const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1);
@@ -1429,10 +1431,10 @@ void TestWindowController::sessionEndUnaskedKeepsADraft() {
     Window& again = startWindow([show](Window& w) { w.services.showDraft = show; });
     QCOMPARE(again.services.draftQuestions.size(), 1);
     const QString question = again.services.draftQuestions.first();
-    QVERIFY2(question.contains(u"Page 2 (pvx2.txt) in the folder %1"_qs.arg(
+    QVERIFY2(question.contains(u"Page 2 (pvx2.txt) in the folder %1"_s.arg(
                  QDir::toNativeSeparators(QDir::currentPath()))),
              qPrintable(question));
-    QCOMPARE(readBytes(u"pvx2.txt"_qs), taggedPage(2));
+    QCOMPARE(readBytes(u"pvx2.txt"_s), taggedPage(2));
     if (!show) {
         QCOMPARE(draft(), std::nullopt);
         QCOMPARE(again.optionsOn(), QList<int>{1});
@@ -1442,7 +1444,7 @@ void TestWindowController::sessionEndUnaskedKeepsADraft() {
     }
     QCOMPARE(again.optionsOn(), QList<int>{2});
     QCOMPARE(again.controller.collectPage(), kept);
-    QCOMPARE(again.box(1), u"p2 line 1"_qs);
+    QCOMPARE(again.box(1), u"p2 line 1"_s);
     QCOMPARE(again.box(3), QString());
     // They are edits not stored: the close question asks, and Store writes them.
     again.services.answer = WindowServices::CloseChoice::Cancel;
@@ -1451,7 +1453,7 @@ void TestWindowController::sessionEndUnaskedKeepsADraft() {
     QVERIFY(draft());
     again.services.answer = WindowServices::CloseChoice::Store;
     QVERIFY(again.window.close());
-    QVERIFY(readBytes(u"pvx2.txt"_qs).endsWith("memo\r\n\r\nnot stored\r\n"));
+    QVERIFY(readBytes(u"pvx2.txt"_s).endsWith("memo\r\n\r\nnot stored\r\n"));
     QCOMPARE(draft(), std::nullopt);
 }
 
@@ -1468,12 +1470,12 @@ void TestWindowController::draftNotOfferedOrNotShown_data() {
 
 void TestWindowController::draftNotOfferedOrNotShown() {
     QFETCH(DraftCase, kind);
-    writeBytes(u"pvx3.txt"_qs, taggedPage(3));
+    writeBytes(u"pvx3.txt"_s, taggedPage(3));
     Draft stored{QDir::currentPath(), 3, QDateTime::currentDateTimeUtc(), {}};
-    for (int row = 1; row <= 14; ++row) stored.record.entry(row) = u"p3 line %1"_qs.arg(row);
-    stored.record.entry(15) = u"p3 memo a\r\np3 memo b"_qs;
+    for (int row = 1; row <= 14; ++row) stored.record.entry(row) = u"p3 line %1"_s.arg(row);
+    stored.record.entry(15) = u"p3 memo a\r\np3 memo b"_s;
     Draft draft = stored;
-    draft.record.entry(2) = u"not stored"_qs;
+    draft.record.entry(2) = u"not stored"_s;
     switch (kind) {
         case DraftCase::SameAsPage:
             draft = stored;
@@ -1481,11 +1483,11 @@ void TestWindowController::draftNotOfferedOrNotShown() {
         case DraftCase::Damaged:
             break;
         case DraftCase::PageUnreadable:
-            QVERIFY(QFile::remove(u"pvx3.txt"_qs));
-            QVERIFY(QDir().mkdir(u"pvx3.txt"_qs));
+            QVERIFY(QFile::remove(u"pvx3.txt"_s));
+            QVERIFY(QDir().mkdir(u"pvx3.txt"_s));
             break;
         case DraftCase::AnotherFolder:
-            draft.folder = QDir::currentPath() + u"/elsewhere"_qs;
+            draft.folder = QDir::currentPath() + u"/elsewhere"_s;
             break;
     }
     QVERIFY(drafts().write(draft).ok());
@@ -1498,20 +1500,20 @@ void TestWindowController::draftNotOfferedOrNotShown() {
     // Start-up goes on as ever: page 1 shown, the pages untouched.
     QCOMPARE(w.optionsOn(), QList<int>{1});
     QCOMPARE(w.box(1), QString());
-    QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
-    const QString messages = w.services.messages.join(u"|"_qs);
+    QCOMPARE(readBytes(u"pvx1.txt"_s), crlf(18));
+    const QString messages = w.services.messages.join(u"|"_s);
     switch (kind) {
         case DraftCase::SameAsPage:
             QCOMPARE(messages, QString());
             QVERIFY(!QFile::exists(path));
             break;
         case DraftCase::Damaged:
-            QVERIFY2(messages.contains(u"is damaged"_qs), qPrintable(messages));
-            QCOMPARE(readBytes(path + u".damaged"_qs), QByteArray("{\"page\": 3"));
+            QVERIFY2(messages.contains(u"is damaged"_s), qPrintable(messages));
+            QCOMPARE(readBytes(path + u".damaged"_s), QByteArray("{\"page\": 3"));
             break;
         case DraftCase::PageUnreadable:
             // Kept for a start that can show it.
-            QVERIFY2(messages.contains(u"Page 3 (pvx3.txt)"_qs), qPrintable(messages));
+            QVERIFY2(messages.contains(u"Page 3 (pvx3.txt)"_s), qPrintable(messages));
             QCOMPARE(drafts().read(draft.folder).draft, draft);
             QVERIFY(w.window.close());
             QCOMPARE(drafts().read(draft.folder).draft, draft);
@@ -1525,52 +1527,52 @@ void TestWindowController::draftNotOfferedOrNotShown() {
 
 void TestWindowController::draftFromAnotherDayNamesTheDate() {
     Draft kept{QDir::currentPath(), 1, {}, {}};
-    kept.record.entry(1) = u"not stored"_qs;
+    kept.record.entry(1) = u"not stored"_s;
     const QDate yesterday = QDate::currentDate().addDays(-1);
     kept.time = QDateTime(yesterday, QTime(3, 12));
     QVERIFY(drafts().write(kept).ok());
     Window& w = startWindow();
     QCOMPARE(w.services.draftQuestions.size(), 1);
-    const QString when = QLocale().toString(yesterday, QLocale::ShortFormat) + u" 03:12"_qs;
-    QVERIFY2(w.services.draftQuestions.first().contains(u"at %1. Show them?"_qs.arg(when)),
+    const QString when = QLocale().toString(yesterday, QLocale::ShortFormat) + u" 03:12"_s;
+    QVERIFY2(w.services.draftQuestions.first().contains(u"at %1. Show them?"_s.arg(when)),
              qPrintable(w.services.draftQuestions.first()));
 
     kept.time = QDateTime(QDate::currentDate(), QTime(0, 5));
     QVERIFY(drafts().write(kept).ok());
     Window& today = startWindow();
     QCOMPARE(today.services.draftQuestions.size(), 1);
-    QVERIFY2(today.services.draftQuestions.first().contains(u"at 00:05. Show them?"_qs),
+    QVERIFY2(today.services.draftQuestions.first().contains(u"at 00:05. Show them?"_s),
              qPrintable(today.services.draftQuestions.first()));
 }
 
 void TestWindowController::endBlockReasonFollowsUnstoredEdits() {
-    writeBytes(u"pvx2.txt"_qs, taggedPage(2));
+    writeBytes(u"pvx2.txt"_s, taggedPage(2));
     Window& w = startWindow();
     QStringList& reasons = w.services.endBlockReasons;
     QCOMPARE(reasons, QStringList());
-    const QString page1 = u"Page 1 has changes that are not stored"_qs;
+    const QString page1 = u"Page 1 has changes that are not stored"_s;
 
     // Typed, and typed on: told once; typed back to what is stored: taken back.
-    QWidget* box = w.control(u"Text2"_qs);
+    QWidget* box = w.control(u"Text2"_s);
     box->setFocus();
-    QTest::keyClicks(box, u"ab"_qs);
+    QTest::keyClicks(box, u"ab"_s);
     QCOMPARE(reasons, QStringList{page1});
     QTest::keyClick(box, Qt::Key_Backspace);
     QTest::keyClick(box, Qt::Key_Backspace);
     QCOMPARE(reasons, (QStringList{page1, QString()}));
 
     // A double-click that empties a box, then 記憶.
-    w.click(u"Option2"_qs);
+    w.click(u"Option2"_s);
     QCOMPARE(reasons.size(), 2);
     w.doubleClick(12);
-    QCOMPARE(reasons.last(), u"Page 2 has changes that are not stored"_qs);
-    w.click(u"Command16"_qs);
+    QCOMPARE(reasons.last(), u"Page 2 has changes that are not stored"_s);
+    w.click(u"Command16"_s);
     QCOMPARE(reasons.last(), QString());
 
     // Another page shown over edits drops them.
-    w.setBox(11, u"memo"_qs);
+    w.setBox(11, u"memo"_s);
     QCOMPARE(reasons.size(), 5);
-    w.click(u"Option3"_qs);
+    w.click(u"Option3"_s);
     QCOMPARE(reasons.size(), 6);
     QCOMPARE(reasons.last(), QString());
 }
@@ -1612,19 +1614,19 @@ void TestWindowController::realCloseQuestion() {
 void TestWindowController::closeQuestionInAGoneFolder() {
 #ifdef Q_OS_LINUX
     // The process keeps the deleted folder as its working folder, as after `rm -r` in a shell.
-    QVERIFY(QDir().mkdir(u"work"_qs));
-    QVERIFY(QDir::setCurrent(u"work"_qs));
+    QVERIFY(QDir().mkdir(u"work"_s));
+    QVERIFY(QDir::setCurrent(u"work"_s));
     const QString folder = QDir::currentPath();
     RealWindow w;
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-    w.services.setRowText(6, u"unsaved"_qs);
+    w.services.setRowText(6, u"unsaved"_s);
     QVERIFY(QDir(folder).removeRecursively());
 
     const QString question =
         u"The boxes hold changes that are not stored in page 1 (pvx1.txt), and they cannot be "
         "stored: the folder %1 no longer exists (it was deleted or moved while the program ran). "
         "Closing the window throws them away.\n\nDiscard the changes? To keep them, cancel and "
-        "copy what you need elsewhere with the Copy buttons."_qs.arg(folder);
+        "copy what you need elsewhere with the Copy buttons."_s.arg(folder);
     const auto cancelled = answerNextBox(QMessageBox::Cancel);
     w.window.close();
     QCOMPARE(cancelled->text, question);
@@ -1663,7 +1665,7 @@ void TestWindowController::realOverwriteQuestion() {
     QCOMPARE(readBytes(QStringLiteral("pvx1.txt")), theirs);
     QCOMPARE(w.services.rowText(2), QStringLiteral("from this window"));
 
-    const auto overwritten = answerNextBox(u"Overwrite"_qs);
+    const auto overwritten = answerNextBox(u"Overwrite"_s);
     QVERIFY(w.controller.saveCurrentPage());
     QVERIFY(!overwritten->text.isEmpty());
     QCOMPARE(readBytes(QStringLiteral("pvx1.txt")), "\r\nfrom this window\r\n" + crlf(13));

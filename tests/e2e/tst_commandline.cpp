@@ -14,6 +14,8 @@
 #include <unistd.h>
 #endif
 
+using namespace Qt::StringLiterals;
+
 // The real program's command line: what it prints, its exit status, and which folder the page
 // files go into. Each run has a fresh home, data and working folder of its own.
 class TestCommandLine : public QObject {
@@ -236,7 +238,7 @@ void TestCommandLine::folderNamedInBytes_data() {
 
     QTest::newRow("a folder: the pages go in it") << true << 0 << QString();
     QTest::newRow("a file: refused as one")
-        << false << 2 << u"vantrelix: {tmp}/bad\uFFFDname is a file, not a folder.\n"_qs;
+        << false << 2 << u"vantrelix: {tmp}/bad\uFFFDname is a file, not a folder.\n"_s;
 }
 
 // A name that is not UTF-8 is named by the bytes of the argument; decoded, it would be
@@ -264,8 +266,8 @@ void TestCommandLine::folderNamedInBytes() {
     program.setProcessEnvironment(environment({"QT_QPA_PLATFORM=offscreen"}));
     program.setWorkingDirectory(tmp_->filePath("cwd"));
     // QProcess passes its arguments as UTF-8; the shell's printf makes the byte 0xFF.
-    program.start(u"/bin/sh"_qs, {u"-c"_qs, uR"(exec "$0" "$1/bad$(printf '\377')name")"_qs,
-                                  QStringLiteral(VANTRELIX), tmp_->path()});
+    program.start(u"/bin/sh"_s, {u"-c"_s, uR"(exec "$0" "$1/bad$(printf '\377')name")"_s,
+                                 QStringLiteral(VANTRELIX), tmp_->path()});
     QVERIFY(program.waitForStarted());
     const QByteArray lastPage = name + "/pvx5.txt";
     if (status == 0) {
@@ -294,8 +296,8 @@ void TestCommandLine::folderNamedInBytes() {
     while (const dirent* entry = ::readdir(dir)) names << QString::fromLatin1(entry->d_name);
     ::closedir(dir);
     names.sort();
-    QCOMPARE(names, (QStringList{u"."_qs, u".."_qs, u"bad\u00FFname"_qs, u"cwd"_qs, u"home"_qs,
-                                 u"pages"_qs, u"runtime"_qs}));
+    QCOMPARE(names, (QStringList{u"."_s, u".."_s, u"bad\u00FFname"_s, u"cwd"_s, u"home"_s,
+                                 u"pages"_s, u"runtime"_s}));
 #else
     QSKIP("names are bytes only on POSIX");
 #endif

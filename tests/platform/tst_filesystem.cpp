@@ -21,6 +21,8 @@
 #include <unistd.h>
 #endif
 
+using namespace Qt::StringLiterals;
+
 using Platform::FileKind;
 Q_DECLARE_METATYPE(FileKind)
 
@@ -70,7 +72,7 @@ void TestFileSystem::readNeverBlocks() {
         QSKIP("mknod is refused here");
     }
     auto reading = std::async(std::launch::async,
-                              [] { return Platform::readRegularFile(u"page"_qs, 1 << 20); });
+                              [] { return Platform::readRegularFile(u"page"_s, 1 << 20); });
     if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
         // An open for writing lets a reader blocked in open() go, so the test can end.
         const int writer = ::open("page", O_WRONLY | O_NONBLOCK);
@@ -88,28 +90,28 @@ void TestFileSystem::readNeverBlocks() {
 }
 
 void TestFileSystem::readStopsAtLimit() {
-    QFile file(u"page"_qs);
+    QFile file(u"page"_s);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(QByteArray(1000, 'x')), 1000);
     file.close();
-    const auto whole = Platform::readRegularFile(u"page"_qs, 1000);
+    const auto whole = Platform::readRegularFile(u"page"_s, 1000);
     QVERIFY(whole.ok());
     QCOMPARE(whole.value().bytes.size(), 1000);
     QVERIFY(!whole.value().overLimit);
-    const auto over = Platform::readRegularFile(u"page"_qs, 999);
+    const auto over = Platform::readRegularFile(u"page"_s, 999);
     QVERIFY(over.ok());
     QVERIFY(over.value().overLimit);
     QVERIFY(over.value().bytes.isEmpty());
 }
 
 void TestFileSystem::refusedReplaceLeavesNothing() {
-    QFile file(u"page"_qs);
+    QFile file(u"page"_s);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write("old"), 3);
     file.close();
     Platform::FileInfo seen;
     const auto replaced =
-        Platform::replaceFile(u"page"_qs, "new", [&](const Platform::FileInfo& now) {
+        Platform::replaceFile(u"page"_s, "new", [&](const Platform::FileInfo& now) {
             seen = now;
             return false;
         });
@@ -121,30 +123,30 @@ void TestFileSystem::refusedReplaceLeavesNothing() {
     QCOMPARE(file.readAll(), QByteArray("old"));
     QCOMPARE(
         QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-        QStringList{u"page"_qs});
+        QStringList{u"page"_s});
 }
 
 void TestFileSystem::replaceFollowsLinkChain() {
 #ifdef Q_OS_WIN
     QSKIP("QFile::link makes a shell shortcut on Windows, not a symbolic link");
 #endif
-    QVERIFY(QDir().mkpath(u"a/b"_qs));
+    QVERIFY(QDir().mkpath(u"a/b"_s));
     // page -> a/link -> b/target (relative to a/), which does not exist yet.
-    QVERIFY(QFile::link(u"b/target"_qs, u"a/link"_qs));
-    QVERIFY(QFile::link(u"a/link"_qs, u"page"_qs));
-    const auto info = Platform::lookUp(u"page"_qs);
+    QVERIFY(QFile::link(u"b/target"_s, u"a/link"_s));
+    QVERIFY(QFile::link(u"a/link"_s, u"page"_s));
+    const auto info = Platform::lookUp(u"page"_s);
     QVERIFY(info.ok());
     QCOMPARE(int(info.value().kind), int(FileKind::Missing));
-    QCOMPARE(info.value().linkTarget, QDir::current().absoluteFilePath(u"a/b/target"_qs));
+    QCOMPARE(info.value().linkTarget, QDir::current().absoluteFilePath(u"a/b/target"_s));
 
-    const auto replaced = Platform::replaceFile(u"page"_qs, "new", {});
+    const auto replaced = Platform::replaceFile(u"page"_s, "new", {});
     QVERIFY(replaced.ok());
     QVERIFY(!replaced.value().refused);
-    QFile target(u"a/b/target"_qs);
+    QFile target(u"a/b/target"_s);
     QVERIFY(target.open(QIODevice::ReadOnly));
     QCOMPARE(target.readAll(), QByteArray("new"));
-    QVERIFY(QFileInfo(u"page"_qs).isSymLink());
-    QVERIFY(QFileInfo(u"a/link"_qs).isSymLink());
+    QVERIFY(QFileInfo(u"page"_s).isSymLink());
+    QVERIFY(QFileInfo(u"a/link"_s).isSymLink());
     QCOMPARE(replaced.value().written.size, 3);
 }
 
@@ -152,13 +154,13 @@ void TestFileSystem::replaceInPlaceLeavesLinks() {
 #ifdef Q_OS_WIN
     QSKIP("QFile::link makes a shell shortcut on Windows, not a symbolic link");
 #endif
-    QVERIFY(QDir().mkdir(u"outside"_qs));
-    QFile target(u"outside/target"_qs);
+    QVERIFY(QDir().mkdir(u"outside"_s));
+    QFile target(u"outside/target"_s);
     QVERIFY(target.open(QIODevice::WriteOnly));
     target.close();
-    QVERIFY(QFile::link(u"outside/target"_qs, u"page"_qs));
-    QVERIFY(QFile::link(u"outside/nothing"_qs, u"dangling"_qs));
-    for (const QString& link : {u"page"_qs, u"dangling"_qs}) {
+    QVERIFY(QFile::link(u"outside/target"_s, u"page"_s));
+    QVERIFY(QFile::link(u"outside/nothing"_s, u"dangling"_s));
+    for (const QString& link : {u"page"_s, u"dangling"_s}) {
         bool asked = false;
         const auto replaced = Platform::replaceFile(
             link, "new",
@@ -172,18 +174,18 @@ void TestFileSystem::replaceInPlaceLeavesLinks() {
         QVERIFY(!asked);
         QVERIFY(QFileInfo(link).isSymLink());
     }
-    QCOMPARE(QFileInfo(u"outside/target"_qs).size(), 0);
+    QCOMPARE(QFileInfo(u"outside/target"_s).size(), 0);
     const auto all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
-    QCOMPARE(QDir(u"outside"_qs).entryList(all), QStringList{u"target"_qs});
+    QCOMPARE(QDir(u"outside"_s).entryList(all), QStringList{u"target"_s});
     QCOMPARE(QDir().entryList(all, QDir::Name),
-             (QStringList{u"dangling"_qs, u"outside"_qs, u"page"_qs}));
+             (QStringList{u"dangling"_s, u"outside"_s, u"page"_s}));
 
     // A file at the path itself is replaced as ever.
-    QVERIFY(QFile::remove(u"page"_qs));
-    const auto made = Platform::replaceFile(u"page"_qs, "new", {}, Platform::FollowLinks::No);
+    QVERIFY(QFile::remove(u"page"_s));
+    const auto made = Platform::replaceFile(u"page"_s, "new", {}, Platform::FollowLinks::No);
     QVERIFY(made.ok());
     QVERIFY(!made.value().refused);
-    QCOMPARE(QFileInfo(u"page"_qs).size(), 3);
+    QCOMPARE(QFileInfo(u"page"_s).size(), 3);
 }
 
 namespace {
@@ -210,20 +212,20 @@ void TestFileSystem::leftoversRemoved_data() {
     QTest::addColumn<bool>("old");
     QTest::addColumn<bool>("removed");
 
-    QTest::newRow("old") << u".page.1a2b3c"_qs << u"file"_qs << true << true;
-    QTest::newRow("old, largest suffix") << u".page.1z141z3"_qs << u"file"_qs << true << true;
-    QTest::newRow("old, suffix 0") << u".page.0"_qs << u"file"_qs << true << true;
-    QTest::newRow("changed just now") << u".page.1a2b3c"_qs << u"file"_qs << false << false;
-    QTest::newRow("a folder") << u".page.1a2b3c"_qs << u"folder"_qs << true << false;
-    QTest::newRow("a link") << u".page.1a2b3c"_qs << u"link"_qs << true << false;
+    QTest::newRow("old") << u".page.1a2b3c"_s << u"file"_s << true << true;
+    QTest::newRow("old, largest suffix") << u".page.1z141z3"_s << u"file"_s << true << true;
+    QTest::newRow("old, suffix 0") << u".page.0"_s << u"file"_s << true << true;
+    QTest::newRow("changed just now") << u".page.1a2b3c"_s << u"file"_s << false << false;
+    QTest::newRow("a folder") << u".page.1a2b3c"_s << u"folder"_s << true << false;
+    QTest::newRow("a link") << u".page.1a2b3c"_s << u"link"_s << true << false;
     // Names the store never gives.
-    QTest::newRow("capitals") << u".page.1A2B3C"_qs << u"file"_qs << true << false;
-    QTest::newRow("leading zero") << u".page.01a"_qs << u"file"_qs << true << false;
-    QTest::newRow("over 32 bits") << u".page.1z141z4"_qs << u"file"_qs << true << false;
-    QTest::newRow("no suffix") << u".page."_qs << u"file"_qs << true << false;
-    QTest::newRow("more after it") << u".page.1a2b.bak"_qs << u"file"_qs << true << false;
-    QTest::newRow("not hidden") << u"page.1a2b3c"_qs << u"file"_qs << true << false;
-    QTest::newRow("another file's") << u".other.1a2b3c"_qs << u"file"_qs << true << false;
+    QTest::newRow("capitals") << u".page.1A2B3C"_s << u"file"_s << true << false;
+    QTest::newRow("leading zero") << u".page.01a"_s << u"file"_s << true << false;
+    QTest::newRow("over 32 bits") << u".page.1z141z4"_s << u"file"_s << true << false;
+    QTest::newRow("no suffix") << u".page."_s << u"file"_s << true << false;
+    QTest::newRow("more after it") << u".page.1a2b.bak"_s << u"file"_s << true << false;
+    QTest::newRow("not hidden") << u"page.1a2b3c"_s << u"file"_s << true << false;
+    QTest::newRow("another file's") << u".other.1a2b3c"_s << u"file"_s << true << false;
 }
 
 void TestFileSystem::leftoversRemoved() {
@@ -235,15 +237,15 @@ void TestFileSystem::leftoversRemoved() {
         QFile file(path);
         return file.open(QIODevice::WriteOnly) && file.write("partial") == 7;
     };
-    QVERIFY(makeFile(u"page"_qs));
+    QVERIFY(makeFile(u"page"_s));
     if (kind == u"folder") {
         QVERIFY(QDir().mkdir(name));
     } else if (kind == u"link") {
 #ifdef Q_OS_WIN
         QSKIP("QFile::link makes a shell shortcut on Windows, not a symbolic link");
 #endif
-        QVERIFY(makeFile(u"elsewhere"_qs));
-        QVERIFY(QFile::link(u"elsewhere"_qs, name));
+        QVERIFY(makeFile(u"elsewhere"_s));
+        QVERIFY(QFile::link(u"elsewhere"_s, name));
     } else {
         QVERIFY(makeFile(name));
     }
@@ -254,24 +256,24 @@ void TestFileSystem::leftoversRemoved() {
     }
     const QStringList before = hiddenEntries();
 
-    Platform::removeLeftovers(Platform::workingFolder(), {u"page"_qs});
+    Platform::removeLeftovers(Platform::workingFolder(), {u"page"_s});
     QStringList expected = before;
     if (removed) expected.removeOne(name);
     QCOMPARE(hiddenEntries(), expected);
-    QCOMPARE(QFileInfo(u"page"_qs).size(), 7);
-    if (kind == u"link") QCOMPARE(QFileInfo(u"elsewhere"_qs).size(), 7);
+    QCOMPARE(QFileInfo(u"page"_s).size(), 7);
+    if (kind == u"link") QCOMPARE(QFileInfo(u"elsewhere"_s).size(), 7);
 }
 
 // A second window's store, between writing its new file and the rename, while this one starts.
 void TestFileSystem::leftoverBeingWrittenStays() {
-    QFile page(u"page"_qs);
+    QFile page(u"page"_s);
     QVERIFY(page.open(QIODevice::WriteOnly));
     QCOMPARE(page.write("old"), 3);
     page.close();
     std::promise<void> written;
     std::promise<void> go;
     auto store = std::async(std::launch::async, [&] {
-        return Platform::replaceFile(u"page"_qs, "new", [&](const Platform::FileInfo&) {
+        return Platform::replaceFile(u"page"_s, "new", [&](const Platform::FileInfo&) {
             written.set_value();
             go.get_future().wait();
             return true;
@@ -282,7 +284,7 @@ void TestFileSystem::leftoverBeingWrittenStays() {
         QFAIL("the store never came to its rename");
     }
     const QStringList during = hiddenEntries();
-    Platform::removeLeftovers(Platform::workingFolder(), {u"page"_qs});
+    Platform::removeLeftovers(Platform::workingFolder(), {u"page"_s});
     const QStringList after = hiddenEntries();
     go.set_value();
     const auto stored = store.get();
@@ -293,7 +295,7 @@ void TestFileSystem::leftoverBeingWrittenStays() {
     QVERIFY(!stored.value().refused);
     QVERIFY(page.open(QIODevice::ReadOnly));
     QCOMPARE(page.readAll(), QByteArray("new"));
-    QCOMPARE(hiddenEntries(), QStringList{u"page"_qs});
+    QCOMPARE(hiddenEntries(), QStringList{u"page"_s});
 }
 
 QTEST_GUILESS_MAIN(TestFileSystem)

@@ -11,6 +11,8 @@
 #include <shellapi.h>
 #include <shobjidl.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr GUID kAppUserModel = {
@@ -45,34 +47,34 @@ private slots:
 };
 
 void TestTaskbarIdentity::processId() {
-    Platform::TaskbarIdentity::claimForProcess(u"io.github.vantrelix.Test"_qs);
+    Platform::TaskbarIdentity::claimForProcess(u"io.github.vantrelix.Test"_s);
     PWSTR id = nullptr;
     const HRESULT read = GetCurrentProcessExplicitAppUserModelID(&id);
     // Wine takes the ID and gives nothing back.
     if (read == E_NOTIMPL) QSKIP("this Windows does not give the process's ID back");
     const QString given = SUCCEEDED(read) && id ? QString::fromWCharArray(id) : QString();
     CoTaskMemFree(id);
-    QCOMPARE(given, u"io.github.vantrelix.Test"_qs);
+    QCOMPARE(given, u"io.github.vantrelix.Test"_s);
 }
 
 void TestTaskbarIdentity::windowProperties() {
     QVERIFY(Platform::TaskbarIdentity::available());
     QWidget window;
-    const QString command = uR"("C:\Program Files\ページ\vantrelix.exe" --user-folder)"_qs;
+    const QString command = uR"("C:\Program Files\ページ\vantrelix.exe" --user-folder)"_s;
     {
-        const Platform::TaskbarIdentity identity(window.winId(), u"io.github.vantrelix.Test"_qs,
-                                                 command, u"Vantrelix"_qs);
+        const Platform::TaskbarIdentity identity(window.winId(), u"io.github.vantrelix.Test"_s,
+                                                 command, u"Vantrelix"_s);
         const QString id = windowProperty(window, 5);
         // Wine's store of a window's properties takes them and gives nothing back.
         if (id.startsWith(u"<no property store") || id == u"<not read: 0x80004001>")
-            QSKIP(qPrintable(u"this Windows keeps no window properties: "_qs + id));
-        QCOMPARE(id, u"io.github.vantrelix.Test"_qs);
+            QSKIP(qPrintable(u"this Windows keeps no window properties: "_s + id));
+        QCOMPARE(id, u"io.github.vantrelix.Test"_s);
         QCOMPARE(windowProperty(window, 2), command);
-        QCOMPARE(windowProperty(window, 4), u"Vantrelix"_qs);
+        QCOMPARE(windowProperty(window, 4), u"Vantrelix"_s);
         QVERIFY2(windowProperty(window, 3).endsWith(u".exe,0"),
                  qPrintable(windowProperty(window, 3)));
     }
-    for (const DWORD id : {2, 3, 4, 5}) QCOMPARE(windowProperty(window, id), u"<empty>"_qs);
+    for (const DWORD id : {2, 3, 4, 5}) QCOMPARE(windowProperty(window, id), u"<empty>"_s);
 }
 
 QTEST_MAIN(TestTaskbarIdentity)

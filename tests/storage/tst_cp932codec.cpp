@@ -10,6 +10,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr char32_t kLastCodePoint = 0x10FFFF;
@@ -274,13 +276,13 @@ void TestCp932Codec::refusalInText_data() {
     QTest::addColumn<QByteArray>("storedBefore");
 
     // Private use goes another way through ICU than the fallback table.
-    QTest::newRow("private use after text") << u"ab\uF86F"_qs << 2 << QByteArray("ab");
+    QTest::newRow("private use after text") << u"ab\uF86F"_s << 2 << QByteArray("ab");
     QTest::newRow("user-defined character kept, private use after it refused")
-        << u"\uE000x\uF86F"_qs << 2 << QByteArray("\xF0\x40x");
-    QTest::newRow("supplementary private use") << u"a\U000F0000"_qs << 1 << QByteArray("a");
-    QTest::newRow("the first of two refusals") << u"1\u9DD7\uF86F"_qs << 1 << QByteArray("1");
-    QTest::newRow("private use before a kanji refusal") << u"\uF86F\u9DD7"_qs << 0 << QByteArray();
-    QTest::newRow("after a rotated control") << u"\x1A\u00A5"_qs << 1 << QByteArray("\x1A");
+        << u"\uE000x\uF86F"_s << 2 << QByteArray("\xF0\x40x");
+    QTest::newRow("supplementary private use") << u"a\U000F0000"_s << 1 << QByteArray("a");
+    QTest::newRow("the first of two refusals") << u"1\u9DD7\uF86F"_s << 1 << QByteArray("1");
+    QTest::newRow("private use before a kanji refusal") << u"\uF86F\u9DD7"_s << 0 << QByteArray();
+    QTest::newRow("after a rotated control") << u"\x1A\u00A5"_s << 1 << QByteArray("\x1A");
 }
 
 void TestCp932Codec::refusalInText() {

@@ -12,16 +12,18 @@
 #include <functional>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Every kind of text a box can hold: Japanese, code page 932's own characters, a memo with
 // empty lines, characters beyond the BMP, quotes and backslashes for JSON to escape.
 Draft sampleDraft(const QString& folder) {
     Draft draft{folder, 2, QDateTime(QDate(2026, 12, 18), QTime(3, 12, 45, 678), Qt::UTC), {}};
-    draft.record.entry(1) = u"日本語 ｶﾀｶﾅ ①"_qs;
-    draft.record.entry(2) = u" lead and trail "_qs;
-    draft.record.entry(7) = u"\"quoted\" \\ back\tslash 😀"_qs;
-    draft.record.entry(15) = u"memo 1\r\n\r\nmemo 3\r\n"_qs;
+    draft.record.entry(1) = u"日本語 ｶﾀｶﾅ ①"_s;
+    draft.record.entry(2) = u" lead and trail "_s;
+    draft.record.entry(7) = u"\"quoted\" \\ back\tslash 😀"_s;
+    draft.record.entry(15) = u"memo 1\r\n\r\nmemo 3\r\n"_s;
     return draft;
 }
 
@@ -44,8 +46,8 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
-    QString drafts() const { return dir_->path() + u"/data/drafts"_qs; }
-    QString pages() const { return dir_->path() + u"/ページ"_qs; }
+    QString drafts() const { return dir_->path() + u"/data/drafts"_s; }
+    QString pages() const { return dir_->path() + u"/ページ"_s; }
 };
 
 void TestDraftStore::init() {
@@ -64,7 +66,7 @@ void TestDraftStore::writeReadRemove() {
     // One file in the folder it made, UTF-8 that names the page folder as it is.
     QCOMPARE(entries(drafts()), QStringList{QFileInfo(store.pathFor(pages())).fileName()});
     const QByteArray bytes = readBytes(store.pathFor(pages()));
-    QVERIFY(bytes.contains(u"日本語 ｶﾀｶﾅ ①"_qs.toUtf8()));
+    QVERIFY(bytes.contains(u"日本語 ｶﾀｶﾅ ①"_s.toUtf8()));
     QVERIFY(bytes.contains(QDir::cleanPath(pages()).toUtf8()));
 
     const DraftStore::Found found = store.read(pages());
@@ -83,7 +85,7 @@ void TestDraftStore::writeReplacesTheDraftWhole() {
     const DraftStore store(drafts());
     QVERIFY(store.write(sampleDraft(pages())).ok());
     Draft shorter{pages(), 5, QDateTime::currentDateTimeUtc(), {}};
-    shorter.record.entry(3) = u"x"_qs;
+    shorter.record.entry(3) = u"x"_s;
     QVERIFY(store.write(shorter).ok());
     QCOMPARE(store.read(pages()).draft, shorter);
     // No temporary file of the replacement is left beside it.
@@ -107,20 +109,20 @@ void TestDraftStore::damagedDraftIsSetAsideWithAWord_data() {
     QTest::newRow("not JSON") << QByteArray("page 2\r\nrows\r\n");
     QTest::newRow("an array") << QByteArray("[1, 2]");
     QTest::newRow("fourteen rows") << edited([](QJsonObject& object) {
-        QJsonArray rows = object[u"rows"_qs].toArray();
+        QJsonArray rows = object[u"rows"_s].toArray();
         rows.removeLast();
-        object[u"rows"_qs] = rows;
+        object[u"rows"_s] = rows;
     });
     QTest::newRow("a row not text") << edited([](QJsonObject& object) {
-        QJsonArray rows = object[u"rows"_qs].toArray();
+        QJsonArray rows = object[u"rows"_s].toArray();
         rows[3] = 7;
-        object[u"rows"_qs] = rows;
+        object[u"rows"_s] = rows;
     });
     QTest::newRow("page 6") << set("page", 6);
     QTest::newRow("page 0") << set("page", 0);
-    QTest::newRow("page as text") << set("page", u"2"_qs);
+    QTest::newRow("page as text") << set("page", u"2"_s);
     QTest::newRow("another format") << set("vantrelix draft", 2);
-    QTest::newRow("no time") << set("time", u"at 03:12"_qs);
+    QTest::newRow("no time") << set("time", u"at 03:12"_s);
     QTest::newRow("folder not text") << set("folder", QJsonArray{});
 }
 
@@ -136,18 +138,18 @@ void TestDraftStore::damagedDraftIsSetAsideWithAWord() {
     const DraftStore::Found found = store.read(pages());
     QCOMPARE(found.draft, std::nullopt);
     QVERIFY2(found.problem.contains(QDir::toNativeSeparators(pages())) &&
-                 found.problem.contains(u"is damaged"_qs) &&
-                 found.problem.contains(QDir::toNativeSeparators(path + u".damaged"_qs)),
+                 found.problem.contains(u"is damaged"_s) &&
+                 found.problem.contains(QDir::toNativeSeparators(path + u".damaged"_s)),
              qPrintable(found.problem));
     // Kept as it was for the user to look at, and not reported again.
-    QCOMPARE(readBytes(path + u".damaged"_qs), bytes);
+    QCOMPARE(readBytes(path + u".damaged"_s), bytes);
     QVERIFY(!QFile::exists(path));
     QCOMPARE(store.read(pages()).problem, QString());
 }
 
 void TestDraftStore::draftOfAnotherFolderIsNotOffered() {
     const DraftStore store(drafts());
-    const QString other = dir_->path() + u"/other"_qs;
+    const QString other = dir_->path() + u"/other"_s;
     QVERIFY(store.write(sampleDraft(other)).ok());
     QVERIFY(store.pathFor(other) != store.pathFor(pages()));
     QCOMPARE(store.read(pages()).draft, std::nullopt);
@@ -163,8 +165,8 @@ void TestDraftStore::draftOfAnotherFolderIsNotOffered() {
 
 void TestDraftStore::folderCaseFollowsTheSystem() {
     const DraftStore store(drafts());
-    const QString upper = dir_->path() + u"/Pages"_qs;
-    const QString lower = dir_->path() + u"/pages"_qs;
+    const QString upper = dir_->path() + u"/Pages"_s;
+    const QString lower = dir_->path() + u"/pages"_s;
     QVERIFY(store.write(sampleDraft(upper)).ok());
 #ifdef Q_OS_WIN
     QCOMPARE(store.pathFor(lower), store.pathFor(upper));
@@ -174,7 +176,7 @@ void TestDraftStore::folderCaseFollowsTheSystem() {
     QCOMPARE(store.read(lower).draft, std::nullopt);
 #endif
     // A trailing separator or a "." names the same folder everywhere.
-    QCOMPARE(store.pathFor(upper + u"/./"_qs), store.pathFor(upper));
+    QCOMPARE(store.pathFor(upper + u"/./"_s), store.pathFor(upper));
 }
 
 void TestDraftStore::storeWithoutFolderKeepsNothing() {
@@ -186,7 +188,7 @@ void TestDraftStore::storeWithoutFolderKeepsNothing() {
 
 void TestDraftStore::unwritableDraftsFolderIsReported() {
     // A file where the drafts folder belongs.
-    QVERIFY(QDir().mkpath(dir_->path() + u"/data"_qs));
+    QVERIFY(QDir().mkpath(dir_->path() + u"/data"_s));
     writeBytes(drafts(), "not a folder");
     const auto written = DraftStore(drafts()).write(sampleDraft(pages()));
     QVERIFY(!written.ok());

@@ -13,6 +13,8 @@
 #include <memory>
 #include <numeric>
 
+using namespace Qt::StringLiterals;
+
 namespace WindowsErrors = Platform::WindowsErrors;
 
 namespace {
@@ -40,7 +42,7 @@ public:
                  if (answers.failures != kAlways && attempt >= answers.failures)
                      return std::nullopt;
                  auto error =
-                     WindowsErrors::error(answers.code, u"the system's words"_qs, answers.seen);
+                     WindowsErrors::error(answers.code, u"the system's words"_s, answers.seen);
                  error.syncFolder = answers.syncFolder;
                  return error;
              },
@@ -91,10 +93,10 @@ void TestHeldPageFile::answers_data() {
     QTest::addColumn<QString>("reason");  // empty: stored
 
     const QString inUse =
-        u"the file is in use or locked by another program; close it there and try again"_qs;
+        u"the file is in use or locked by another program; close it there and try again"_s;
     const QString offline =
-        u"; start the program that syncs that folder or connect to the internet, and try again"_qs;
-    const QString oneDrive = u"C:\\Users\\葉子\\OneDrive"_qs;
+        u"; start the program that syncs that folder or connect to the internet, and try again"_s;
+    const QString oneDrive = u"C:\\Users\\葉子\\OneDrive"_s;
     using namespace WindowsErrors;
     // Held for a moment: stored once it lets go.
     QTest::newRow("sharing violation twice")
@@ -116,25 +118,25 @@ void TestHeldPageFile::answers_data() {
         << uint(AccessDenied) << true << false << QString() << kAlways << 8 << 1470 << inUse;
     QTest::newRow("access denied, no one holds it")
         << uint(AccessDenied) << false << false << QString() << kAlways << 8 << 1470
-        << u"permission denied; the file or its folder does not allow it"_qs;
+        << u"permission denied; the file or its folder does not allow it"_s;
     // Refusals that do not pass: named at once.
     QTest::newRow("read-only attribute")
         << uint(AccessDenied) << false << true << QString() << kAlways << 1 << 0
         << u"the file is read-only; to allow changes, clear \"Read-only\" in the file's "
-           "Properties (right-click it in Explorer) and try again"_qs;
+           "Properties (right-click it in Explorer) and try again"_s;
     QTest::newRow("sync provider not running")
         << uint(CloudFileProviderNotRunning) << false << false << oneDrive << kAlways << 1 << 0
         << u"the file is kept online only, in the synced folder %1, and cannot be downloaded "
-           "now (the system's words)"_qs.arg(oneDrive) +
+           "now (the system's words)"_s.arg(oneDrive) +
                offline;
     QTest::newRow("offline, sync folder unknown")
         << uint(CloudFileNetworkUnavailable) << false << false << QString() << kAlways << 1 << 0
         << u"the file is kept online only and cannot be downloaded now (the system's words); "
-           "start the sync program or connect to the internet, and try again"_qs;
+           "start the sync program or connect to the internet, and try again"_s;
     QTest::newRow("disk full") << uint(DiskFull) << false << false << QString() << kAlways << 1 << 0
-                               << u"there is no space left on the disk; make room and try again"_qs;
+                               << u"there is no space left on the disk; make room and try again"_s;
     QTest::newRow("device error") << 1117u << false << false << QString() << kAlways << 1 << 0
-                                  << u"the system reports an error (the system's words)"_qs;
+                                  << u"the system reports an error (the system's words)"_s;
 }
 
 void TestHeldPageFile::answers() {
@@ -147,7 +149,7 @@ void TestHeldPageFile::answers() {
     QFETCH(int, waited);
     QFETCH(QString, reason);
 
-    writeBytes(u"pvx1.txt"_qs, kOld);
+    writeBytes(u"pvx1.txt"_s, kOld);
     PageStore store;
     PageStamp stamp;
     QVERIFY(store.loadPage(1, &stamp).ok());
@@ -157,7 +159,7 @@ void TestHeldPageFile::answers() {
     answers.syncFolder = syncFolder;
     answers.failures = failures;
     PageStamp written;
-    Result<void> stored;
+    PageResult<void> stored;
     {
         HeldRename held(answers);
         stored = store.savePage(1, sampleRecord(), &stamp, &written);
@@ -165,23 +167,23 @@ void TestHeldPageFile::answers() {
 
     QCOMPARE(answers.tries, tries);
     QCOMPARE(total(answers.waits), waited);
-    QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});  // no new file left behind
+    QCOMPARE(entries(), QStringList{u"pvx1.txt"_s});  // no new file left behind
     if (reason.isEmpty()) {
         QCOMPARE(messageOf(stored), QString());
-        QCOMPARE(readBytes(u"pvx1.txt"_qs), PageFormat::writePage(sampleRecord()).value());
+        QCOMPARE(readBytes(u"pvx1.txt"_s), PageFormat::writePage(sampleRecord()).value());
         // The stamp is the new file's: the next store is not taken for another program's.
         QCOMPARE(messageOf(store.savePage(1, PageRecord{}, &written)), QString());
     } else {
         QCOMPARE(messageOf(stored), about(1, "cannot be stored: ") + reason);
         QCOMPARE(stored.error().kind, PageError::Kind::Failed);
-        QCOMPARE(readBytes(u"pvx1.txt"_qs), kOld);
+        QCOMPARE(readBytes(u"pvx1.txt"_s), kOld);
     }
 }
 
 // What another program writes while it holds the file is not stored over: the check is asked
 // again before the next try.
 void TestHeldPageFile::changedWhileHeld() {
-    writeBytes(u"pvx1.txt"_qs, kOld);
+    writeBytes(u"pvx1.txt"_s, kOld);
     PageStore store;
     PageStamp stamp;
     QVERIFY(store.loadPage(1, &stamp).ok());
@@ -189,12 +191,12 @@ void TestHeldPageFile::changedWhileHeld() {
     int tries = 0;
     Platform::Native::setRenameStandIn({[&](int) -> std::optional<Platform::SystemError> {
                                             ++tries;
-                                            writeBytes(u"pvx1.txt"_qs, theirs);
+                                            writeBytes(u"pvx1.txt"_s, theirs);
                                             return WindowsErrors::error(
-                                                WindowsErrors::SharingViolation, u"held"_qs);
+                                                WindowsErrors::SharingViolation, u"held"_s);
                                         },
                                         [](int) {}});
-    const Result<void> stored = store.savePage(1, sampleRecord(), &stamp);
+    const PageResult<void> stored = store.savePage(1, sampleRecord(), &stamp);
     Platform::Native::setRenameStandIn({});
 
     QCOMPARE(tries, 1);
@@ -202,9 +204,9 @@ void TestHeldPageFile::changedWhileHeld() {
     QCOMPARE(stored.error().kind, PageError::Kind::ChangedOnDisk);
     QCOMPARE(stored.error().message(),
              about(1, "cannot be stored: ") +
-                 u"another program changed the file since this window last read or stored it"_qs);
-    QCOMPARE(readBytes(u"pvx1.txt"_qs), theirs);
-    QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
+                 u"another program changed the file since this window last read or stored it"_s);
+    QCOMPARE(readBytes(u"pvx1.txt"_s), theirs);
+    QCOMPARE(entries(), QStringList{u"pvx1.txt"_s});
 }
 
 QTEST_GUILESS_MAIN(TestHeldPageFile)

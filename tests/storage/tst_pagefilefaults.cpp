@@ -45,6 +45,8 @@
 #include <windows.h>
 #endif
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 #ifdef Q_OS_LINUX
@@ -118,11 +120,11 @@ public:
     SmallDisk(const QString& path, const char* options)
         : path_(QDir::current().absoluteFilePath(path)) {
         if (!QDir().mkpath(path)) {
-            reason_ = u"cannot make the mount point"_qs;
+            reason_ = u"cannot make the mount point"_s;
             return;
         }
         if (::mount("tmpfs", native(path), "tmpfs", 0, options) != 0) {
-            reason_ = u"mounting a tmpfs is refused here (%1)"_qs.arg(
+            reason_ = u"mounting a tmpfs is refused here (%1)"_s.arg(
                 QString::fromLocal8Bit(std::strerror(errno)));
             return;
         }
@@ -155,16 +157,16 @@ public:
     FuseFolder(const QString& shown, const QString& path)
         : path_(QDir::current().absoluteFilePath(path)) {
         if (!QDir().mkpath(shown) || !QDir().mkpath(path)) {
-            reason_ = u"cannot make the folders"_qs;
+            reason_ = u"cannot make the folders"_s;
             return;
         }
         QProcess bindfs;
-        bindfs.start(u"bindfs"_qs, {shown, path});
+        bindfs.start(u"bindfs"_s, {shown, path});
         if (!bindfs.waitForFinished(30000) || bindfs.exitStatus() != QProcess::NormalExit ||
             bindfs.exitCode() != 0) {
             reason_ = bindfs.error() == QProcess::FailedToStart
-                          ? u"bindfs is not installed (Debian's bindfs)"_qs
-                          : u"FUSE mounts are refused here: "_qs +
+                          ? u"bindfs is not installed (Debian's bindfs)"_s
+                          : u"FUSE mounts are refused here: "_s +
                                 QString::fromLocal8Bit(bindfs.readAllStandardError());
             return;
         }
@@ -172,7 +174,7 @@ public:
     }
     ~FuseFolder() {
         if (mounted_ && ::umount2(native(path_), MNT_DETACH) != 0)
-            QProcess::execute(u"fusermount3"_qs, {u"-u"_qs, u"-z"_qs, path_});
+            QProcess::execute(u"fusermount3"_s, {u"-u"_s, u"-z"_s, path_});
     }
     FuseFolder(const FuseFolder&) = delete;
     FuseFolder& operator=(const FuseFolder&) = delete;
@@ -204,10 +206,10 @@ std::optional<QByteArray> run(const QString& program, const QStringList& argumen
         process.exitCode() == 0)
         return process.readAllStandardOutput();
     if (why)
-        *why = u"%1 %2: %3"_qs.arg(program, arguments.join(u' '),
-                                   process.error() == QProcess::FailedToStart
-                                       ? u"not installed (Debian's acl and attr packages)"_qs
-                                       : QString::fromLocal8Bit(process.readAllStandardError()));
+        *why = u"%1 %2: %3"_s.arg(program, arguments.join(u' '),
+                                  process.error() == QProcess::FailedToStart
+                                      ? u"not installed (Debian's acl and attr packages)"_s
+                                      : QString::fromLocal8Bit(process.readAllStandardError()));
     return std::nullopt;
 }
 
@@ -232,7 +234,7 @@ enum class Node { Pipe, Socket, CharDevice, BlockDevice, Folder, LinkLoop, LinkT
 // Makes a node of the kind at path, named as in "a named pipe"; the reason when the system
 // refuses, else empty.
 QString makeNode(Node kind, const char* name, const QString& path) {
-    if (kind == Node::Folder) return QDir().mkdir(path) ? QString() : u"cannot make a folder"_qs;
+    if (kind == Node::Folder) return QDir().mkdir(path) ? QString() : u"cannot make a folder"_s;
 #ifdef Q_OS_LINUX
     int result = -1;
     if (kind == Node::Pipe) {
@@ -250,10 +252,10 @@ QString makeNode(Node kind, const char* name, const QString& path) {
         result = ::mknod(native(path), S_IFBLK | 0644, kUnusedBlockDevice);
     }
     if (result == 0) return {};
-    return u"cannot make %1 here (%2)"_qs.arg(QLatin1String(name),
-                                              QString::fromLocal8Bit(std::strerror(errno)));
+    return u"cannot make %1 here (%2)"_s.arg(QLatin1String(name),
+                                             QString::fromLocal8Bit(std::strerror(errno)));
 #else
-    return u"no %1 on this system"_qs.arg(QLatin1String(name));
+    return u"no %1 on this system"_s.arg(QLatin1String(name));
 #endif
 }
 
@@ -264,11 +266,11 @@ QMap<QString, QString> snapshot() {
     for (const QString& name : entries()) {
         const QFileInfo info(name);
         QString& node = nodes[name];
-        node = u"%1 %2 %3"_qs.arg(info.isDir()).arg(info.size()).arg(info.symLinkTarget());
+        node = u"%1 %2 %3"_s.arg(info.isDir()).arg(info.size()).arg(info.symLinkTarget());
 #ifdef Q_OS_LINUX
         struct stat st {};
         ::lstat(native(name), &st);
-        node += u" %1 %2 %3"_qs.arg(st.st_ino).arg(st.st_mode, 0, 8).arg(st.st_rdev);
+        node += u" %1 %2 %3"_s.arg(st.st_ino).arg(st.st_mode, 0, 8).arg(st.st_rdev);
 #endif
     }
     return nodes;
@@ -336,7 +338,7 @@ void TestPageFileFaults::notRegularFiles_data() {
     QTest::addColumn<bool>("throughLink");
     QTest::addColumn<QString>("reason");  // %DIR% stands for the row's own temporary folder
 
-    const QString linked = u"pvx3.txt is a symbolic link to %1/node, which is %2, not a file"_qs;
+    const QString linked = u"pvx3.txt is a symbolic link to %1/node, which is %2, not a file"_s;
     const struct {
         const char* row;
         Node node;
@@ -350,14 +352,14 @@ void TestPageFileFaults::notRegularFiles_data() {
     };
     for (const auto& k : kinds) {
         QTest::newRow(k.row) << k.node << QByteArray(k.kind) << false
-                             << u"pvx3.txt is %1, not a file"_qs.arg(QLatin1String(k.kind));
-        QTest::newRow(qPrintable(u"link to a "_qs + QLatin1String(k.row)))
+                             << u"pvx3.txt is %1, not a file"_s.arg(QLatin1String(k.kind));
+        QTest::newRow(qPrintable(u"link to a "_s + QLatin1String(k.row)))
             << k.node << QByteArray(k.kind) << true
-            << linked.arg(u"%DIR%"_qs, QLatin1String(k.kind));
+            << linked.arg(u"%DIR%"_s, QLatin1String(k.kind));
     }
     const QString loop =
         u"pvx3.txt is a symbolic link that leads in a loop (or through too many links); remove "
-        "it or point it at a file"_qs;
+        "it or point it at a file"_s;
     QTest::newRow("link loop") << Node::LinkLoop << QByteArray() << true << loop;
     QTest::newRow("link to itself") << Node::LinkToItself << QByteArray() << true << loop;
 }
@@ -367,21 +369,21 @@ void TestPageFileFaults::notRegularFiles() {
     QFETCH(QByteArray, name);
     QFETCH(bool, throughLink);
     QFETCH(QString, reason);
-    reason.replace(u"%DIR%"_qs, QDir::currentPath());
+    reason.replace(u"%DIR%"_s, QDir::currentPath());
 #ifdef Q_OS_WIN
     if (throughLink) QSKIP("QFile::link makes a shell shortcut on Windows, not a symbolic link");
 #endif
 
     if (node == Node::LinkLoop) {
-        QVERIFY(QFile::link(u"pvx3.txt"_qs, u"node"_qs));
-        QVERIFY(QFile::link(u"node"_qs, u"pvx3.txt"_qs));
+        QVERIFY(QFile::link(u"pvx3.txt"_s, u"node"_s));
+        QVERIFY(QFile::link(u"node"_s, u"pvx3.txt"_s));
     } else if (node == Node::LinkToItself) {
-        QVERIFY(QFile::link(u"pvx3.txt"_qs, u"pvx3.txt"_qs));
+        QVERIFY(QFile::link(u"pvx3.txt"_s, u"pvx3.txt"_s));
     } else {
         const QString refused =
-            makeNode(node, name.constData(), throughLink ? u"node"_qs : u"pvx3.txt"_qs);
+            makeNode(node, name.constData(), throughLink ? u"node"_s : u"pvx3.txt"_s);
         if (!refused.isEmpty()) QSKIP(qPrintable(refused));
-        if (throughLink) QVERIFY(QFile::link(u"node"_qs, u"pvx3.txt"_qs));
+        if (throughLink) QVERIFY(QFile::link(u"node"_s, u"pvx3.txt"_s));
     }
     const auto before = snapshot();
 
@@ -406,37 +408,37 @@ void TestPageFileFaults::danglingLinkNamesTarget() {
 #ifdef Q_OS_WIN
     QSKIP("QFile::link makes a shell shortcut on Windows, not a symbolic link");
 #endif
-    QVERIFY(QDir().mkdir(u"shared"_qs));
-    QVERIFY(QFile::link(u"shared/page.txt"_qs, u"pvx2.txt"_qs));
-    const QString target = QDir::current().absoluteFilePath(u"shared/page.txt"_qs);
+    QVERIFY(QDir().mkdir(u"shared"_s));
+    QVERIFY(QFile::link(u"shared/page.txt"_s, u"pvx2.txt"_s));
+    const QString target = QDir::current().absoluteFilePath(u"shared/page.txt"_s);
     const auto loaded = PageStore().loadPage(2);
     QVERIFY(!loaded.ok());
     QCOMPARE(loaded.error().message(),
              about(2, "cannot be read: ") +
-                 u"pvx2.txt is a symbolic link to %1, which does not exist"_qs.arg(target));
+                 u"pvx2.txt is a symbolic link to %1, which does not exist"_s.arg(target));
     QCOMPARE(loaded.error().kind, PageError::Kind::Failed);  // a link is there
 
     // Start-up only reports it; a store, which the user asks for, creates the target.
     const QString leftAlone =
         u"pvx%1.txt is a symbolic link to %2, which does not exist; start-up creates no file "
         "through a link: point the link at a page file, or remove the link and start the "
-        "program again for a blank page here"_qs;
+        "program again for a blank page here"_s;
     QCOMPARE(messages(PageStore().ensurePageFiles()),
              QStringList{about(2, "cannot be created: ") + leftAlone.arg(2).arg(target)});
-    QCOMPARE(entries(u"shared"_qs), QStringList());
+    QCOMPARE(entries(u"shared"_s), QStringList());
     QCOMPARE(messageOf(PageStore().savePage(2, sampleRecord())), QString());
-    QVERIFY(QFileInfo(u"pvx2.txt"_qs).isSymLink());
-    QCOMPARE(readBytes(u"shared/page.txt"_qs), PageFormat::writePage(sampleRecord()).value());
-    QCOMPARE(entries(u"shared"_qs), QStringList{u"page.txt"_qs});
+    QVERIFY(QFileInfo(u"pvx2.txt"_s).isSymLink());
+    QCOMPARE(readBytes(u"shared/page.txt"_s), PageFormat::writePage(sampleRecord()).value());
+    QCOMPARE(entries(u"shared"_s), QStringList{u"page.txt"_s});
 
     // A target in a folder that does not exist cannot be created; the message says where.
-    QVERIFY(QFile::remove(u"pvx4.txt"_qs));
-    QVERIFY(QFile::link(u"nowhere/page.txt"_qs, u"pvx4.txt"_qs));
-    const QString nowhere = QDir::current().absoluteFilePath(u"nowhere/page.txt"_qs);
+    QVERIFY(QFile::remove(u"pvx4.txt"_s));
+    QVERIFY(QFile::link(u"nowhere/page.txt"_s, u"pvx4.txt"_s));
+    const QString nowhere = QDir::current().absoluteFilePath(u"nowhere/page.txt"_s);
     QCOMPARE(
         messageOf(PageStore().savePage(4, sampleRecord())),
         about(4, "cannot be stored: ") +
-            u"pvx4.txt is a symbolic link to %1, in a folder that does not exist"_qs.arg(nowhere));
+            u"pvx4.txt is a symbolic link to %1, in a folder that does not exist"_s.arg(nowhere));
     QCOMPARE(messages(PageStore().ensurePageFiles()),
              QStringList{about(4, "cannot be created: ") + leftAlone.arg(4).arg(nowhere)});
 }
@@ -446,8 +448,8 @@ void TestPageFileFaults::startUpWritesOnlyInPageFolder() {
     // A page folder someone else prepared, with links out of it to a file of nobody's, mode
     // 0600 and empty, and to names that do not exist; and a hard link to another such file.
     const bool root = ::geteuid() == 0;
-    QVERIFY(QDir().mkdir(u"victim"_qs));
-    QVERIFY(QDir().mkdir(u"pages"_qs));
+    QVERIFY(QDir().mkdir(u"victim"_s));
+    QVERIFY(QDir().mkdir(u"pages"_s));
     for (const char* name : {"victim/empty.conf", "victim/other.conf"}) {
         writeAt(name, {});
         if (root) QCOMPARE(::chown(name, 65534, 65534), 0);
@@ -462,7 +464,7 @@ void TestPageFileFaults::startUpWritesOnlyInPageFolder() {
         for (const QByteArray& path : tree(folder).keys()) {
             struct stat st {};
             ::lstat(path.constData(), &st);
-            lines << u"%1 inode %2 mode %3 owner %4:%5 size %6 time %7.%8"_qs
+            lines << u"%1 inode %2 mode %3 owner %4:%5 size %6 time %7.%8"_s
                          .arg(QString::fromLatin1(path))
                          .arg(st.st_ino)
                          .arg(st.st_mode, 0, 8)
@@ -475,26 +477,26 @@ void TestPageFileFaults::startUpWritesOnlyInPageFolder() {
         return lines;
     };
     const QStringList victim = described("victim");
-    const QString victimPath = QDir::current().absoluteFilePath(u"victim"_qs);
+    const QString victimPath = QDir::current().absoluteFilePath(u"victim"_s);
 
-    QVERIFY(QDir::setCurrent(u"pages"_qs));
+    QVERIFY(QDir::setCurrent(u"pages"_s));
     const QString tail =
         u"start-up %1 no file through a link: point the link at a page file, or remove the link "
-        "and start the program again for a blank page here"_qs;
-    const QString link = u"pvx%1.txt is a symbolic link to %2/%3, which %4; "_qs;
+        "and start the program again for a blank page here"_s;
+    const QString link = u"pvx%1.txt is a symbolic link to %2/%3, which %4; "_s;
     QCOMPARE(messages(PageStore().ensurePageFiles()),
              (QStringList{
                  about(1, "cannot be created: ") +
-                     link.arg(1).arg(victimPath, u"empty.conf"_qs, u"is an empty file"_qs) +
-                     tail.arg(u"fills"_qs),
+                     link.arg(1).arg(victimPath, u"empty.conf"_s, u"is an empty file"_s) +
+                     tail.arg(u"fills"_s),
                  about(2, "cannot be created: ") +
-                     link.arg(2).arg(victimPath, u"missing.conf"_qs, u"does not exist"_qs) +
-                     tail.arg(u"creates"_qs),
+                     link.arg(2).arg(victimPath, u"missing.conf"_s, u"does not exist"_s) +
+                     tail.arg(u"creates"_s),
                  about(3, "cannot be created: ") +
-                     link.arg(3).arg(victimPath, u"gone/missing.conf"_qs, u"does not exist"_qs) +
-                     tail.arg(u"creates"_qs),
+                     link.arg(3).arg(victimPath, u"gone/missing.conf"_s, u"does not exist"_s) +
+                     tail.arg(u"creates"_s),
              }));
-    QVERIFY(QDir::setCurrent(u".."_qs));
+    QVERIFY(QDir::setCurrent(u".."_s));
     QCOMPARE(described("victim"), victim);
     // The empty file in the page folder itself has the template, under a name of its own now.
     QCOMPARE(readAt("pages/pvx4.txt"), crlf(18));
@@ -504,15 +506,15 @@ void TestPageFileFaults::startUpWritesOnlyInPageFolder() {
                              "pages/pvx5.txt"}));
 
     // A store, which the user asks for, writes through the link and keeps owner and mode.
-    QVERIFY(QDir::setCurrent(u"pages"_qs));
+    QVERIFY(QDir::setCurrent(u"pages"_s));
     QCOMPARE(messageOf(PageStore().savePage(1, sampleRecord())), QString());
-    QVERIFY(QDir::setCurrent(u".."_qs));
+    QVERIFY(QDir::setCurrent(u".."_s));
     QCOMPARE(readAt("victim/empty.conf"), PageFormat::writePage(sampleRecord()).value());
     struct stat st {};
     QCOMPARE(::stat("victim/empty.conf", &st), 0);
     QCOMPARE(st.st_mode & 07777, 0600u);
     if (root) QCOMPARE(st.st_uid, uid_t(65534));
-    QVERIFY(QFileInfo(u"pages/pvx1.txt"_qs).isSymLink());
+    QVERIFY(QFileInfo(u"pages/pvx1.txt"_s).isSymLink());
 #else
     QSKIP("needs POSIX symbolic links, owners and modes");
 #endif
@@ -555,7 +557,7 @@ void TestPageFileFaults::linksFollowedAsTheSystemDoes() {
             makeFolders(words[1]);
         } else if (words[0] == "file") {
             PageRecord record;
-            record.entry(1) = u"file %1"_qs.arg(++files);
+            record.entry(1) = u"file %1"_s.arg(++files);
             writeAt(words[1], PageFormat::writePage(record).value());
         } else {
             QCOMPARE(::symlink(words[2].constData(), words[1].constData()), 0);
@@ -575,7 +577,7 @@ void TestPageFileFaults::linksFollowedAsTheSystemDoes() {
     QCOMPARE(messageOf(store.savePage(1, sampleRecord(), &stamp, &written)), QString());
     QVERIFY(written.exists);
     PageRecord again = sampleRecord();
-    again.entry(2) = u"again"_qs;
+    again.entry(2) = u"again"_s;
     QCOMPARE(messageOf(store.savePage(1, again)), QString());
     auto expected = before;
     expected[page] = PageFormat::writePage(again).value();
@@ -590,7 +592,7 @@ void TestPageFileFaults::linksFollowedAsTheSystemDoes() {
     QVERIFY(!missing.ok());
     QCOMPARE(missing.error().message(),
              about(1, "cannot be read: ") +
-                 u"pvx1.txt is a symbolic link to %1, which does not exist"_qs.arg(
+                 u"pvx1.txt is a symbolic link to %1, which does not exist"_s.arg(
                      QFile::decodeName(real)));
 #else
     QSKIP("needs POSIX symbolic links");
@@ -604,33 +606,33 @@ void TestPageFileFaults::sizeLimit_data() {
     const QString limit = QString::number(PageStore::kMaxPageBytes / 1'000'000);
     // A sparse file of NUL bytes, one long line: read, it fails for its lines.
     QTest::newRow("at the limit: read")
-        << PageStore::kMaxPageBytes << u"the file has 1 line; a page needs at least 15"_qs;
+        << PageStore::kMaxPageBytes << u"the file has 1 line; a page needs at least 15"_s;
     QTest::newRow("one byte over: refused")
         << PageStore::kMaxPageBytes + 1
-        << u"the file is %1.1 MB; a page holds at most %1 MB"_qs.arg(limit);
+        << u"the file is %1.1 MB; a page holds at most %1 MB"_s.arg(limit);
     QTest::newRow("200 MB: refused")
-        << qint64(200'000'000) << u"the file is 200 MB; a page holds at most %1 MB"_qs.arg(limit);
+        << qint64(200'000'000) << u"the file is 200 MB; a page holds at most %1 MB"_s.arg(limit);
 }
 
 void TestPageFileFaults::sizeLimit() {
     QFETCH(qint64, size);
     QFETCH(QString, reason);
     {
-        QFile file(u"pvx4.txt"_qs);
+        QFile file(u"pvx4.txt"_s);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.resize(size));
     }
     const auto loaded = PageStore().loadPage(4);
     QVERIFY(!loaded.ok());
     QCOMPARE(loaded.error().message(), about(4, "cannot be read: ") + reason);
-    QCOMPARE(QFileInfo(u"pvx4.txt"_qs).size(), size);
+    QCOMPARE(QFileInfo(u"pvx4.txt"_s).size(), size);
 }
 
 void TestPageFileFaults::sizeThatLies() {
 #ifdef Q_OS_LINUX
     // Files under /proc give their size as 0; this one is only ever read.
-    QVERIFY(QFileInfo(u"/proc/self/status"_qs).size() == 0);
-    QVERIFY(QFile::link(u"/proc/self/status"_qs, u"pvx1.txt"_qs));
+    QVERIFY(QFileInfo(u"/proc/self/status"_s).size() == 0);
+    QVERIFY(QFile::link(u"/proc/self/status"_s, u"pvx1.txt"_s));
     const auto whole = PageStore().loadPage(1);
     QVERIFY(whole.ok());
     QVERIFY2(whole.value().entry(1).startsWith(u"Name:"), qPrintable(whole.value().entry(1)));
@@ -639,20 +641,20 @@ void TestPageFileFaults::sizeThatLies() {
     QVERIFY(!stopped.ok());
     QCOMPARE(stopped.error().message(),
              about(1, "cannot be read: ") +
-                 u"the file holds more than 0.1 MB; a page holds at most 0.1 MB"_qs);
+                 u"the file holds more than 0.1 MB; a page holds at most 0.1 MB"_s);
 #else
     QSKIP("needs /proc");
 #endif
 }
 
 void TestPageFileFaults::storeOverLimit() {
-    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    writeBytes(u"pvx1.txt"_s, crlf(18));
     PageRecord record;
     record.entry(kMemoEntry) = QString(1'500'000, u'm');
     QCOMPARE(messageOf(PageStore(1'000'000).savePage(1, record)),
              about(1, "cannot be stored: ") +
-                 u"the page would take 1.6 MB; a page holds at most 1 MB"_qs);
-    QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
+                 u"the page would take 1.6 MB; a page holds at most 1 MB"_s);
+    QCOMPARE(readBytes(u"pvx1.txt"_s), crlf(18));
 }
 
 void TestPageFileFaults::storeKeepsOwnerAndMode_data() {
@@ -671,9 +673,9 @@ void TestPageFileFaults::storeKeepsOwnerAndMode() {
 #ifdef Q_OS_LINUX
     QFETCH(uint, mode);
     QFETCH(bool, link);
-    const QString file = link ? u"target.txt"_qs : u"pvx1.txt"_qs;
+    const QString file = link ? u"target.txt"_s : u"pvx1.txt"_s;
     writeBytes(file, crlf(18));
-    if (link) QVERIFY(QFile::link(file, u"pvx1.txt"_qs));
+    if (link) QVERIFY(QFile::link(file, u"pvx1.txt"_s));
     const bool root = ::geteuid() == 0;
     // As root the page first goes to nobody:nogroup, whom a careless store would lock out.
     if (root) QCOMPARE(::chown(native(file), 65534, 65534), 0);
@@ -689,7 +691,7 @@ void TestPageFileFaults::storeKeepsOwnerAndMode() {
     QCOMPARE(after.st_uid, before.st_uid);
     QCOMPARE(after.st_gid, before.st_gid);
     QVERIFY(after.st_ino != before.st_ino);  // replaced, not written in place
-    if (link) QVERIFY(QFileInfo(u"pvx1.txt"_qs).isSymLink());
+    if (link) QVERIFY(QFileInfo(u"pvx1.txt"_s).isSymLink());
     if (root) QCOMPARE(after.st_uid, uid_t(65534));
     if (root || mode & 0400) QCOMPARE(PageStore().loadPage(1).value(), sampleRecord());
 #else
@@ -700,7 +702,7 @@ void TestPageFileFaults::storeKeepsOwnerAndMode() {
 // Windows has no owner and mode to keep, but the attributes a user sets.
 void TestPageFileFaults::storeKeepsAttributes() {
 #ifdef Q_OS_WIN
-    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    writeBytes(u"pvx1.txt"_s, crlf(18));
     constexpr DWORD kSet = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     QVERIFY(SetFileAttributesW(L"pvx1.txt", kSet));
     if ((GetFileAttributesW(L"pvx1.txt") & kSet) != kSet)
@@ -708,8 +710,8 @@ void TestPageFileFaults::storeKeepsAttributes() {
 
     QCOMPARE(messageOf(PageStore().savePage(1, sampleRecord())), QString());
     QCOMPARE(GetFileAttributesW(L"pvx1.txt") & kSet, kSet);
-    QCOMPARE(readBytes(u"pvx1.txt"_qs), PageFormat::writePage(sampleRecord()).value());
-    QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
+    QCOMPARE(readBytes(u"pvx1.txt"_s), PageFormat::writePage(sampleRecord()).value());
+    QCOMPARE(entries(), QStringList{u"pvx1.txt"_s});
 #else
     QSKIP("file attributes are Windows'");
 #endif
@@ -736,11 +738,11 @@ void TestPageFileFaults::readOnlyFileIsLeftAlone() {
     QFETCH(uint, mode);
     QFETCH(bool, link);
     QFETCH(bool, rootWrites);
-    const QString file = link ? u"target.txt"_qs : u"pvx1.txt"_qs;
+    const QString file = link ? u"target.txt"_s : u"pvx1.txt"_s;
     const QByteArray page = PageFormat::writePage(sampleRecord()).value();
     writeBytes(file, page);
-    writeBytes(u"pvx2.txt"_qs, {});
-    if (link) QVERIFY(QFile::link(file, u"pvx1.txt"_qs));
+    writeBytes(u"pvx2.txt"_s, {});
+    if (link) QVERIFY(QFile::link(file, u"pvx1.txt"_s));
 #ifdef Q_OS_WIN
     Q_UNUSED(mode);
     Q_UNUSED(rootWrites);
@@ -750,21 +752,21 @@ void TestPageFileFaults::readOnlyFileIsLeftAlone() {
         QVERIFY(SetFileAttributesW(name, FILE_ATTRIBUTE_READONLY));
     const auto how = [](const QString&) {
         return u"clear \"Read-only\" in the file's Properties (right-click it in Explorer) and try "
-               "again"_qs;
+               "again"_s;
     };
 #else
     const bool root = ::geteuid() == 0;
     const bool refused = !(rootWrites && root);
     const bool readable = root || mode & 0400;
-    for (const QString& name : {file, u"pvx2.txt"_qs}) QCOMPARE(::chmod(native(name), mode), 0);
+    for (const QString& name : {file, u"pvx2.txt"_s}) QCOMPARE(::chmod(native(name), mode), 0);
     const auto how = [](const QString& name) {
         return u"give yourself write permission on it, for example with chmod u+w %1 in that "
-               "folder"_qs.arg(name);
+               "folder"_s.arg(name);
     };
 #endif
     const auto before = snapshot();
     PageRecord changed = sampleRecord();
-    changed.entry(2) = u"changed"_qs;
+    changed.entry(2) = u"changed"_s;
     const QString stored = messageOf(PageStore().savePage(1, changed));
     // Start-up gives an empty page file the blank template, but not a read-only one.
     const QStringList created = messages(PageStore().ensurePageFiles());
@@ -777,7 +779,7 @@ void TestPageFileFaults::readOnlyFileIsLeftAlone() {
         SetFileAttributesW(name, FILE_ATTRIBUTE_NORMAL);
     }
 #else
-    for (const QString& name : {file, u"pvx2.txt"_qs}) ::chmod(native(name), 0644);
+    for (const QString& name : {file, u"pvx2.txt"_s}) ::chmod(native(name), 0644);
 #endif
     if (!refused) {
         QCOMPARE(loaded.value(), changed);
@@ -786,14 +788,14 @@ void TestPageFileFaults::readOnlyFileIsLeftAlone() {
         return;
     }
     const auto reason = [&](int n) {
-        return u"the file is read-only; to allow changes, "_qs + how(PageStore::pageFileName(n));
+        return u"the file is read-only; to allow changes, "_s + how(PageStore::pageFileName(n));
     };
     QCOMPARE(stored, about(1, "cannot be stored: ") + reason(1));
     QCOMPARE(created, QStringList{about(2, "cannot be created: ") + reason(2)});
     // Nothing was replaced, not even by a file of the same bytes, and nothing was left beside.
     QCOMPARE(after, before);
     QCOMPARE(readBytes(file), page);
-    QCOMPARE(readBytes(u"pvx2.txt"_qs), QByteArray());
+    QCOMPARE(readBytes(u"pvx2.txt"_s), QByteArray());
     // The page is still shown.
     if (readable) QCOMPARE(loaded.value(), sampleRecord());
 }
@@ -810,30 +812,29 @@ void TestPageFileFaults::storeKeepsAclAndXattrs() {
     // tmpfs took no user.* attributes before Linux 6.6: then a folder of the build tree.
     std::unique_ptr<QTemporaryDir> elsewhere;
     const auto prepare = [] {
-        writeBytes(u"pvx1.txt"_qs, crlf(18));
+        writeBytes(u"pvx1.txt"_s, crlf(18));
         QString why;
         if (::chmod("pvx1.txt", 0640) != 0 ||
-            !run(u"setfacl"_qs, {u"-m"_qs, u"u:nobody:rw-,g::r--,m::rw-"_qs, u"pvx1.txt"_qs},
-                 &why) ||
-            !run(u"setfattr"_qs,
-                 {u"-n"_qs, u"user.origin"_qs, u"-v"_qs, u"kept"_qs, u"pvx1.txt"_qs}, &why))
-            return why.isEmpty() ? u"chmod failed"_qs : why;
+            !run(u"setfacl"_s, {u"-m"_s, u"u:nobody:rw-,g::r--,m::rw-"_s, u"pvx1.txt"_s}, &why) ||
+            !run(u"setfattr"_s, {u"-n"_s, u"user.origin"_s, u"-v"_s, u"kept"_s, u"pvx1.txt"_s},
+                 &why))
+            return why.isEmpty() ? u"chmod failed"_s : why;
         return QString();
     };
     QString refusal = prepare();
     if (!refusal.isEmpty()) {
         elsewhere = std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath() +
-                                                    u"/xattrs-XXXXXX"_qs);
+                                                    u"/xattrs-XXXXXX"_s);
         QVERIFY(elsewhere->isValid() && QDir::setCurrent(elsewhere->path()));
         const QString again = prepare();
         if (!again.isEmpty())
             QSKIP(
                 qPrintable(u"neither the temporary folder nor the build tree takes ACLs and "
-                           "user attributes here: "_qs +
+                           "user attributes here: "_s +
                            again));
     }
     const auto acl = [] {
-        return run(u"getfacl"_qs, {u"--omit-header"_qs, u"pvx1.txt"_qs}).value_or("<failed>");
+        return run(u"getfacl"_s, {u"--omit-header"_s, u"pvx1.txt"_s}).value_or("<failed>");
     };
     const QByteArray before = acl();
     // The owning group reads only; the mode's group bits are the mask, rw-.
@@ -857,10 +858,10 @@ void TestPageFileFaults::storeKeepsAclAndXattrs() {
     } else {
         QCOMPARE(messageOf(PageStore().savePage(1, sampleRecord())), QString());
     }
-    QCOMPARE(readBytes(u"pvx1.txt"_qs), PageFormat::writePage(sampleRecord()).value());
+    QCOMPARE(readBytes(u"pvx1.txt"_s), PageFormat::writePage(sampleRecord()).value());
     QCOMPARE(::stat("pvx1.txt", &st), 0);
     const auto origin =
-        run(u"getfattr"_qs, {u"--only-values"_qs, u"-n"_qs, u"user.origin"_qs, u"pvx1.txt"_qs});
+        run(u"getfattr"_s, {u"--only-values"_s, u"-n"_s, u"user.origin"_s, u"pvx1.txt"_s});
     if (refused) {
         // The named user loses access, and no one gains any.
         QCOMPARE(acl(), QByteArray("user::rw-\ngroup::r--\nother::---\n\n"));
@@ -871,7 +872,7 @@ void TestPageFileFaults::storeKeepsAclAndXattrs() {
         QCOMPARE(st.st_mode & 0777, 0660u);
         QCOMPARE(origin.value_or("<missing>"), QByteArray("kept"));
     }
-    QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
+    QCOMPARE(entries(), QStringList{u"pvx1.txt"_s});
     if (elsewhere) QVERIFY(QDir::setCurrent(dir_->path()));
 #else
     QSKIP("needs POSIX ACLs and extended attributes");
@@ -881,18 +882,18 @@ void TestPageFileFaults::storeKeepsAclAndXattrs() {
 // A new file takes the folder's default ACL; the page had none, and keeps none.
 void TestPageFileFaults::storeAddsNoAcl() {
 #ifdef Q_OS_LINUX
-    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    writeBytes(u"pvx1.txt"_s, crlf(18));
     QCOMPARE(::chmod("pvx1.txt", 0600), 0);
     QString why;
-    if (!run(u"setfacl"_qs, {u"-d"_qs, u"-m"_qs, u"u:nobody:rw-"_qs, u"."_qs}, &why))
+    if (!run(u"setfacl"_s, {u"-d"_s, u"-m"_s, u"u:nobody:rw-"_s, u"."_s}, &why))
         QSKIP(qPrintable(why));
     const auto acl = [] {
-        return run(u"getfacl"_qs, {u"--omit-header"_qs, u"pvx1.txt"_qs}).value_or("<failed>");
+        return run(u"getfacl"_s, {u"--omit-header"_s, u"pvx1.txt"_s}).value_or("<failed>");
     };
     QCOMPARE(acl(), QByteArray("user::rw-\ngroup::---\nother::---\n\n"));
     QCOMPARE(messageOf(PageStore().savePage(1, sampleRecord())), QString());
     QCOMPARE(acl(), QByteArray("user::rw-\ngroup::---\nother::---\n\n"));
-    QCOMPARE(QFileInfo(u"pvx1.txt"_qs).permissions(),
+    QCOMPARE(QFileInfo(u"pvx1.txt"_s).permissions(),
              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 #else
     QSKIP("needs POSIX ACLs");
@@ -902,12 +903,12 @@ void TestPageFileFaults::storeAddsNoAcl() {
 void TestPageFileFaults::newFileTakesUmask() {
 #ifdef Q_OS_LINUX
     const mode_t saved = ::umask(027);
-    const Result<void> stored = PageStore().savePage(1, sampleRecord());
+    const PageResult<void> stored = PageStore().savePage(1, sampleRecord());
     ::umask(saved);
     QCOMPARE(messageOf(stored), QString());
-    QCOMPARE(QFileInfo(u"pvx1.txt"_qs).permissions(), QFile::ReadOwner | QFile::WriteOwner |
-                                                          QFile::ReadUser | QFile::WriteUser |
-                                                          QFile::ReadGroup);
+    QCOMPARE(QFileInfo(u"pvx1.txt"_s).permissions(), QFile::ReadOwner | QFile::WriteOwner |
+                                                         QFile::ReadUser | QFile::WriteUser |
+                                                         QFile::ReadGroup);
 #else
     QSKIP("needs a umask");
 #endif
@@ -932,11 +933,11 @@ void TestPageFileFaults::killedStoreLeavesNothing() {
     QFETCH(bool, leftover);
     std::unique_ptr<FuseFolder> folder;
     if (fuse) {
-        folder = std::make_unique<FuseFolder>(u"shown"_qs, u"fuse"_qs);
+        folder = std::make_unique<FuseFolder>(u"shown"_s, u"fuse"_s);
         if (!folder->refusal().isEmpty()) QSKIP(qPrintable(folder->refusal()));
-        QVERIFY(QDir::setCurrent(u"fuse"_qs));
+        QVERIFY(QDir::setCurrent(u"fuse"_s));
     }
-    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    writeBytes(u"pvx1.txt"_s, crlf(18));
     PageRecord big;
     big.entry(kMemoEntry) = longMemo(300'000);
 
@@ -953,7 +954,7 @@ void TestPageFileFaults::killedStoreLeavesNothing() {
             ::setrlimit(RLIMIT_FSIZE, &size);
             PageStore().savePage(1, big);
         } else {
-            Platform::replaceFile(u"pvx1.txt"_qs, PageFormat::writePage(big).value(),
+            Platform::replaceFile(u"pvx1.txt"_s, PageFormat::writePage(big).value(),
                                   [](const Platform::FileInfo&) {
                                       ::raise(SIGKILL);
                                       return true;
@@ -965,19 +966,19 @@ void TestPageFileFaults::killedStoreLeavesNothing() {
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY(WIFSIGNALED(status));
     QCOMPARE(WTERMSIG(status), whileWriting ? SIGXFSZ : SIGKILL);
-    const QStringList left = entries().filter(QRegularExpression(u"^\\.pvx1\\.txt\\."_qs));
+    const QStringList left = entries().filter(QRegularExpression(u"^\\.pvx1\\.txt\\."_s));
     QCOMPARE(left.size(), leftover ? 1 : 0);
-    QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
+    QCOMPARE(readBytes(u"pvx1.txt"_s), crlf(18));
 
     // Start-up keeps what may be a second window's store under way, and removes it once it
     // has not changed for minutes.
     QCOMPARE(messages(PageStore().ensurePageFiles()), QStringList());
-    QCOMPARE(entries().filter(QRegularExpression(u"^\\.pvx1\\.txt\\."_qs)), left);
+    QCOMPARE(entries().filter(QRegularExpression(u"^\\.pvx1\\.txt\\."_s)), left);
     for (const QString& name : left) QVERIFY(age(name));
     QCOMPARE(messages(PageStore().ensurePageFiles()), QStringList());
-    QCOMPARE(entries(), (QStringList{u"pvx1.txt"_qs, u"pvx2.txt"_qs, u"pvx3.txt"_qs, u"pvx4.txt"_qs,
-                                     u"pvx5.txt"_qs}));
-    QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
+    QCOMPARE(entries(), (QStringList{u"pvx1.txt"_s, u"pvx2.txt"_s, u"pvx3.txt"_s, u"pvx4.txt"_s,
+                                     u"pvx5.txt"_s}));
+    QCOMPARE(readBytes(u"pvx1.txt"_s), crlf(18));
     QVERIFY(QDir::setCurrent(dir_->path()));
 #else
     QSKIP("needs fork, signals and FUSE");
@@ -986,16 +987,16 @@ void TestPageFileFaults::killedStoreLeavesNothing() {
 
 void TestPageFileFaults::diskFull() {
 #ifdef Q_OS_LINUX
-    SmallDisk disk(u"disk"_qs, "size=64k");
+    SmallDisk disk(u"disk"_s, "size=64k");
     if (!disk.refusal().isEmpty()) QSKIP(qPrintable(disk.refusal()));
-    QVERIFY(QDir::setCurrent(u"disk"_qs));
+    QVERIFY(QDir::setCurrent(u"disk"_s));
     QCOMPARE(messages(PageStore().ensurePageFiles()), QStringList());
     PageRecord big;
     big.entry(kMemoEntry) = longMemo(200'000);  // the disk fills part-way through it
     QCOMPARE(messageOf(PageStore().savePage(1, big)),
              about(1, "cannot be stored: ") +
-                 u"there is no space left on the disk; make room and try again"_qs);
-    QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
+                 u"there is no space left on the disk; make room and try again"_s);
+    QCOMPARE(readBytes(u"pvx1.txt"_s), crlf(18));
     QCOMPARE(entries().size(), 5);
     QVERIFY(QDir::setCurrent(dir_->path()));
 #else
@@ -1006,10 +1007,10 @@ void TestPageFileFaults::diskFull() {
 // Room on the disk, as df shows it, but no inode left for a new file.
 void TestPageFileFaults::noMoreFiles() {
 #ifdef Q_OS_LINUX
-    SmallDisk disk(u"disk"_qs, "size=1m,nr_inodes=16");
+    SmallDisk disk(u"disk"_s, "size=1m,nr_inodes=16");
     if (!disk.refusal().isEmpty()) QSKIP(qPrintable(disk.refusal()));
-    QVERIFY(QDir::setCurrent(u"disk"_qs));
-    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    QVERIFY(QDir::setCurrent(u"disk"_s));
+    writeBytes(u"pvx1.txt"_s, crlf(18));
     int fillers = 0;
     for (; fillers < 100; ++fillers) {
         const QByteArray name = "filler" + QByteArray::number(fillers);
@@ -1020,13 +1021,13 @@ void TestPageFileFaults::noMoreFiles() {
     QVERIFY(errno == ENOSPC && fillers < 100);
     const QString reason =
         u"the file system can hold no more files, though there is space on the disk; delete "
-        "files you no longer need on it and try again"_qs;
+        "files you no longer need on it and try again"_s;
     QCOMPARE(messageOf(PageStore().savePage(1, sampleRecord())),
              about(1, "cannot be stored: ") + reason);
     const auto failures = PageStore().ensurePageFiles();
     QCOMPARE(failures.size(), 4);
     QCOMPARE(failures.first().message(), about(2, "cannot be created: ") + reason);
-    QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
+    QCOMPARE(readBytes(u"pvx1.txt"_s), crlf(18));
     QVERIFY(QDir::setCurrent(dir_->path()));
 #else
     QSKIP("needs a tmpfs mount");
@@ -1035,12 +1036,12 @@ void TestPageFileFaults::noMoreFiles() {
 
 void TestPageFileFaults::readOnlyDisk() {
 #ifdef Q_OS_LINUX
-    SmallDisk disk(u"disk"_qs, "size=1m");
+    SmallDisk disk(u"disk"_s, "size=1m");
     if (!disk.refusal().isEmpty()) QSKIP(qPrintable(disk.refusal()));
-    writeBytes(u"disk/pvx1.txt"_qs, crlf(18));
+    writeBytes(u"disk/pvx1.txt"_s, crlf(18));
     if (!disk.makeReadOnly()) QSKIP("remounting read-only is refused here");
-    QVERIFY(QDir::setCurrent(u"disk"_qs));
-    const QString reason = u"the disk or file system is read-only"_qs;
+    QVERIFY(QDir::setCurrent(u"disk"_s));
+    const QString reason = u"the disk or file system is read-only"_s;
     const auto failures = PageStore().ensurePageFiles();
     QCOMPARE(failures.size(), 4);
     QCOMPARE(failures.first().message(), about(2, "cannot be created: ") + reason);
@@ -1055,20 +1056,20 @@ void TestPageFileFaults::readOnlyDisk() {
 
 void TestPageFileFaults::folderRefusesWriting() {
 #ifdef Q_OS_LINUX
-    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    writeBytes(u"pvx1.txt"_s, crlf(18));
     // Root may write in any folder but an immutable one; others are kept out by the mode.
-    const bool immutable = ::geteuid() == 0 && setImmutable(u"."_qs, true);
+    const bool immutable = ::geteuid() == 0 && setImmutable(u"."_s, true);
     if (!immutable) QCOMPARE(::chmod(".", 0555), 0);
-    const Result<void> stored = PageStore().savePage(1, sampleRecord());
+    const PageResult<void> stored = PageStore().savePage(1, sampleRecord());
     if (immutable)
-        setImmutable(u"."_qs, false);
+        setImmutable(u"."_s, false);
     else
         ::chmod(".", 0700);
     if (!immutable && ::geteuid() == 0) QSKIP("root, and no immutable folders here");
     QCOMPARE(messageOf(stored),
              about(1, "cannot be stored: ") +
-                 u"permission denied; the file or its folder does not allow it"_qs);
-    QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
+                 u"permission denied; the file or its folder does not allow it"_s);
+    QCOMPARE(readBytes(u"pvx1.txt"_s), crlf(18));
 #else
     QSKIP("needs POSIX folder modes");
 #endif
@@ -1076,8 +1077,8 @@ void TestPageFileFaults::folderRefusesWriting() {
 
 void TestPageFileFaults::folderGone() {
 #ifdef Q_OS_LINUX
-    QVERIFY(QDir().mkdir(u"work"_qs));
-    QVERIFY(QDir::setCurrent(u"work"_qs));
+    QVERIFY(QDir().mkdir(u"work"_s));
+    QVERIFY(QDir::setCurrent(u"work"_s));
     const QString folder = QDir::currentPath();
     PageStore store;
     QCOMPARE(messages(store.ensurePageFiles()), QStringList());
@@ -1087,7 +1088,7 @@ void TestPageFileFaults::folderGone() {
 
     const QString reason =
         u"the folder no longer exists (it was deleted or moved while the program ran); start "
-        "the program again in a folder that exists"_qs;
+        "the program again in a folder that exists"_s;
     const auto loaded = store.loadPage(1);
     QVERIFY(!loaded.ok());
     QCOMPARE(loaded.error().message(), about(1, "cannot be read: ", folder) + reason);
@@ -1095,7 +1096,7 @@ void TestPageFileFaults::folderGone() {
     QCOMPARE(messageOf(store.savePage(1, sampleRecord())),
              about(1, "cannot be stored: ", folder) + reason);
     // Not "another program deleted the file", which offers to overwrite it.
-    const Result<void> stored = store.savePage(2, sampleRecord(), &stamp);
+    const PageResult<void> stored = store.savePage(2, sampleRecord(), &stamp);
     QCOMPARE(messageOf(stored), about(2, "cannot be stored: ", folder) + reason);
     QCOMPARE(stored.error().kind, PageError::Kind::Failed);
     const auto failures = store.ensurePageFiles();
@@ -1112,7 +1113,7 @@ void TestPageFileFaults::outOfMemory() {
 #if defined(Q_OS_LINUX) && !defined(__SANITIZE_ADDRESS__)
     // A page of 600 MB with no page limit, and an address space too small for it.
     {
-        QFile file(u"pvx1.txt"_qs);
+        QFile file(u"pvx1.txt"_s);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.resize(600'000'000));
     }
@@ -1126,7 +1127,7 @@ void TestPageFileFaults::outOfMemory() {
     QVERIFY(!loaded.ok());
     QCOMPARE(loaded.error().message(),
              about(1, "cannot be read: ") +
-                 u"there is not enough memory for it; close other programs and try again"_qs);
+                 u"there is not enough memory for it; close other programs and try again"_s);
 #else
     QSKIP("AddressSanitizer needs more address space than the limit would leave");
 #endif
@@ -1156,15 +1157,15 @@ void TestPageFileFaults::fileInUse() {
     QFETCH(uint, share);
     QFETCH(int, heldMs);
     QFETCH(bool, readable);
-    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    writeBytes(u"pvx1.txt"_s, crlf(18));
     const QString reason =
-        u"the file is in use or locked by another program; close it there and try again"_qs;
+        u"the file is in use or locked by another program; close it there and try again"_s;
     HANDLE held = CreateFileW(L"pvx1.txt", GENERIC_READ, share, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     QVERIFY(held != INVALID_HANDLE_VALUE);
     if (heldMs == 0) {
         const auto loaded = PageStore().loadPage(1);
-        const Result<void> stored = PageStore().savePage(1, sampleRecord());
+        const PageResult<void> stored = PageStore().savePage(1, sampleRecord());
         CloseHandle(held);
         if (readable) {
             QCOMPARE(loaded.value(), PageRecord{});
@@ -1173,7 +1174,7 @@ void TestPageFileFaults::fileInUse() {
             QCOMPARE(loaded.error().message(), about(1, "cannot be read: ") + reason);
         }
         QCOMPARE(messageOf(stored), about(1, "cannot be stored: ") + reason);
-        QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
+        QCOMPARE(readBytes(u"pvx1.txt"_s), crlf(18));
     } else {
         std::thread holder([held, heldMs] {
             std::this_thread::sleep_for(std::chrono::milliseconds(heldMs));
@@ -1181,13 +1182,13 @@ void TestPageFileFaults::fileInUse() {
         });
         PageStamp stamp;
         const auto loaded = PageStore().loadPage(1, &stamp);
-        const Result<void> stored = PageStore().savePage(1, sampleRecord(), &stamp);
+        const PageResult<void> stored = PageStore().savePage(1, sampleRecord(), &stamp);
         holder.join();
         QCOMPARE(loaded.value(), PageRecord{});
         QCOMPARE(messageOf(stored), QString());
-        QCOMPARE(readBytes(u"pvx1.txt"_qs), PageFormat::writePage(sampleRecord()).value());
+        QCOMPARE(readBytes(u"pvx1.txt"_s), PageFormat::writePage(sampleRecord()).value());
     }
-    QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
+    QCOMPARE(entries(), QStringList{u"pvx1.txt"_s});
 #else
     QSKIP("files are held this way only on Windows");
 #endif
@@ -1196,18 +1197,18 @@ void TestPageFileFaults::fileInUse() {
 // Refused for now, with the way to allow it; the file and its attribute stay.
 void TestPageFileFaults::readOnlyFile() {
 #ifdef Q_OS_WIN
-    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    writeBytes(u"pvx1.txt"_s, crlf(18));
     QVERIFY(SetFileAttributesW(L"pvx1.txt", FILE_ATTRIBUTE_READONLY));
-    const Result<void> stored = PageStore().savePage(1, sampleRecord());
+    const PageResult<void> stored = PageStore().savePage(1, sampleRecord());
     const DWORD attributes = GetFileAttributesW(L"pvx1.txt");
     SetFileAttributesW(L"pvx1.txt", FILE_ATTRIBUTE_NORMAL);
     QCOMPARE(messageOf(stored),
              about(1, "cannot be stored: ") +
                  u"the file is read-only; to allow changes, clear \"Read-only\" in the file's "
-                 "Properties (right-click it in Explorer) and try again"_qs);
+                 "Properties (right-click it in Explorer) and try again"_s);
     QVERIFY(attributes & FILE_ATTRIBUTE_READONLY);
-    QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
-    QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
+    QCOMPARE(readBytes(u"pvx1.txt"_s), crlf(18));
+    QCOMPARE(entries(), QStringList{u"pvx1.txt"_s});
 #else
     QSKIP("the read-only attribute is Windows'");
 #endif
@@ -1217,7 +1218,7 @@ void TestPageFileFaults::readOnlyFile() {
 // it hidden and kept out of the index; the page then has the attributes of any page.
 void TestPageFileFaults::newFileHiddenUntilRenamed() {
 #ifdef Q_OS_WIN
-    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    writeBytes(u"pvx1.txt"_s, crlf(18));
     QStringList seen;
     DWORD attributes = INVALID_FILE_ATTRIBUTES;
     Platform::Native::setRenameStandIn({[&](int) -> std::optional<Platform::SystemError> {
@@ -1228,13 +1229,13 @@ void TestPageFileFaults::newFileHiddenUntilRenamed() {
                                             return std::nullopt;
                                         },
                                         {}});
-    const Result<void> stored = PageStore().savePage(1, sampleRecord());
+    const PageResult<void> stored = PageStore().savePage(1, sampleRecord());
     Platform::Native::setRenameStandIn({});
     QCOMPARE(messageOf(stored), QString());
     QCOMPARE(seen.size(), 2);
     QVERIFY2(seen.first().startsWith(u".pvx1.txt."), qPrintable(seen.first()));
     // Wine keeps the hidden attribute, but not the other.
-    writeBytes(u"probe"_qs, "probe");
+    writeBytes(u"probe"_s, "probe");
     QVERIFY(SetFileAttributesW(L"probe", FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
     const DWORD kept =
         FILE_ATTRIBUTE_HIDDEN | (GetFileAttributesW(L"probe") & FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
@@ -1244,7 +1245,7 @@ void TestPageFileFaults::newFileHiddenUntilRenamed() {
         GetFileAttributesW(L"pvx1.txt") &
             (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_ARCHIVE),
         DWORD(FILE_ATTRIBUTE_ARCHIVE));
-    QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
+    QCOMPARE(entries(), QStringList{u"pvx1.txt"_s});
 #else
     QSKIP("file attributes are Windows'");
 #endif
@@ -1254,7 +1255,7 @@ void TestPageFileFaults::newFileHiddenUntilRenamed() {
 // fails; the file is removed once it lets go.
 void TestPageFileFaults::heldNewFileRemoved() {
 #ifdef Q_OS_WIN
-    writeBytes(u"pvx1.txt"_qs, crlf(18));
+    writeBytes(u"pvx1.txt"_s, crlf(18));
     std::thread holder;
     Platform::Native::setRenameStandIn(
         {[&](int) -> std::optional<Platform::SystemError> {
@@ -1266,18 +1267,18 @@ void TestPageFileFaults::heldNewFileRemoved() {
                      std::this_thread::sleep_for(std::chrono::milliseconds(300));
                      CloseHandle(held);
                  });
-             return Platform::SystemError(Platform::Cause::NoSpace, u"full"_qs);
+             return Platform::SystemError(Platform::Cause::NoSpace, u"full"_s);
          },
          {}});
-    const Result<void> stored = PageStore().savePage(1, sampleRecord());
+    const PageResult<void> stored = PageStore().savePage(1, sampleRecord());
     Platform::Native::setRenameStandIn({});
     QVERIFY(holder.joinable());
     holder.join();
     QCOMPARE(messageOf(stored),
              about(1, "cannot be stored: ") +
-                 u"there is no space left on the disk; make room and try again"_qs);
-    QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
-    QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
+                 u"there is no space left on the disk; make room and try again"_s);
+    QCOMPARE(entries(), QStringList{u"pvx1.txt"_s});
+    QCOMPARE(readBytes(u"pvx1.txt"_s), crlf(18));
 #else
     QSKIP("files are held this way only on Windows");
 #endif

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 PageRecord recordWith(std::initializer_list<std::pair<int, QString>> values) {
@@ -55,39 +57,39 @@ void TestPageFormat::writeBytes_data() {
 
     QTest::newRow("all empty: fifteen line ends") << PageRecord{} << crlf(15);
     QTest::newRow("abc and a two-line memo: 37 bytes")
-        << recordWith({{1, u"abc"_qs}, {15, u"x\r\ny"_qs}})
+        << recordWith({{1, u"abc"_s}, {15, u"x\r\ny"_s}})
         << QByteArray("abc\r\n") + crlf(13) + "x\r\ny\r\n";
     QTest::newRow("memo empty lines written as they are")
-        << recordWith({{15, u"A\r\n\r\n\r\nB"_qs}}) << crlf(14) + "A\r\n\r\n\r\nB\r\n";
+        << recordWith({{15, u"A\r\n\r\n\r\nB"_s}}) << crlf(14) + "A\r\n\r\n\r\nB\r\n";
     QTest::newRow("entries in file order, blanks kept")
-        << recordWith({{1, u" one "_qs}, {11, u"eleven"_qs}, {14, u"fourteen\t"_qs}})
+        << recordWith({{1, u" one "_s}, {11, u"eleven"_s}, {14, u"fourteen\t"_s}})
         << QByteArray(" one \r\n") + crlf(9) + "eleven\r\n\r\n\r\nfourteen\t\r\n\r\n";
 
     // Code page 932, not plain Shift-JIS: backslash and tilde stay ASCII, NEC and IBM
     // extensions and half-width katakana have their own codes, and 0x5C may be a trail byte.
     QTest::newRow("backslash and tilde")
-        << recordWith({{1, u"C:\\dir~"_qs}}) << pageBytes("C:\\dir~\r\n", "\r\n");
+        << recordWith({{1, u"C:\\dir~"_s}}) << pageBytes("C:\\dir~\r\n", "\r\n");
     QTest::newRow("NEC row 13 circled one")
-        << recordWith({{1, u"\u2460"_qs}}) << pageBytes("\x87\x40\r\n", "\r\n");
+        << recordWith({{1, u"\u2460"_s}}) << pageBytes("\x87\x40\r\n", "\r\n");
     QTest::newRow("IBM extension kanji")
-        << recordWith({{1, u"\u7E8A"_qs}}) << pageBytes("\xFA\x5C\r\n", "\r\n");
+        << recordWith({{1, u"\u7E8A"_s}}) << pageBytes("\xFA\x5C\r\n", "\r\n");
     QTest::newRow("IBM small roman numeral one")
-        << recordWith({{1, u"\u2170"_qs}}) << pageBytes("\xFA\x40\r\n", "\r\n");
+        << recordWith({{1, u"\u2170"_s}}) << pageBytes("\xFA\x40\r\n", "\r\n");
     QTest::newRow("half-width katakana")
-        << recordWith({{1, u"\uFF71\uFF72"_qs}}) << pageBytes("\xB1\xB2\r\n", "\r\n");
+        << recordWith({{1, u"\uFF71\uFF72"_s}}) << pageBytes("\xB1\xB2\r\n", "\r\n");
     QTest::newRow("trail byte 0x5C")
-        << recordWith({{1, u"\u8868\u793A"_qs}}) << pageBytes("\x95\x5C\x8E\xA6\r\n", "\r\n");
+        << recordWith({{1, u"\u8868\u793A"_s}}) << pageBytes("\x95\x5C\x8E\xA6\r\n", "\r\n");
     QTest::newRow("control codes as on Windows")
-        << recordWith({{1, u"\x1A\x1C\x7F"_qs}}) << pageBytes("\x1A\x1C\x7F\r\n", "\r\n");
+        << recordWith({{1, u"\x1A\x1C\x7F"_s}}) << pageBytes("\x1A\x1C\x7F\r\n", "\r\n");
 
     // The JIS X 0208 characters that Linux gives other code points are stored at their codes.
-    QTest::newRow("wave dash") << recordWith({{1, u"\u301C"_qs}})
+    QTest::newRow("wave dash") << recordWith({{1, u"\u301C"_s}})
                                << pageBytes("\x81\x60\r\n", "\r\n");
     QTest::newRow("double vertical line")
-        << recordWith({{1, u"\u2016"_qs}}) << pageBytes("\x81\x61\r\n", "\r\n");
-    QTest::newRow("minus sign") << recordWith({{1, u"\u2212"_qs}})
+        << recordWith({{1, u"\u2016"_s}}) << pageBytes("\x81\x61\r\n", "\r\n");
+    QTest::newRow("minus sign") << recordWith({{1, u"\u2212"_s}})
                                 << pageBytes("\x81\x7C\r\n", "\r\n");
-    QTest::newRow("cent, pound, not") << recordWith({{1, u"\u00A2\u00A3\u00AC"_qs}})
+    QTest::newRow("cent, pound, not") << recordWith({{1, u"\u00A2\u00A3\u00AC"_s}})
                                       << pageBytes("\x81\x91\x81\x92\x81\xCA\r\n", "\r\n");
 }
 
@@ -104,28 +106,28 @@ void TestPageFormat::readBytes_data() {
     QTest::addColumn<PageRecord>("record");
 
     QTest::newRow("37-byte example") << QByteArray("abc\r\n") + crlf(13) + "x\r\ny\r\n"
-                                     << recordWith({{1, u"abc"_qs}, {15, u"x\r\ny"_qs}});
+                                     << recordWith({{1, u"abc"_s}, {15, u"x\r\ny"_s}});
     QTest::newRow("fifteen lines, the last without line end")
-        << QByteArray("a\r\n") + crlf(13) + "memo" << recordWith({{1, u"a"_qs}, {15, u"memo"_qs}});
+        << QByteArray("a\r\n") + crlf(13) + "memo" << recordWith({{1, u"a"_s}, {15, u"memo"_s}});
     QTest::newRow("empty memo lines between kept, trailing dropped")
         << crlf(14) + "A\r\n\r\nB\r\n\r\n\r\n"
-        << recordWith({{15, u"A\r\n\r\nB"_qs}});
+        << recordWith({{15, u"A\r\n\r\nB"_s}});
     QTest::newRow("memo starting with empty lines") << crlf(14) + "\r\n\r\nX\r\n"
-                                                    << recordWith({{15, u"\r\n\r\nX"_qs}});
+                                                    << recordWith({{15, u"\r\n\r\nX"_s}});
     QTest::newRow("later lines of a hand-edited file go into the memo")
-        << crlf(14) + "m1\r\nm2\r\n  m3  " << recordWith({{15, u"m1\r\nm2\r\n  m3  "_qs}});
+        << crlf(14) + "m1\r\nm2\r\n  m3  " << recordWith({{15, u"m1\r\nm2\r\n  m3  "_s}});
     QTest::newRow("LF-only file") << QByteArray("one\n") + QByteArray("\n").repeated(13) +
                                          "m1\n\nm2\n\n"
-                                  << recordWith({{1, u"one"_qs}, {15, u"m1\r\n\r\nm2"_qs}});
+                                  << recordWith({{1, u"one"_s}, {15, u"m1\r\n\r\nm2"_s}});
     QTest::newRow("CR-only file") << QByteArray("one\r") + QByteArray("\r").repeated(13) +
                                          "m1\rm2\r"
-                                  << recordWith({{1, u"one"_qs}, {15, u"m1\r\nm2"_qs}});
+                                  << recordWith({{1, u"one"_s}, {15, u"m1\r\nm2"_s}});
     QTest::newRow("mixed line ends")
         << QByteArray("a\nb\rc\r\n") + crlf(11) + "m1\nm2\r\n"
-        << recordWith({{1, u"a"_qs}, {2, u"b"_qs}, {3, u"c"_qs}, {15, u"m1\r\nm2"_qs}});
+        << recordWith({{1, u"a"_s}, {2, u"b"_s}, {3, u"c"_s}, {15, u"m1\r\nm2"_s}});
     QTest::newRow("code page 932 characters")
         << pageBytes("\\~\x87\x40\xED\x40\xFA\x40\xB1\x95\x5C\x1A\x7F\r\n", "\r\n")
-        << recordWith({{1, u"\\~\u2460\u7E8A\u2170\uFF71\u8868\x1A\x7F"_qs}});
+        << recordWith({{1, u"\\~\u2460\u7E8A\u2170\uFF71\u8868\x1A\x7F"_s}});
 }
 
 void TestPageFormat::readBytes() {
@@ -142,11 +144,10 @@ void TestPageFormat::roundTrip_data() {
 
     QTest::newRow("empty") << PageRecord{} << QString();
     QTest::newRow("memo A, two empty lines, B")
-        << recordWith({{15, u"A\r\n\r\n\r\nB"_qs}}) << u"A\r\n\r\n\r\nB"_qs;
-    QTest::newRow("memo with trailing line breaks")
-        << recordWith({{15, u"X\r\n\r\n"_qs}}) << u"X"_qs;
+        << recordWith({{15, u"A\r\n\r\n\r\nB"_s}}) << u"A\r\n\r\n\r\nB"_s;
+    QTest::newRow("memo with trailing line breaks") << recordWith({{15, u"X\r\n\r\n"_s}}) << u"X"_s;
     QTest::newRow("memo with leading line breaks")
-        << recordWith({{15, u"\r\n\r\nX"_qs}}) << u"\r\n\r\nX"_qs;
+        << recordWith({{15, u"\r\n\r\nX"_s}}) << u"\r\n\r\nX"_s;
     QTest::newRow("every entry, blanks and Japanese") << [] {
         PageRecord r;
         for (int k = 1; k <= kPageFieldCount; ++k)
@@ -175,42 +176,42 @@ void TestPageFormat::encoding_data() {
     QTest::addColumn<QString>("text");
 
     const QByteArray bom("\xEF\xBB\xBF");
-    const QString japanese = u"株式会社ヴァントレ～リクス「表示」"_qs;
+    const QString japanese = u"株式会社ヴァントレ～リクス「表示」"_s;
     QTest::newRow("UTF-8 Japanese after a byte-order mark")
         << bom + japanese.toUtf8() + crlf(15) << 1 << japanese;
     // Without the mark these would read as code page 932 ("ﾃｩ"); with it they are UTF-8.
     QTest::newRow("UTF-8 two-byte sequences after a byte-order mark")
-        << bom + u"café"_qs.toUtf8() + crlf(15) << 1 << u"café"_qs;
+        << bom + u"café"_s.toUtf8() + crlf(15) << 1 << u"café"_s;
     QTest::newRow("a second byte-order mark is a character")
-        << bom + bom + "abc" + crlf(15) << 1 << u"\uFEFFabc"_qs;
-    QTest::newRow("byte-order mark before ASCII") << bom + "abc" + crlf(15) << 1 << u"abc"_qs;
+        << bom + bom + "abc" + crlf(15) << 1 << u"\uFEFFabc"_s;
+    QTest::newRow("byte-order mark before ASCII") << bom + "abc" + crlf(15) << 1 << u"abc"_s;
     QTest::newRow("UTF-8 Japanese, LF line ends")
         << japanese.toUtf8() + QByteArray("\n").repeated(15) << 1 << japanese;
     QTest::newRow("UTF-8 emoji, four bytes")
-        << u"ok \U0001F600"_qs.toUtf8() + crlf(15) << 1 << u"ok \U0001F600"_qs;
-    QTest::newRow("UTF-8 Japanese in the memo only") << crlf(14) + u"メモ"_qs.toUtf8() + "\r\n"
-                                                     << 15 << u"メモ"_qs;
+        << u"ok \U0001F600"_s.toUtf8() + crlf(15) << 1 << u"ok \U0001F600"_s;
+    QTest::newRow("UTF-8 Japanese in the memo only") << crlf(14) + u"メモ"_s.toUtf8() + "\r\n"
+                                                     << 15 << u"メモ"_s;
     QTest::newRow("UTF-8 two-byte sequences that are not code page 932")
-        << u"3×4 ±1"_qs.toUtf8() + crlf(15) << 1 << u"3×4 ±1"_qs;
+        << u"3×4 ±1"_s.toUtf8() + crlf(15) << 1 << u"3×4 ±1"_s;
 
     QTest::newRow("code page 932 Japanese") << QByteArray(
                                                    "\x95\x5C\x8E\xA6\x82\xCC\x83\x65"
                                                    "\x83\x58\x83\x67\x81\x42") +
                                                    crlf(15)
-                                            << 1 << u"表示のテスト。"_qs;
+                                            << 1 << u"表示のテスト。"_s;
     // The shortest code page 932 that is well-formed UTF-8: two half-width katakana (U+02B2),
     // a half-width katakana before a full-width character (U+00C3 'A'). Two-byte sequences only,
     // so code page 932 wins.
     QTest::newRow("two half-width katakana that are UTF-8 too")
-        << QByteArray("\xCA\xB2") + crlf(15) << 1 << u"ﾊｲ"_qs;
+        << QByteArray("\xCA\xB2") + crlf(15) << 1 << u"ﾊｲ"_s;
     QTest::newRow("half-width katakana, then a katakana")
-        << QByteArray("\xC3\x83\x41") + crlf(15) << 1 << u"ﾃア"_qs;
+        << QByteArray("\xC3\x83\x41") + crlf(15) << 1 << u"ﾃア"_s;
     QTest::newRow("UTF-8 two-byte sequences that are code page 932 too")
-        << u"café"_qs.toUtf8() + crlf(15) << 1 << u"cafﾃｩ"_qs;
+        << u"café"_s.toUtf8() + crlf(15) << 1 << u"cafﾃｩ"_s;
     // A level-2 kanji whose bytes begin a three-byte sequence: the bytes read as UTF-8; the
     // writer never stores such a page (readsBackAsUtf8).
     QTest::newRow("code page 932 bytes that read as three-byte UTF-8")
-        << QByteArray("\xE0\xA0\xA1") + crlf(15) << 1 << u"\u0821"_qs;
+        << QByteArray("\xE0\xA0\xA1") + crlf(15) << 1 << u"\u0821"_s;
 }
 
 void TestPageFormat::encoding() {
@@ -229,46 +230,46 @@ void TestPageFormat::unreadable_data() {
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("empty file") << QByteArray()
-                                << u"the file has 0 lines; a page needs at least 15"_qs;
+                                << u"the file has 0 lines; a page needs at least 15"_s;
     QTest::newRow("one line") << QByteArray("x")
-                              << u"the file has 1 line; a page needs at least 15"_qs;
+                              << u"the file has 1 line; a page needs at least 15"_s;
     QTest::newRow("14 lines with final line end")
-        << crlf(14) << u"the file has 14 lines; a page needs at least 15"_qs;
+        << crlf(14) << u"the file has 14 lines; a page needs at least 15"_s;
     QTest::newRow("14 lines without final line end")
-        << crlf(13) + "last" << u"the file has 14 lines; a page needs at least 15"_qs;
+        << crlf(13) + "last" << u"the file has 14 lines; a page needs at least 15"_s;
     QTest::newRow("14 LF lines") << QByteArray("\n").repeated(14)
-                                 << u"the file has 14 lines; a page needs at least 15"_qs;
+                                 << u"the file has 14 lines; a page needs at least 15"_s;
 
     // Bytes that are neither are refused, never substituted, naming where each reading fails.
     QTest::newRow("single byte 0x80 on line 3")
         << QByteArray("a\r\nb\r\nc\x80\r\n") + crlf(12)
         << u"the file is neither code page 932 nor UTF-8: line 3 holds bytes that are not code "
-           "page 932 (0x80); line 3 holds bytes that are not UTF-8 (0x80)"_qs;
+           "page 932 (0x80); line 3 holds bytes that are not UTF-8 (0x80)"_s;
     QTest::newRow("0xA0 in a LF-only file")
         << QByteArray("\n\n\n\n\xA0\n") + QByteArray("\n").repeated(10)
         << u"the file is neither code page 932 nor UTF-8: line 5 holds bytes that are not code "
-           "page 932 (0xA0); line 5 holds bytes that are not UTF-8 (0xA0)"_qs;
+           "page 932 (0xA0); line 5 holds bytes that are not UTF-8 (0xA0)"_s;
     QTest::newRow("unassigned double-byte code in the memo")
         << crlf(15) + "ok\r\n\x85\x40\r\n"
         << u"the file is neither code page 932 nor UTF-8: line 17 holds bytes that are not code "
-           "page 932 (0x85 0x40); line 17 holds bytes that are not UTF-8 (0x85)"_qs;
+           "page 932 (0x85 0x40); line 17 holds bytes that are not UTF-8 (0x85)"_s;
     QTest::newRow("lead byte at the end of the file")
         << crlf(15) + "\x82"
         << u"the file is neither code page 932 nor UTF-8: line 16 holds bytes that are not code "
-           "page 932 (0x82); line 16 holds bytes that are not UTF-8 (0x82)"_qs;
+           "page 932 (0x82); line 16 holds bytes that are not UTF-8 (0x82)"_s;
     QTest::newRow("lead byte before a line end")
         << QByteArray("\x82\r\n") + crlf(14)
         << u"the file is neither code page 932 nor UTF-8: line 1 holds bytes that are not code "
-           "page 932 (0x82); line 1 holds bytes that are not UTF-8 (0x82)"_qs;
+           "page 932 (0x82); line 1 holds bytes that are not UTF-8 (0x82)"_s;
     // A page of UTF-8 with one line pasted in from a code page 932 file.
     QTest::newRow("UTF-8 with a code page 932 line")
-        << u"テスト"_qs.toUtf8() + "\r\n\x83\x41\r\n" + crlf(13)
+        << u"テスト"_s.toUtf8() + "\r\n\x83\x41\r\n" + crlf(13)
         << u"the file is neither code page 932 nor UTF-8: line 1 holds bytes that are not code "
-           "page 932 (0x86 0xE3); line 2 holds bytes that are not UTF-8 (0x83)"_qs;
+           "page 932 (0x86 0xE3); line 2 holds bytes that are not UTF-8 (0x83)"_s;
     QTest::newRow("UTF-8 cut inside a character after a byte-order mark")
-        << QByteArray("\xEF\xBB\xBF") + crlf(14) + u"日本"_qs.toUtf8().chopped(1)
+        << QByteArray("\xEF\xBB\xBF") + crlf(14) + u"日本"_s.toUtf8().chopped(1)
         << u"the file starts with the UTF-8 byte-order mark, but line 15 holds bytes that are "
-           "not UTF-8 (0xE6 0x9C)"_qs;
+           "not UTF-8 (0xE6 0x9C)"_s;
 }
 
 void TestPageFormat::unreadable() {
@@ -283,32 +284,32 @@ void TestPageFormat::unwritableCharacter_data() {
     QTest::addColumn<PageRecord>("record");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("emoji in row 3") << recordWith({{3, u"ok \U0001F600"_qs}})
+    QTest::newRow("emoji in row 3") << recordWith({{3, u"ok \U0001F600"_s}})
                                     << u"row 3 holds \"\U0001F600\" (U+1F600), which code page 932 "
-                                       "cannot hold"_qs;
+                                       "cannot hold"_s;
     QTest::newRow("euro sign in the memo's line 2")
-        << recordWith({{15, u"line\r\n5 \u20AC"_qs}})
+        << recordWith({{15, u"line\r\n5 \u20AC"_s}})
         << u"row 15 (the memo) holds \"\u20AC\" (U+20AC) in its line 2, which code page 932 "
-           "cannot hold"_qs;
+           "cannot hold"_s;
     // A lone CR or LF is no line break in the memo box; only CR LF counts a line.
     QTest::newRow("emoji in the memo's line 4, after a lone LF")
-        << recordWith({{15, u"a\r\n\r\nb\nc\r\n\U0001F600"_qs}})
+        << recordWith({{15, u"a\r\n\r\nb\nc\r\n\U0001F600"_s}})
         << u"row 15 (the memo) holds \"\U0001F600\" (U+1F600) in its line 4, which code page "
-           "932 cannot hold"_qs;
+           "932 cannot hold"_s;
     QTest::newRow("hanzi in entry 11, row 11")
-        << recordWith({{11, u"\u4EEC"_qs}})
-        << u"row 11 holds \"\u4EEC\" (U+4EEC), which code page 932 cannot hold"_qs;
+        << recordWith({{11, u"\u4EEC"_s}})
+        << u"row 11 holds \"\u4EEC\" (U+4EEC), which code page 932 cannot hold"_s;
     // Where code page 932 holds a form that reads as the same, the message offers it.
-    QTest::newRow("yen sign in row 1") << recordWith({{1, u"\u00A5500"_qs}})
+    QTest::newRow("yen sign in row 1") << recordWith({{1, u"\u00A5500"_s}})
                                        << u"row 1 holds \"\u00A5\" (U+00A5), which code page 932 "
                                           "cannot hold; \"\uFFE5\" (U+FFE5) can be stored in its "
-                                          "place"_qs;
+                                          "place"_s;
     QTest::newRow("a name's kanji in the memo's line 2")
-        << recordWith({{15, u"\u2014\r\n\u68EE\u9DD7\u5916"_qs}})
+        << recordWith({{15, u"\u2014\r\n\u68EE\u9DD7\u5916"_s}})
         << u"row 15 (the memo) holds \"\u9DD7\" (U+9DD7) in its line 2, which code page 932 "
-           "cannot hold; \"\u9D0E\" (U+9D0E) can be stored in its place"_qs;
+           "cannot hold; \"\u9D0E\" (U+9D0E) can be stored in its place"_s;
     QTest::newRow("lone surrogate") << recordWith({{2, QString(QChar(0xD800))}})
-                                    << u"row 2 holds U+D800, which code page 932 cannot hold"_qs;
+                                    << u"row 2 holds U+D800, which code page 932 cannot hold"_s;
 }
 
 void TestPageFormat::unwritableCharacter() {
@@ -326,11 +327,11 @@ void TestPageFormat::readsBackAsUtf8_data() {
     QTest::addColumn<int>("row");
 
     QTest::newRow("level-2 kanji and a half-width katakana in row 1")
-        << recordWith({{1, u"\u71FF\uFF61"_qs}}) << 1;
+        << recordWith({{1, u"\u71FF\uFF61"_s}}) << 1;
     QTest::newRow("level-2 kanji and a katakana in the memo's line 2")
-        << recordWith({{3, u"abc"_qs}, {15, u"x\r\n\u71FF\u30A2"_qs}}) << 15;
+        << recordWith({{3, u"abc"_s}, {15, u"x\r\n\u71FF\u30A2"_s}}) << 15;
     QTest::newRow("hiragana at the start of the memo")
-        << recordWith({{1, u"\u71FF\uFF61"_qs}, {15, u"あ"_qs}}) << 0;
+        << recordWith({{1, u"\u71FF\uFF61"_s}, {15, u"あ"_s}}) << 0;
 }
 
 void TestPageFormat::readsBackAsUtf8() {
@@ -356,9 +357,9 @@ void TestPageFormat::lineBreakInLineBox_data() {
     QTest::addColumn<int>("entry");
     QTest::addColumn<QString>("value");
 
-    QTest::newRow("LF in entry 1") << 1 << u"a\nb"_qs;
-    QTest::newRow("CR LF in entry 5") << 5 << u"a\r\nb"_qs;
-    QTest::newRow("CR at the end of entry 14") << 14 << u"a\r"_qs;
+    QTest::newRow("LF in entry 1") << 1 << u"a\nb"_s;
+    QTest::newRow("CR LF in entry 5") << 5 << u"a\r\nb"_s;
+    QTest::newRow("CR at the end of entry 14") << 14 << u"a\r"_s;
 }
 
 void TestPageFormat::lineBreakInLineBox() {

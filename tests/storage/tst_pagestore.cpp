@@ -21,6 +21,8 @@
 #include <unistd.h>
 #endif
 
+using namespace Qt::StringLiterals;
+
 using Platform::FileKind;
 
 namespace {
@@ -29,7 +31,7 @@ namespace {
 // The names of the files this process has open.
 QStringList openFiles() {
     QStringList names;
-    for (const QFileInfo& fd : QDir(u"/proc/self/fd"_qs).entryInfoList(QDir::System | QDir::Files))
+    for (const QFileInfo& fd : QDir(u"/proc/self/fd"_s).entryInfoList(QDir::System | QDir::Files))
         names << fd.symLinkTarget();
     return names;
 }
@@ -129,8 +131,8 @@ void TestPageStore::pageFileNames() {
 
 void TestPageStore::firstStartCreatesBlankFiles() {
     QCOMPARE(messages(PageStore().ensurePageFiles()), QStringList());
-    QCOMPARE(entries(), (QStringList{u"pvx1.txt"_qs, u"pvx2.txt"_qs, u"pvx3.txt"_qs, u"pvx4.txt"_qs,
-                                     u"pvx5.txt"_qs}));
+    QCOMPARE(entries(), (QStringList{u"pvx1.txt"_s, u"pvx2.txt"_s, u"pvx3.txt"_s, u"pvx4.txt"_s,
+                                     u"pvx5.txt"_s}));
     for (int page = 1; page <= PageStore::kPageCount; ++page) {
         QCOMPARE(readBytes(PageStore::pageFileName(page)), crlf(18));
         const auto record = PageStore().loadPage(page);
@@ -140,9 +142,9 @@ void TestPageStore::firstStartCreatesBlankFiles() {
 }
 
 void TestPageStore::emptyFileBecomesBlank() {
-    writeBytes(u"pvx3.txt"_qs, {});
+    writeBytes(u"pvx3.txt"_s, {});
     QCOMPARE(messages(PageStore().ensurePageFiles()), QStringList());
-    QCOMPARE(readBytes(u"pvx3.txt"_qs), crlf(18));
+    QCOMPARE(readBytes(u"pvx3.txt"_s), crlf(18));
 }
 
 void TestPageStore::nonEmptyFilesAreNotTouched() {
@@ -151,8 +153,8 @@ void TestPageStore::nonEmptyFilesAreNotTouched() {
     const QByteArray contents[] = {"x", crlf(3), "\x80\x80", crlf(20) + "memo"};
     for (int page = 1; page <= 4; ++page)
         writeBytes(PageStore::pageFileName(page), contents[page - 1]);
-    QVERIFY(QFile::setPermissions(u"pvx4.txt"_qs, QFile::ReadOwner | QFile::ReadGroup));
-    const auto readOnly = QFile::permissions(u"pvx4.txt"_qs);
+    QVERIFY(QFile::setPermissions(u"pvx4.txt"_s, QFile::ReadOwner | QFile::ReadGroup));
+    const auto readOnly = QFile::permissions(u"pvx4.txt"_s);
 
 #ifdef Q_OS_LINUX
     // Immutable files cannot be opened for writing even by root: had the pass opened one so,
@@ -169,17 +171,17 @@ void TestPageStore::nonEmptyFilesAreNotTouched() {
     QCOMPARE(messages(failures), QStringList());
     for (int page = 1; page <= 4; ++page)
         QCOMPARE(readBytes(PageStore::pageFileName(page)), contents[page - 1]);
-    QCOMPARE(QFile::permissions(u"pvx4.txt"_qs), readOnly);
-    QCOMPARE(readBytes(u"pvx5.txt"_qs), crlf(18));
+    QCOMPARE(QFile::permissions(u"pvx4.txt"_s), readOnly);
+    QCOMPARE(readBytes(u"pvx5.txt"_s), crlf(18));
 }
 
 void TestPageStore::startUpGoesOnPastFailures() {
-    QVERIFY(QDir().mkdir(u"pvx2.txt"_qs));
-    QVERIFY(QDir().mkdir(u"pvx4.txt"_qs));
+    QVERIFY(QDir().mkdir(u"pvx2.txt"_s));
+    QVERIFY(QDir().mkdir(u"pvx4.txt"_s));
     const auto failures = PageStore().ensurePageFiles();
     QCOMPARE(failures.size(), 2);
     QCOMPARE(failures[0].page, 2);
-    QCOMPARE(failures[0].fileName, u"pvx2.txt"_qs);
+    QCOMPARE(failures[0].fileName, u"pvx2.txt"_s);
     QCOMPARE(failures[0].message(),
              about(2, "cannot be created: pvx2.txt is a folder, not a file"));
     QCOMPARE(failures[1].page, 4);
@@ -194,36 +196,36 @@ void TestPageStore::saveThenLoad() {
     const auto record = store.loadPage(2);
     QVERIFY(record.ok());
     QCOMPARE(record.value(), sampleRecord());
-    QCOMPARE(readBytes(u"pvx2.txt"_qs), QByteArray(" first \r\n") + crlf(9) +
-                                            "\x95\x5C\x8E\xA6\r\n" + crlf(3) +
-                                            "memo 1\r\n\r\nmemo 3\r\n");
-    QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(18));
+    QCOMPARE(readBytes(u"pvx2.txt"_s), QByteArray(" first \r\n") + crlf(9) +
+                                           "\x95\x5C\x8E\xA6\r\n" + crlf(3) +
+                                           "memo 1\r\n\r\nmemo 3\r\n");
+    QCOMPARE(readBytes(u"pvx1.txt"_s), crlf(18));
 }
 
 void TestPageStore::saveReplacesWholeFile() {
-    writeBytes(u"pvx1.txt"_qs, crlf(14) + QByteArray(4096, 'm') + "\r\n");
+    writeBytes(u"pvx1.txt"_s, crlf(14) + QByteArray(4096, 'm') + "\r\n");
     QCOMPARE(messageOf(PageStore().savePage(1, PageRecord{})), QString());
-    QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(15));
+    QCOMPARE(readBytes(u"pvx1.txt"_s), crlf(15));
     // A deleted page file is made again by a store.
-    QVERIFY(QFile::remove(u"pvx1.txt"_qs));
+    QVERIFY(QFile::remove(u"pvx1.txt"_s));
     QCOMPARE(messageOf(PageStore().savePage(1, PageRecord{})), QString());
-    QCOMPARE(readBytes(u"pvx1.txt"_qs), crlf(15));
+    QCOMPARE(readBytes(u"pvx1.txt"_s), crlf(15));
 }
 
 void TestPageStore::loadFailures_data() {
     QTest::addColumn<Broken>("setup");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("deleted") << Broken::Missing << u"the file does not exist"_qs;
-    QTest::newRow("folder") << Broken::Folder << u"pvx3.txt is a folder, not a file"_qs;
+    QTest::newRow("deleted") << Broken::Missing << u"the file does not exist"_s;
+    QTest::newRow("folder") << Broken::Folder << u"pvx3.txt is a folder, not a file"_s;
     QTest::newRow("emptied") << Broken::Empty
-                             << u"the file has 0 lines; a page needs at least 15"_qs;
+                             << u"the file has 0 lines; a page needs at least 15"_s;
     QTest::newRow("12 lines") << Broken::Short
-                              << u"the file has 12 lines; a page needs at least 15"_qs;
+                              << u"the file has 12 lines; a page needs at least 15"_s;
     QTest::newRow("neither code page 932 nor UTF-8")
         << Broken::NotCodePage932
         << u"the file is neither code page 932 nor UTF-8: line 2 holds bytes that are not code "
-           "page 932 (0xFD); line 2 holds bytes that are not UTF-8 (0xFD)"_qs;
+           "page 932 (0xFD); line 2 holds bytes that are not UTF-8 (0xFD)"_s;
 }
 
 void TestPageStore::loadFailures() {
@@ -233,29 +235,29 @@ void TestPageStore::loadFailures() {
         case Broken::Missing:
             break;
         case Broken::Folder:
-            QVERIFY(QDir().mkdir(u"pvx3.txt"_qs));
+            QVERIFY(QDir().mkdir(u"pvx3.txt"_s));
             break;
         case Broken::Empty:
-            writeBytes(u"pvx3.txt"_qs, {});
+            writeBytes(u"pvx3.txt"_s, {});
             break;
         case Broken::Short:
-            writeBytes(u"pvx3.txt"_qs, crlf(12));
+            writeBytes(u"pvx3.txt"_s, crlf(12));
             break;
         case Broken::NotCodePage932:
-            writeBytes(u"pvx3.txt"_qs, QByteArray("\r\n\xFD\r\n") + crlf(14));
+            writeBytes(u"pvx3.txt"_s, QByteArray("\r\n\xFD\r\n") + crlf(14));
             break;
     }
 
     const auto record = PageStore().loadPage(3);
     QVERIFY(!record.ok());
     QCOMPARE(record.error().page, 3);
-    QCOMPARE(record.error().fileName, u"pvx3.txt"_qs);
+    QCOMPARE(record.error().fileName, u"pvx3.txt"_s);
     QCOMPARE(record.error().message(), about(3, "cannot be read: ") + reason);
     // Only a name that holds nothing is told apart, for the caller's hint.
     QCOMPARE(record.error().kind,
              setup == Broken::Missing ? PageError::Kind::Missing : PageError::Kind::Failed);
     // Reading never creates or repairs a file.
-    if (setup == Broken::Missing) QVERIFY(!QFile::exists(u"pvx3.txt"_qs));
+    if (setup == Broken::Missing) QVERIFY(!QFile::exists(u"pvx3.txt"_s));
 }
 
 namespace {
@@ -284,22 +286,22 @@ void TestPageStore::lineLengthLimit_data() {
     };
     const auto boxRefused = [limit](int k, int length) {
         return u"row %1 holds %2 characters (line %1 of the file), and a line box holds at most "
-               "%3; shorten the line in a text editor, then choose the page again"_qs.arg(k)
+               "%3; shorten the line in a text editor, then choose the page again"_s.arg(k)
                    .arg(length)
                    .arg(limit);
     };
     const auto memoRefused = [limit](int memoLine, int length) {
         return u"row 15 (the memo) holds %1 characters in its line %2 (line %3 of the file), and "
                "a memo line holds at most %4; break the line in two or more in a text editor, "
-               "then choose the page again"_qs.arg(length)
+               "then choose the page again"_s.arg(length)
                    .arg(memoLine)
                    .arg(14 + memoLine)
                    .arg(limit);
     };
     // Kanji and full-width kana take two bytes of code page 932 and half-width kana one, but
     // each is one character: the limit counts characters as read, not bytes.
-    const QByteArray kanji = cp932(u"漢"_qs);
-    const QByteArray halfKana = cp932(u"ｱ"_qs);
+    const QByteArray kanji = cp932(u"漢"_s);
+    const QByteArray halfKana = cp932(u"ｱ"_s);
     QCOMPARE(kanji.size(), 2);
     QCOMPARE(halfKana.size(), 1);
 
@@ -312,9 +314,9 @@ void TestPageStore::lineLengthLimit_data() {
     QTest::newRow("half-width kana and kanji one over")
         << row(7, (halfKana + kanji).repeated(limit / 2) + halfKana) << boxRefused(7, limit + 1);
     QTest::newRow("UTF-8 kanji at the limit: 3,000 bytes")
-        << row(2, u"漢"_qs.repeated(limit).toUtf8()) << QString();
+        << row(2, u"漢"_s.repeated(limit).toUtf8()) << QString();
     QTest::newRow("UTF-8 kanji one over")
-        << row(2, u"漢"_qs.repeated(limit + 1).toUtf8()) << boxRefused(2, limit + 1);
+        << row(2, u"漢"_s.repeated(limit + 1).toUtf8()) << boxRefused(2, limit + 1);
     QTest::newRow("memo: many lines at the limit, no total")
         << memo(QList<QByteArray>(300, kanji.repeated(limit))) << QString();
     QTest::newRow("memo: its first line one over")
@@ -329,7 +331,7 @@ void TestPageStore::lineLengthLimit_data() {
 void TestPageStore::lineLengthLimit() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
-    writeBytes(u"pvx2.txt"_qs, bytes);
+    writeBytes(u"pvx2.txt"_s, bytes);
     const auto record = PageStore().loadPage(2);
     QCOMPARE(record ? QString() : record.error().message(),
              reason.isEmpty() ? QString() : about(2, "cannot be read: ") + reason);
@@ -338,8 +340,8 @@ void TestPageStore::lineLengthLimit() {
         QCOMPARE(messageOf(PageStore().savePage(2, record.value())), QString());
         QCOMPARE(PageStore().loadPage(2).value(), record.value());
     }
-    QVERIFY(QFile::exists(u"pvx2.txt"_qs));
-    if (!record) QCOMPARE(readBytes(u"pvx2.txt"_qs), bytes);
+    QVERIFY(QFile::exists(u"pvx2.txt"_s));
+    if (!record) QCOMPARE(readBytes(u"pvx2.txt"_s), bytes);
 }
 
 void TestPageStore::failedSaveLeavesFile_data() {
@@ -347,38 +349,38 @@ void TestPageStore::failedSaveLeavesFile_data() {
     QTest::addColumn<QString>("message");
 
     PageRecord emoji = sampleRecord();
-    emoji.entry(4) = u"\U0001F600"_qs;
+    emoji.entry(4) = u"\U0001F600"_s;
     QTest::newRow("unmappable character")
-        << emoji << u"row 4 holds \"\U0001F600\" (U+1F600), which code page 932 cannot hold"_qs;
+        << emoji << u"row 4 holds \"\U0001F600\" (U+1F600), which code page 932 cannot hold"_s;
     PageRecord lineBreak = sampleRecord();
-    lineBreak.entry(2) = u"a\nb"_qs;
+    lineBreak.entry(2) = u"a\nb"_s;
     QTest::newRow("line break in a line box")
-        << lineBreak << u"row 2 is a one-line box but holds a line break"_qs;
+        << lineBreak << u"row 2 is a one-line box but holds a line break"_s;
     PageRecord longBox = sampleRecord();
     longBox.entry(9) = QString(kMaxLineLength + 1, u'x');
     QTest::newRow("line box over the line limit")
         << longBox
         << u"row 9 holds 1001 characters, and a line box holds at most 1000; shorten it, then "
-           "store again"_qs;
+           "store again"_s;
     // Two memo lines within the limit joined into one over it.
     PageRecord longMemo = sampleRecord();
-    longMemo.entry(kMemoEntry) = u"a\r\n"_qs + QString(kMaxLineLength * 2, u'm') + u"\r\nc"_qs;
+    longMemo.entry(kMemoEntry) = u"a\r\n"_s + QString(kMaxLineLength * 2, u'm') + u"\r\nc"_s;
     QTest::newRow("memo line over the line limit")
         << longMemo
         << u"row 15 (the memo) holds 2000 characters in its line 2, and a memo line holds at most "
-           "1000; break the line in two or more, then store again"_qs;
+           "1000; break the line in two or more, then store again"_s;
 }
 
 void TestPageStore::failedSaveLeavesFile() {
     QFETCH(PageRecord, record);
     QFETCH(QString, message);
     const QByteArray old = crlf(14) + "old memo\r\n";
-    writeBytes(u"pvx1.txt"_qs, old);
-    const Result<void> stored = PageStore().savePage(1, record);
+    writeBytes(u"pvx1.txt"_s, old);
+    const PageResult<void> stored = PageStore().savePage(1, record);
     QVERIFY(!stored.ok());
     QCOMPARE(stored.error().message(), about(1, "cannot be stored: ") + message);
-    QCOMPARE(readBytes(u"pvx1.txt"_qs), old);
-    QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
+    QCOMPARE(readBytes(u"pvx1.txt"_s), old);
+    QCOMPARE(entries(), QStringList{u"pvx1.txt"_s});
 }
 
 void TestPageStore::saveFailsPartWay_data() {
@@ -397,22 +399,22 @@ void TestPageStore::saveFailsPartWay() {
     PageRecord record;
     record.entry(kMemoEntry) = longMemo(memoBytes);
 
-    Result<void> stored;
+    PageResult<void> stored;
     QByteArray old = crlf(18);
     if (limit < 0) {
-        QVERIFY(QDir().mkdir(u"pvx1.txt"_qs));
+        QVERIFY(QDir().mkdir(u"pvx1.txt"_s));
         stored = PageStore().savePage(1, record);
-        QVERIFY(QFileInfo(u"pvx1.txt"_qs).isDir());
-        QVERIFY(QDir(u"pvx1.txt"_qs).isEmpty());
+        QVERIFY(QFileInfo(u"pvx1.txt"_s).isDir());
+        QVERIFY(QDir(u"pvx1.txt"_s).isEmpty());
     } else {
 #ifdef Q_OS_LINUX
-        writeBytes(u"pvx1.txt"_qs, old);
+        writeBytes(u"pvx1.txt"_s, old);
         {
             FileSizeLimit sizeLimit(static_cast<rlim_t>(limit));
             QVERIFY(sizeLimit.active());
             stored = PageStore().savePage(1, record);
         }
-        QCOMPARE(readBytes(u"pvx1.txt"_qs), old);
+        QCOMPARE(readBytes(u"pvx1.txt"_s), old);
 #else
         QSKIP("needs a file size limit");
 #endif
@@ -420,30 +422,30 @@ void TestPageStore::saveFailsPartWay() {
     QVERIFY(!stored.ok());
     QVERIFY2(stored.error().message().startsWith(about(1, "cannot be stored: ")),
              qPrintable(stored.error().message()));
-    QCOMPARE(entries(), QStringList{u"pvx1.txt"_qs});
+    QCOMPARE(entries(), QStringList{u"pvx1.txt"_s});
 }
 
 void TestPageStore::saveKeepsPermissions() {
-    writeBytes(u"pvx1.txt"_qs, crlf(18));
-    QVERIFY(QFile::setPermissions(u"pvx1.txt"_qs,
+    writeBytes(u"pvx1.txt"_s, crlf(18));
+    QVERIFY(QFile::setPermissions(u"pvx1.txt"_s,
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
-    const auto permissions = QFile::permissions(u"pvx1.txt"_qs);
+    const auto permissions = QFile::permissions(u"pvx1.txt"_s);
     QCOMPARE(messageOf(PageStore().savePage(1, sampleRecord())), QString());
-    QCOMPARE(QFile::permissions(u"pvx1.txt"_qs), permissions);
+    QCOMPARE(QFile::permissions(u"pvx1.txt"_s), permissions);
 }
 
 void TestPageStore::saveKeepsSymbolicLink() {
 #ifdef Q_OS_WIN
     QSKIP("QFile::link makes a shell shortcut on Windows, not a symbolic link");
 #endif
-    QVERIFY(QDir().mkdir(u"shared"_qs));
-    writeBytes(u"shared/page.txt"_qs, crlf(18));
-    QVERIFY(QFile::link(u"shared/page.txt"_qs, u"pvx1.txt"_qs));
+    QVERIFY(QDir().mkdir(u"shared"_s));
+    writeBytes(u"shared/page.txt"_s, crlf(18));
+    QVERIFY(QFile::link(u"shared/page.txt"_s, u"pvx1.txt"_s));
     QCOMPARE(messageOf(PageStore().savePage(1, sampleRecord())), QString());
-    QVERIFY(QFileInfo(u"pvx1.txt"_qs).isSymLink());
+    QVERIFY(QFileInfo(u"pvx1.txt"_s).isSymLink());
     QCOMPARE(PageStore().loadPage(1).value(), sampleRecord());
-    QCOMPARE(readBytes(u"shared/page.txt"_qs), PageFormat::writePage(sampleRecord()).value());
-    QCOMPARE(QDir(u"shared"_qs).entryList(QDir::Files | QDir::Hidden), QStringList{u"page.txt"_qs});
+    QCOMPARE(readBytes(u"shared/page.txt"_s), PageFormat::writePage(sampleRecord()).value());
+    QCOMPARE(QDir(u"shared"_s).entryList(QDir::Files | QDir::Hidden), QStringList{u"page.txt"_s});
 }
 
 void TestPageStore::stampTellsOutsideChanges_data() {
@@ -454,24 +456,24 @@ void TestPageStore::stampTellsOutsideChanges_data() {
     QTest::newRow("missing, still missing") << OutsideChange::StartMissing << QString();
     QTest::newRow("rewritten, same size")
         << OutsideChange::SameSize
-        << u"another program changed the file since this window last read or stored it"_qs;
+        << u"another program changed the file since this window last read or stored it"_s;
     // As `rsync -t` or `touch -r` leave it, or a write in the clock tick of the load: only the
     // bytes tell.
     QTest::newRow("rewritten, same size and time")
         << OutsideChange::SameSizeAndTime
-        << u"another program changed the file since this window last read or stored it"_qs;
+        << u"another program changed the file since this window last read or stored it"_s;
     QTest::newRow("rewritten, longer")
         << OutsideChange::Longer
-        << u"another program changed the file since this window last read or stored it"_qs;
+        << u"another program changed the file since this window last read or stored it"_s;
     QTest::newRow("replaced by rename")
         << OutsideChange::RenamedOver
-        << u"another program changed the file since this window last read or stored it"_qs;
+        << u"another program changed the file since this window last read or stored it"_s;
     QTest::newRow("deleted")
         << OutsideChange::Deleted
-        << u"another program deleted the file since this window last read or stored it"_qs;
+        << u"another program deleted the file since this window last read or stored it"_s;
     QTest::newRow("created while missing")
         << OutsideChange::Created
-        << u"another program created the file since this window last read or stored it"_qs;
+        << u"another program created the file since this window last read or stored it"_s;
 }
 
 void TestPageStore::stampTellsOutsideChanges() {
@@ -484,7 +486,7 @@ void TestPageStore::stampTellsOutsideChanges() {
         QVERIFY(!store.loadPage(2, &loaded).ok());
         QCOMPARE(loaded, PageStamp{});
     } else {
-        writeBytes(u"pvx2.txt"_qs, original);
+        writeBytes(u"pvx2.txt"_s, original);
         QVERIFY(store.loadPage(2, &loaded).ok());
         QVERIFY(loaded.exists);
         QCOMPARE(loaded.size, original.size());
@@ -494,7 +496,7 @@ void TestPageStore::stampTellsOutsideChanges() {
     QByteArray outside = original;
     if (change == OutsideChange::SameSize || change == OutsideChange::SameSizeAndTime) {
         outside.replace("memo 3", "memo 4");
-        writeBytes(u"pvx2.txt"_qs, outside);
+        writeBytes(u"pvx2.txt"_s, outside);
     }
     if (change == OutsideChange::SameSizeAndTime) {
 #ifdef Q_OS_LINUX
@@ -510,20 +512,20 @@ void TestPageStore::stampTellsOutsideChanges() {
 #endif
     } else if (change == OutsideChange::Longer || change == OutsideChange::Created) {
         outside += "more\r\n";
-        writeBytes(u"pvx2.txt"_qs, outside);
+        writeBytes(u"pvx2.txt"_s, outside);
     } else if (change == OutsideChange::RenamedOver) {
         // Same bytes, another file: an editor that saves by renaming a copy into place.
-        writeBytes(u"other.txt"_qs, outside);
-        QVERIFY(QFile::remove(u"pvx2.txt"_qs));
-        QVERIFY(QFile::rename(u"other.txt"_qs, u"pvx2.txt"_qs));
+        writeBytes(u"other.txt"_s, outside);
+        QVERIFY(QFile::remove(u"pvx2.txt"_s));
+        QVERIFY(QFile::rename(u"other.txt"_s, u"pvx2.txt"_s));
     } else if (change == OutsideChange::Deleted) {
-        QVERIFY(QFile::remove(u"pvx2.txt"_qs));
+        QVERIFY(QFile::remove(u"pvx2.txt"_s));
     }
 
     PageRecord mine;
-    mine.entry(3) = u"mine"_qs;
+    mine.entry(3) = u"mine"_s;
     PageStamp written;
-    const Result<void> stored = store.savePage(2, mine, &loaded, &written);
+    const PageResult<void> stored = store.savePage(2, mine, &loaded, &written);
     if (reason.isEmpty()) {
         QCOMPARE(messageOf(stored), QString());
         PageStamp reloaded;
@@ -538,11 +540,11 @@ void TestPageStore::stampTellsOutsideChanges() {
     QCOMPARE(stored.error().message(), about(2, "cannot be stored: ") + reason);
     QCOMPARE(written, PageStamp{});
     if (change == OutsideChange::Deleted)
-        QVERIFY(!QFile::exists(u"pvx2.txt"_qs));
+        QVERIFY(!QFile::exists(u"pvx2.txt"_s));
     else
-        QCOMPARE(readBytes(u"pvx2.txt"_qs), outside);
+        QCOMPARE(readBytes(u"pvx2.txt"_s), outside);
     QCOMPARE(entries(),
-             QStringList{u"pvx2.txt"_qs}.mid(0, change == OutsideChange::Deleted ? 0 : 1));
+             QStringList{u"pvx2.txt"_s}.mid(0, change == OutsideChange::Deleted ? 0 : 1));
     // Without a stamp the store overwrites, as the user may choose to.
     QCOMPARE(messageOf(store.savePage(2, mine)), QString());
     QCOMPARE(store.loadPage(2).value(), mine);
@@ -551,7 +553,7 @@ void TestPageStore::stampTellsOutsideChanges() {
 void TestPageStore::pagesStayInTheirFolder_data() {
     QTest::addColumn<QByteArray>("name");  // the folder's name as the system holds it
     QTest::newRow("plain") << QByteArray("pages");
-    QTest::newRow("Japanese") << u"ページ"_qs.toUtf8();
+    QTest::newRow("Japanese") << u"ページ"_s.toUtf8();
 #ifndef Q_OS_WIN
     QTest::newRow("not UTF-8") << QByteArray("bad\xFFname");
 #endif
@@ -584,8 +586,8 @@ void TestPageStore::pagesStayInTheirFolder() {
 #endif
     const PageStore store(folder.value());
     QCOMPARE(store.folder(), folder.value());
-    QVERIFY(QDir().mkdir(u"elsewhere"_qs));
-    QVERIFY(QDir::setCurrent(u"elsewhere"_qs));
+    QVERIFY(QDir().mkdir(u"elsewhere"_s));
+    QVERIFY(QDir::setCurrent(u"elsewhere"_s));
 
     QCOMPARE(messages(store.ensurePageFiles()), QStringList());
     QCOMPARE(messageOf(store.savePage(5, sampleRecord())), QString());
@@ -611,7 +613,7 @@ void TestPageStore::noFileStaysOpen() {
     QCOMPARE(messages(store.ensurePageFiles()), QStringList());
     QCOMPARE(messageOf(store.savePage(1, sampleRecord())), QString());
     QVERIFY(store.loadPage(1).ok());
-    QVERIFY(!store.savePage(2, PageRecord{{u"\U0001F600"_qs}}).ok());
+    QVERIFY(!store.savePage(2, PageRecord{{u"\U0001F600"_s}}).ok());
     QVERIFY(!store.loadPage(6).ok());
     const QStringList open = openFiles().filter(dir_->path());
     QVERIFY2(open.isEmpty(), qPrintable(open.join(u", ")));

@@ -15,6 +15,8 @@
 
 #include <random>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct Character {
@@ -58,7 +60,7 @@ QByteArray toCp932(QStringView text) {
 bool isJapanese(QStringView line) {
     static const QRegularExpression kanaOrKanji(
         u"[\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}"
-        "\\x{FF66}-\\x{FF9F}]"_qs);
+        "\\x{FF66}-\\x{FF9F}]"_s);
     return kanaOrKanji.match(line).hasMatch();
 }
 
@@ -98,7 +100,7 @@ struct Tally {
 };
 
 void measureLines(const QString& text, Tally& lines) {
-    for (const QString& line : text.split(QRegularExpression(u"\r\n|\r|\n"_qs)))
+    for (const QString& line : text.split(QRegularExpression(u"\r\n|\r|\n"_s)))
         if (isJapanese(line)) lines.measure(toCp932(line) + "\r\n");
 }
 
@@ -232,7 +234,7 @@ void TestUtf8Rule::shortestStrings() {
             if (!PageFormat::readsAsUtf8(QByteArrayView(pair, size))) continue;
             ++misread;
             if (lead < 0xE0 || lead > 0xF4)
-                QFAIL(qPrintable(u"read as UTF-8: "_qs + first.text + second.text + u' ' +
+                QFAIL(qPrintable(u"read as UTF-8: "_s + first.text + second.text + u' ' +
                                  QString::fromLatin1((first.bytes + second.bytes).toHex(' '))));
             if (examples.size() < 6) examples << first.text + second.text;
         }

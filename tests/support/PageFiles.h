@@ -16,6 +16,8 @@
 #include <unistd.h>
 #endif
 
+using namespace Qt::StringLiterals;
+
 // Helpers for tests that read and write page files in a temporary working folder.
 
 // The messages of the failures, so that a failing comparison shows them.
@@ -25,7 +27,7 @@ inline QStringList messages(const QList<PageError>& failures) {
     return list;
 }
 
-inline QString messageOf(const Result<void>& result) {
+inline QString messageOf(const PageResult<void>& result) {
     return result.ok() ? QString() : result.error().message();
 }
 
@@ -45,7 +47,7 @@ inline void writeBytes(const QString& path, const QByteArray& bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-inline QStringList entries(const QString& folder = u"."_qs) {
+inline QStringList entries(const QString& folder = u"."_s) {
     return QDir(folder).entryList(
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
@@ -53,7 +55,7 @@ inline QStringList entries(const QString& folder = u"."_qs) {
 // The start of every message about the page: its number, its file and the folder, written as
 // the platform writes paths.
 inline QString about(int page, const char* action, const QString& folder = QDir::currentPath()) {
-    return u"Page %1 (pvx%1.txt) in the folder %2 %3"_qs.arg(page).arg(
+    return u"Page %1 (pvx%1.txt) in the folder %2 %3"_s.arg(page).arg(
         QDir::toNativeSeparators(folder), QLatin1String(action));
 }
 
@@ -69,9 +71,9 @@ inline QString longMemo(qsizetype letters) {
 
 inline PageRecord sampleRecord() {
     PageRecord record;
-    record.entry(1) = u" first "_qs;
-    record.entry(11) = u"表示"_qs;
-    record.entry(15) = u"memo 1\r\n\r\nmemo 3"_qs;
+    record.entry(1) = u" first "_s;
+    record.entry(11) = u"表示"_s;
+    record.entry(15) = u"memo 1\r\n\r\nmemo 3"_s;
     return record;
 }
 

@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestWindowServices : public QObject {
     Q_OBJECT
 private slots:
@@ -251,7 +253,7 @@ void TestWindowServices::twoAnswerQuestions_data() {
     for (const bool discard : {true, false}) {
         const char* yes = discard ? "Discard" : "Overwrite";
         QTest::addRow("%s", yes) << discard << BoxAnswer(QString::fromLatin1(yes)) << true;
-        QTest::addRow("%s: Cancel", yes) << discard << BoxAnswer(u"Cancel"_qs) << false;
+        QTest::addRow("%s: Cancel", yes) << discard << BoxAnswer(u"Cancel"_s) << false;
         QTest::addRow("%s: Escape", yes) << discard << BoxAnswer(Qt::Key_Escape) << false;
         QTest::addRow("%s: Return takes the default", yes)
             << discard << BoxAnswer(Qt::Key_Return) << false;
