@@ -1,6 +1,7 @@
 #include "RatioTable.h"
 
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <set>
 
@@ -22,6 +23,17 @@ double counter(const benchmark::BenchmarkReporter::Run& run, const char* name) {
     return it == run.counters.end() ? 0 : it->second.value;
 }
 
+// Google Benchmark 1.8 turned a run's error into a skip (Debian 12 has 1.7, Debian 13 1.9).
+template <typename R>
+std::optional<std::string> failureOf(const R& run) {
+    if constexpr (requires { run.error_occurred; }) {
+        if (run.error_occurred) return run.error_message;
+    } else {
+        if (run.skipped) return run.skip_message;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void RatioTable::ReportRuns(const std::vector<Run>& runs) {
@@ -33,8 +45,8 @@ void RatioTable::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(shown);
     for (const Run& run : runs) {
         const std::string& name = run.run_name.function_name;
-        if (run.error_occurred) {
-            errors_.push_back(name + ": " + run.error_message);
+        if (const auto failure = failureOf(run)) {
+            errors_.push_back(name + ": " + *failure);
             continue;
         }
         const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
