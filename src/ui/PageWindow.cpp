@@ -13,6 +13,7 @@
 #include "PushButtonStyle.h"
 #include "SingleLineValidator.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -94,6 +95,9 @@ PageWindow::PageWindow(QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vantrelix"));
     setWindowIcon(icon());
+    // Windows then greys Size in the system menu and draws no sizing border; other systems take
+    // the fixed size alone.
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     buttonStyle_->setParent(this);
     pageStyle_->setParent(this);
 
@@ -234,6 +238,20 @@ void PageWindow::setVisible(bool visible) {
         emit aboutToOpen();
     }
     QWidget::setVisible(visible);
+}
+
+void PageWindow::addNativeFilter(QAbstractNativeEventFilter* filter) {
+    nativeFilters_.append(filter);
+}
+
+void PageWindow::removeNativeFilter(QAbstractNativeEventFilter* filter) {
+    nativeFilters_.removeAll(filter);
+}
+
+bool PageWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    for (QAbstractNativeEventFilter* filter : nativeFilters_)
+        if (filter->nativeEventFilter(eventType, message, result)) return true;
+    return QWidget::nativeEvent(eventType, message, result);
 }
 
 void PageWindow::closeEvent(QCloseEvent* event) {

@@ -3,6 +3,7 @@
 #include "TextEntry.h"
 
 #include <QFont>
+#include <QList>
 #include <QWidget>
 
 #include <array>
@@ -13,6 +14,7 @@ class LineBox;
 class MemoBox;
 class PageOptionStyle;
 class PushButtonStyle;
+class QAbstractNativeEventFilter;
 class QButtonGroup;
 class QPushButton;
 class QRadioButton;
@@ -52,6 +54,12 @@ public:
 
     void setVisible(bool visible) override;
 
+    // Hands the native window's messages to filter too, before Qt acts on them: on Windows every
+    // message the window procedure gets, sent or posted. The filter must outlive the window or
+    // be removed first.
+    void addNativeFilter(QAbstractNativeEventFilter* filter);
+    void removeNativeFilter(QAbstractNativeEventFilter* filter);
+
 signals:
     // Once, just before the window is first shown.
     void aboutToOpen();
@@ -71,6 +79,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     void fitFonts();
@@ -96,4 +105,5 @@ private:
     PageOptionStyle* pageStyle_;
     QFont buttonFont_;
     bool opened_ = false;
+    QList<QAbstractNativeEventFilter*> nativeFilters_;
 };
