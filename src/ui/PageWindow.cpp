@@ -12,6 +12,7 @@
 #include "PageOptionStyle.h"
 #include "PushButtonStyle.h"
 #include "SingleLineValidator.h"
+#include "WindowPlacement.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QButtonGroup>
@@ -26,6 +27,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -105,6 +107,7 @@ PageWindow::PageWindow(QWidget* parent)
     createControls();
     // Made after the controls, so that it is not in the tab order among them.
     note_ = new ActionNote(this);
+    setFixedSize(px(kFormWidthTwips), px(kFormHeightTwips));
     placeOnScreen();
     copyButton(1)->setFocus();  // tab index 0
     connect(pageGroup_, &QButtonGroup::idClicked, this, &PageWindow::pageClicked);
@@ -209,11 +212,16 @@ QWidget* PageWindow::createPageButton(int page, const QString& caption) {
 }
 
 void PageWindow::placeOnScreen() {
-    // Inside the area that the taskbar or panels leave free, frame and title bar included.
+    // Inside the area that the taskbar or panels leave free, frame and title bar included. The
+    // frame is known once the native window exists on Windows, only after it is shown on X11.
     const QScreen* const screen = QGuiApplication::primaryScreen();
-    const QPoint origin = screen ? screen->availableGeometry().topLeft() : QPoint();
-    setFixedSize(px(kFormWidthTwips), px(kFormHeightTwips));
-    move(origin + QPoint(px(kFormLeftTwips), px(kFormTopTwips)));
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QWindow* const native = windowHandle();
+    const QMargins frame = native && !native->frameMargins().isNull()
+                               ? native->frameMargins()
+                               : WindowPlacement::kLikelyFrame;
+    const QPoint wanted = available.topLeft() + QPoint(px(kFormLeftTwips), px(kFormTopTwips));
+    move(WindowPlacement::frameTopLeft(available, size(), frame, wanted));
 }
 
 QIcon PageWindow::icon() {
@@ -235,6 +243,8 @@ void PageWindow::setLineLimit(int units) {
 void PageWindow::setVisible(bool visible) {
     if (visible && !opened_) {
         opened_ = true;
+        // Again with the frame the system has given the window by now.
+        placeOnScreen();
         emit aboutToOpen();
     }
     QWidget::setVisible(visible);

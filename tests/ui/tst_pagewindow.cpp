@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -197,7 +198,12 @@ void TestPageWindow::window() {
     QCOMPARE(window.size(), QSize(188, 438));
     QCOMPARE(window.minimumSize(), QSize(188, 438));
     QCOMPARE(window.maximumSize(), QSize(188, 438));
-    QCOMPARE(window.pos(), QPoint(4, 23));
+    // Where the window always started, when the screen has room for it and its title bar.
+    const QRect area = window.screen()->availableGeometry();
+    if (area.height() >= 438 + 41)
+        QCOMPARE(window.pos(), area.topLeft() + QPoint(4, 23));
+    else
+        QCOMPARE(window.pos().y(), area.top());
     QVERIFY(!window.windowIcon().isNull());
 
     // All 36 controls and the note after an action, hidden until then, and nothing else stand
