@@ -399,7 +399,7 @@ The pages are as they were.</source>
 <context>
     <name>PageWindow</name>
     <message>
-        <source>Line %1</source>
+        <source>Row %1</source>
         <translation>%1 行目</translation>
     </message>
     <message>
@@ -407,11 +407,11 @@ The pages are as they were.</source>
         <translation>メモ</translation>
     </message>
     <message>
-        <source>Page %1</source>
-        <translation>ページ %1</translation>
+        <source>Page %1 of %2</source>
+        <translation>ページ %1（全 %2 ページ）</translation>
     </message>
     <message>
-        <source>記憶 (store the page)</source>
+        <source>Store page (記憶)</source>
         <translation>記憶 (ページをファイルに書き込む)</translation>
     </message>
     <message>
@@ -419,7 +419,7 @@ The pages are as they were.</source>
         <translation>メモをコピー</translation>
     </message>
     <message>
-        <source>Copy line %1</source>
+        <source>Copy row %1</source>
         <translation>%1 行目をコピー</translation>
     </message>
     <message>
@@ -429,6 +429,10 @@ The pages are as they were.</source>
     <message>
         <source>Memo vertical</source>
         <translation>メモの縦方向</translation>
+    </message>
+    <message>
+        <source>Page %1 shown</source>
+        <translation>ページ %1 を表示しました</translation>
     </message>
 </context>
 <context>

@@ -12,6 +12,7 @@
 #include "PageOptionStyle.h"
 #include "PushButtonStyle.h"
 #include "SingleLineValidator.h"
+#include "StoreButton.h"
 #include "WindowPlacement.h"
 
 #include <QAbstractNativeEventFilter>
@@ -25,7 +26,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QStyle>
 #include <QWindow>
 
@@ -71,18 +71,21 @@ static_assert([] {
 }());
 
 QString PageWindow::accessibleNameOf(const ControlLayout& control) {
-    // Named by what the user sees: the rows from the top, not the controls' numbers.
+    // Named by what the user sees: the rows from the top, not the controls' numbers; "row" as in
+    // the notes and messages.
     switch (control.kind) {
         case ControlKind::LineBox:
-            return tr("Line %1").arg(control.row);
+            return tr("Row %1").arg(control.row);
         case ControlKind::MemoBox:
             return tr("Memo");
         case ControlKind::OptionButton:
-            return tr("Page %1").arg(control.number());
+            // Qt tells screen readers of no group that the selectors belong to; the name says it.
+            return tr("Page %1 of %2").arg(control.number()).arg(kPageCount);
         case ControlKind::PushButton:
-            if (control.row < 0) return tr("記憶 (store the page)");
+            // The user's language first: English speech reads the kanji as unknown letters.
+            if (control.row < 0) return tr("Store page (記憶)");
             if (control.row == kMemoRow) return tr("Copy memo");
-            return tr("Copy line %1").arg(control.row);
+            return tr("Copy row %1").arg(control.row);
     }
     return {};
 }
@@ -111,9 +114,15 @@ PageWindow::PageWindow(QWidget* parent)
     placeOnScreen();
     copyButton(1)->setFocus();  // tab index 0
     connect(pageGroup_, &QButtonGroup::idClicked, this, &PageWindow::pageClicked);
-    // Ctrl+S from any control is a click on 記憶.
-    auto* const store = new QShortcut(QKeySequence::Save, this);
-    connect(store, &QShortcut::activated, storeButton_, &QPushButton::click);
+    // After the click's receivers: the page is shown by then, or the choice was put back.
+    connect(pageGroup_, &QButtonGroup::idClicked, this, &PageWindow::notePageShown);
+}
+
+void PageWindow::notePageShown(int page) {
+    // A screen reader hears of a selector turned on, not of the boxes' new texts. Not at start,
+    // before the window is shown.
+    if (isVisible() && pageButton(page)->isChecked())
+        note_->showBeside(pageButton(page), tr("Page %1 shown").arg(page));
 }
 
 void PageWindow::fitFonts() {
@@ -197,7 +206,7 @@ QWidget* PageWindow::createCopyButton(int row, const QString& caption) {
 }
 
 QWidget* PageWindow::createStoreButton(const QString& caption) {
-    storeButton_ = new QPushButton(caption, this);
+    storeButton_ = new StoreButton(caption, this);
     storeButton_->setStyle(buttonStyle_);
     storeButton_->setFont(buttonFont_);
     connect(storeButton_, &QPushButton::clicked, this, &PageWindow::storeClicked);
@@ -205,7 +214,8 @@ QWidget* PageWindow::createStoreButton(const QString& caption) {
 }
 
 QWidget* PageWindow::createPageButton(int page, const QString& caption) {
-    auto* const button = new PageOption(caption, this);
+    // The digit is the access key (Alt+2), underlined as Qt and Windows draw access keys.
+    auto* const button = new PageOption(u'&' + caption, this);
     button->setStyle(pageStyle_);
     pageGroup_->addButton(button, page);
     return pageButtons_.at(page - 1) = button;

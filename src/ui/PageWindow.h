@@ -36,7 +36,7 @@ public:
     // The window's icon, a pencil: the executable's own pictures where it carries them
     // (Windows), else the 32-pixel drawing compiled in as XPM.
     static QIcon icon();
-    // What a screen reader says for the control: "Line 3", "Copy memo", "Page 2".
+    // What a screen reader says for the control: "Row 3", "Copy memo", "Page 2 of 5".
     static QString accessibleNameOf(const ControlLayout& control);
 
     // The box of a row other than the memo's.
@@ -91,6 +91,7 @@ private:
     QWidget* createStoreButton(const QString& caption);
     QWidget* createPageButton(int page, const QString& caption);
     void placeOnScreen();
+    void notePageShown(int page);
 
     std::array<LineBox*, kRowCount - 1> lineBoxes_{};
     MemoBox* memo_ = nullptr;

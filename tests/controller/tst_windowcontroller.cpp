@@ -686,8 +686,10 @@ void TestWindowController::noteAfterCopyAndStore() {
     w.click(QStringLiteral("Command11"));
     QCOMPARE(note->text(), QStringLiteral("Copied the memo"));
     w.click(QStringLiteral("Option2"));
-    QVERIFY(!note->isVisible());
     QCOMPARE(w.optionsOn(), QList<int>{2});
+    // In its place, the word that page 2 is shown now.
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), QStringLiteral("Page 2 shown"));
     QCOMPARE(w.services.messages, QStringList());
 }
 
