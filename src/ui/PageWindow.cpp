@@ -27,11 +27,14 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextCursor>
 #include <QWindow>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "vantrelix.xpm"
 
@@ -121,8 +124,7 @@ PageWindow::PageWindow(QWidget* parent)
 void PageWindow::notePageShown(int page) {
     // A screen reader hears of a selector turned on, not of the boxes' new texts. Not at start,
     // before the window is shown.
-    if (isVisible() && pageButton(page)->isChecked())
-        note_->showBeside(pageButton(page), tr("Page %1 shown").arg(page));
+    if (isVisible() && pageButton(page)->isChecked()) showNote(0, tr("Page %1 shown").arg(page));
 }
 
 void PageWindow::fitFonts() {
@@ -243,6 +245,70 @@ QIcon PageWindow::icon() {
     // Compiled in as an array, the XPM is read without QImageReader, which would first look
     // through the image format plugins on disk.
     return QIcon(QPixmap::fromImage(QImage(vantrelix_xpm)));
+}
+
+void PageWindow::showNote(int row, const QString& text) {
+    note_->showIn(roomNear(row), text);
+}
+
+int PageWindow::rowOf(const QWidget* widget) const {
+    for (int row = 1; row <= kRowCount; ++row)
+        if (widget == copyButton(row) ||
+            widget == (row == kMemoRow ? static_cast<QWidget*>(memo_) : lineBox(row)))
+            return row;
+    if (widget == storeButton_) return kMemoRow;
+    for (const QRadioButton* option : pageButtons_)
+        if (widget == option) return 0;
+    return -1;
+}
+
+QList<QRect> PageWindow::roomNear(int row) const {
+    struct Area {
+        int row;
+        QRect rect;
+    };
+    std::vector<Area> areas;
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    for (int r = 1; r < kMemoRow; ++r) {
+        const LineBox* const box = lineBox(r);
+        // Qt's boxes keep 2 pixels between the frame and the text. A text wider than the box
+        // fills it.
+        const int start = frame + 2 + box->textMargins().left();
+        const int end = start + box->fontMetrics().horizontalAdvance(box->text());
+        const QRect inner = box->rect().adjusted(0, 0, -frame, 0);
+        if (end < inner.right())
+            areas.push_back(
+                {r, QRect(QPoint(end + 1, 0), inner.bottomRight()).translated(box->pos())});
+    }
+    // Two rows together, for a note of two lines: where both boxes are free, and the gap between.
+    const std::size_t lines = areas.size();
+    for (std::size_t i = 0; i + 1 < lines; ++i) {
+        const Area& upper = areas[i];
+        const Area& lower = areas[i + 1];
+        if (lower.row != upper.row + 1) continue;
+        const QRect both(
+            QPoint(std::max(upper.rect.left(), lower.rect.left()), upper.rect.top()),
+            QPoint(std::min(upper.rect.right(), lower.rect.right()), lower.rect.bottom()));
+        if (both.width() > 0) areas.push_back({upper.row, both});
+    }
+    // Below the memo's last line, within what it shows.
+    const QWidget* const page = memo_->viewport();
+    QTextCursor last(memo_->document());
+    last.movePosition(QTextCursor::End);
+    const int textBottom = memo_->cursorRect(last).bottom();
+    if (textBottom < page->height() - 1)
+        areas.push_back(
+            {kMemoRow, QRect(QPoint(0, std::max(textBottom + 1, 0)), page->rect().bottomRight())
+                           .translated(page->mapTo(this, QPoint()))});
+    // The row itself, then the nearest; below before above, where the eye goes next.
+    std::stable_sort(areas.begin(), areas.end(), [row](const Area& a, const Area& b) {
+        const int da = std::abs(a.row - row) * 2 + (a.row < row);
+        const int db = std::abs(b.row - row) * 2 + (b.row < row);
+        return da < db;
+    });
+    QList<QRect> room;
+    for (const Area& area : areas) room << area.rect;
+    return room;
 }
 
 void PageWindow::setLineLimit(int units) {

@@ -49,6 +49,13 @@ public:
     // The brief word after a Copy or a store.
     ActionNote* note() const { return note_; }
 
+    // The brief note near the row (0 for the page selectors), where it hides no text and no
+    // button.
+    void showNote(int row, const QString& text);
+    // The row the widget belongs to: its box or Copy button; 0 for the page selectors, the
+    // memo's for 記憶, which stands beside it; -1 for any other.
+    int rowOf(const QWidget* widget) const;
+
     // The longest line each box takes from the user, in UTF-16 code units.
     void setLineLimit(int units);
 
@@ -92,6 +99,8 @@ private:
     QWidget* createPageButton(int page, const QString& caption);
     void placeOnScreen();
     void notePageShown(int page);
+    // The parts of the boxes that show no text, in window coordinates, the nearest to row first.
+    QList<QRect> roomNear(int row) const;
 
     std::array<LineBox*, kRowCount - 1> lineBoxes_{};
     MemoBox* memo_ = nullptr;
