@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "FileSystem.h"
+#include "HelpText.h"
 #include "ProgramFolders.h"
 
 #include <QCommandLineParser>
@@ -25,8 +26,12 @@ QString paragraph(const QString& text) {
         .arg(text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
 }
 
-QString preformatted(const QString& text) {
-    return QStringLiteral("<pre>%1</pre>").arg(text.toHtmlEscaped());
+// "-u, --user-folder"
+QString namesOf(const QCommandLineOption& option) {
+    QStringList names;
+    for (const QString& name : option.names())
+        names << (name.size() == 1 ? u'-' + name : QStringLiteral("--") + name);
+    return names.join(QStringLiteral(", "));
 }
 
 // The options that ask for help or the version; Windows programs take /? for help.
@@ -139,16 +144,30 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
     parser.addOption(onTop);
     parser.addOption(help);
     parser.addOption(version);
-    parser.addPositionalArgument(QStringLiteral("FOLDER"),
-                                 tr("The page folder, instead of the current folder."),
-                                 QStringLiteral("[FOLDER]"));
+    parser.addPositionalArgument(QStringLiteral("FOLDER"), QString(), QStringLiteral("[FOLDER]"));
+
+    // Qt's help breaks Japanese lines by characters, not by their width, and a path anywhere.
+    HelpText helpText;
+    helpText.usage = QCoreApplication::translate("QCommandLineParser", "Usage: %1")
+                         .arg(arguments.value(0, program()) + u' ' +
+                              QCoreApplication::translate("QCommandLineParser", "[options]") +
+                              QStringLiteral(" [FOLDER]"));
+    helpText.description = description;
+    helpText.optionsTitle = QCoreApplication::translate("QCommandLineParser", "Options:");
+    for (const QCommandLineOption* option : {&user, &onTop, &help, &version})
+        helpText.options.append({namesOf(*option), option->description()});
+    helpText.argumentsTitle = QCoreApplication::translate("QCommandLineParser", "Arguments:");
+    helpText.arguments.append(
+        {QStringLiteral("FOLDER"), tr("The page folder, instead of the current folder.")});
+    helpText.unbreakable << QDir::toNativeSeparators(userFolder());
 
     const bool parsed = parser.parse(arguments);
     // Help and version win over everything else, as with GNU programs.
     if (parser.isSet(help)) {
         outcome_ = Outcome::Help;
-        text_ = parser.helpText();
-        windowText_ = preformatted(text_);
+        text_ = helpText.plain();
+        windowText_ = helpText.html();
+        plainWindowText_ = text_;
         return;
     }
     if (parser.isSet(version)) {
@@ -169,7 +188,8 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
         outcome_ = Outcome::UsageError;
         text_ = tr("%1: %2\nTry '%1 --help' for more information.\n").arg(program(), error);
         // Started from a shortcut, the user cannot ask for the help: it comes with the error.
-        windowText_ = paragraph(error) + preformatted(parser.helpText());
+        windowText_ = paragraph(error) + helpText.html();
+        plainWindowText_ = error + QStringLiteral("\n\n") + helpText.plain();
         return;
     }
     onTop_ = parser.isSet(onTop);

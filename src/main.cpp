@@ -1,4 +1,5 @@
 #include "AlwaysOnTop.h"
+#include "AnswerBox.h"
 #include "CommandLine.h"
 #include "Console.h"
 #include "FileSystem.h"
@@ -39,8 +40,8 @@ int answer(const CommandLine& commandLine) {
     const bool inWindow = commandLine.answersInWindow();
     const int status = commandLine.answer();
     if (!inWindow) return status;
-    QMessageBox box(status == 0 ? QMessageBox::Information : QMessageBox::Critical,
-                    QStringLiteral("Vantrelix"), commandLine.windowText());
+    AnswerBox box(status == 0 ? QMessageBox::Information : QMessageBox::Critical,
+                  commandLine.windowText(), commandLine.plainWindowText());
     box.exec();
     return status;
 }

@@ -140,9 +140,30 @@ def help_from_console(s):
     s.xdotool("key", "ctrl+c")
     wait_for("the help's text on the clipboard",
              lambda: "Usage: " in (s.clipboard() or "") and "--user-folder" in s.clipboard())
+    copied = s.clipboard()
+    # As the console shows it: plain text, the descriptions in one column.
+    check("<" not in copied and "  --on-top           Keep the window above other windows." in
+          copied.replace("\r\n", "\n").split("\n"),
+          f"Ctrl+C copies the help as plain, aligned text ({copied[:300]!r})")
     s.xdotool("key", "Return")
     wait_for("the program to end after OK", lambda: process.poll() is not None)
     check(process.returncode == 0, "--help without a console shows the help in a message box")
+    # A wrong command line: the error, then the help, in the same way.
+    process = s.start(["start", "/wait", "/unix", s.program, "-platform",
+                       "windows:fontengine=freetype", "--frobnicate"], s.folder)
+    box = s.window_of(process, "the error and the help in a message box")
+    s.xdotool("windowfocus", "--sync", box)
+    s.xdotool("key", "ctrl+c")
+    copied = wait_for("the error's text on the clipboard",
+                      lambda: (s.clipboard() or "") if "frobnicate" in (s.clipboard() or "")
+                      else None)
+    lines = copied.replace("\r\n", "\n").split("\n")
+    check(lines[0] == "Unknown option 'frobnicate'." and "<" not in copied
+          and "  -v, --version      Show the version and exit." in lines,
+          f"Ctrl+C on a wrong command line copies plain, aligned text ({copied[:300]!r})")
+    s.xdotool("key", "Return")
+    wait_for("the program to end after OK", lambda: process.poll() is not None)
+    check(process.returncode == 2, "a wrong command line ends with status 2")
 
 
 def missing_folder(s, work, screenshot):
