@@ -26,6 +26,12 @@ QString paragraph(const QString& text) {
         .arg(text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
 }
 
+// Qt's own words for the help's frame, from Qt's translation, as its help has them.
+QString qtWord(const char* text) {
+    static constexpr char kContext[] = "QCommandLineParser";
+    return QCoreApplication::translate(kContext, text);
+}
+
 // "-u, --user-folder"
 QString namesOf(const QCommandLineOption& option) {
     QStringList names;
@@ -148,15 +154,14 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
 
     // Qt's help breaks Japanese lines by characters, not by their width, and a path anywhere.
     HelpText helpText;
-    helpText.usage = QCoreApplication::translate("QCommandLineParser", "Usage: %1")
-                         .arg(arguments.value(0, program()) + u' ' +
-                              QCoreApplication::translate("QCommandLineParser", "[options]") +
+    helpText.usage = qtWord("Usage: %1")
+                         .arg(arguments.value(0, program()) + u' ' + qtWord("[options]") +
                               QStringLiteral(" [FOLDER]"));
     helpText.description = description;
-    helpText.optionsTitle = QCoreApplication::translate("QCommandLineParser", "Options:");
+    helpText.optionsTitle = qtWord("Options:");
     for (const QCommandLineOption* option : {&user, &onTop, &help, &version})
         helpText.options.append({namesOf(*option), option->description()});
-    helpText.argumentsTitle = QCoreApplication::translate("QCommandLineParser", "Arguments:");
+    helpText.argumentsTitle = qtWord("Arguments:");
     helpText.arguments.append(
         {QStringLiteral("FOLDER"), tr("The page folder, instead of the current folder.")});
     helpText.unbreakable << QDir::toNativeSeparators(userFolder());
