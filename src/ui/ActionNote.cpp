@@ -61,15 +61,18 @@ void ActionNote::showIn(const QList<QRect>& room, const QString& text) {
             }
         }
     }
+    if (!at && !room.isEmpty()) {
+        // Over the texts' ends, as wide as the widest area, so that it hides no button.
+        const QRect widest =
+            *std::max_element(room.begin(), room.end(),
+                              [](const QRect& a, const QRect& b) { return a.width() < b.width(); });
+        const int fitted = std::max(widest.width() - kGap, 1);
+        resize(std::min(width(), fitted), heightForWidth(std::min(width(), fitted)));
+        at = QPoint(widest.right() + 1 - width(), widest.center().y() - height() / 2);
+    }
     if (!at) {
-        resize(qMin(width(), window->width() - 2 * kGap), heightForWidth(width()));
+        resize(std::min(width(), window->width() - 2 * kGap), heightForWidth(width()));
         at = window->rect().center() - rect().center();
-        if (!room.isEmpty()) {
-            const QRect widest = *std::max_element(
-                room.begin(), room.end(),
-                [](const QRect& a, const QRect& b) { return a.width() < b.width(); });
-            at = QPoint(widest.right() + 1 - width(), widest.center().y() - height() / 2);
-        }
     }
     move(qBound(kGap, at->x(), window->width() - width() - kGap),
          qBound(0, at->y(), window->height() - height()));

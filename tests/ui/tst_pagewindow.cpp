@@ -3,8 +3,10 @@
 #include "FontFamilyNames.h"
 #include "LayoutTable.h"
 #include "LineBox.h"
+#include "MemoBox.h"
 #include "PageOptionStyle.h"
 #include "PageWindow.h"
+#include "WindowServices.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -23,9 +25,13 @@
 #include <QStyleOptionButton>
 #include <QTest>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <climits>
 #include <string_view>
+
+using namespace Qt::StringLiterals;
 
 // The window as laid out in advance: every control against the layout's own figures.
 class TestPageWindow : public QObject {
@@ -46,6 +52,8 @@ private slots:
     void pageShownIsAnnounced();
     void lineBoxShowsItsStartWhenLeft_data();
     void lineBoxShowsItsStartWhenLeft();
+    void notesHideNothing_data();
+    void notesHideNothing();
     void commandCaptionsFit();
     void highDpiScaling();
 };
@@ -558,6 +566,118 @@ void TestPageWindow::highDpiScaling() {
     QCOMPARE(child(window, "Text11")->geometry(), QRect(48, 360, 137, 73));
     const QImage shot = window.grab().toImage();
     QCOMPARE(shot.size(), QSize(qRound(188 * factor), qRound(438 * factor)));
+}
+
+namespace {
+// Where a box draws its text, in window coordinates, by pixels: the box as shown against the
+// box with its text in the colour of its background.
+QRect inkOf(QWidget* box, const PageWindow& window) {
+    const QImage shown = box->grab().toImage();
+    const QPalette palette = box->palette();
+    QPalette hidden = palette;
+    hidden.setColor(QPalette::Text, palette.color(QPalette::Base));
+    box->setPalette(hidden);
+    const QImage bare = box->grab().toImage();
+    box->setPalette(palette);
+    QRect ink;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) != bare.pixel(x, y)) ink |= QRect(x, y, 1, 1);
+    if (ink.isNull()) return {};
+    const qreal ratio = shown.devicePixelRatio();
+    const QRect logical(QPoint(int(ink.left() / ratio), int(ink.top() / ratio)),
+                        QPoint(int(ink.right() / ratio), int(ink.bottom() / ratio)));
+    return logical.translated(box->mapTo(&window, QPoint()));
+}
+}  // namespace
+
+void TestPageWindow::notesHideNothing_data() {
+    QTest::addColumn<QStringList>("texts");  // rows 1 to 15
+    QTest::addColumn<int>("row");            // of the Copy button, or 0: Ctrl+S from focusRow
+    QTest::addColumn<int>("focusRow");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<int>("expectedRow");  // where the note goes; 0: anywhere it hides nothing
+    QTest::addColumn<int>("rowsAway");     // at most, from there
+    const QString full(1000, u'あ');
+    QStringList words;
+    for (int row = 1; row <= 15; ++row) words << u"行 %1"_s.arg(row);
+    QTest::newRow("Ctrl+S in row 3") << words << 0 << 3 << u"Stored page 1"_s << 3 << 0;
+    QTest::newRow("Ctrl+S on 記憶") << words << 0 << -1 << u"Stored page 1"_s << 15 << 0;
+    QStringList ninthFull = words;
+    ninthFull[8] = full;
+    QTest::newRow("limit of a full row 9")
+        << ninthFull << 9 << 9 << u"9 行目に入るのは 1000 文字までです"_s << 9 << 2;
+    QStringList crowded = ninthFull;
+    crowded[7] = crowded[9] = u"半分ほどの長さの文字列"_s;
+    QTest::newRow("rows beside full too")
+        << crowded << 9 << 9 << u"9 行目に入るのは 1000 文字までです"_s << 0 << 0;
+    QStringList allFull(14, full);
+    QTest::newRow("every line full, memo of two lines")
+        << (allFull << u"メモ 一\r\nメモ 二"_s) << 3 << 3 << u"Copied row 3"_s << 15 << 0;
+}
+
+// The note after Copy, Ctrl+S or a refused line covers no box's text and no button, and stands
+// in the user's row when there is room there.
+void TestPageWindow::notesHideNothing() {
+    QFETCH(QStringList, texts);
+    QFETCH(int, row);
+    QFETCH(int, focusRow);
+    QFETCH(QString, note);
+    QFETCH(int, expectedRow);
+    QFETCH(int, rowsAway);
+    PageWindow window;
+    WindowServices services(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    for (int r = 1; r <= 15; ++r) services.setRowText(r, texts.at(r - 1));
+    QWidget* const focus = focusRow < 0 ? static_cast<QWidget*>(window.storeButton())
+                           : focusRow == PageWindow::kMemoRow
+                               ? static_cast<QWidget*>(window.memo())
+                               : static_cast<QWidget*>(window.lineBox(focusRow));
+    focus->setFocus();
+    QTRY_VERIFY(focus->hasFocus());
+    if (row)
+        services.showCopyNote(row, note);
+    else
+        services.showStoreNote(note);
+    const ActionNote* const shown = window.note();
+    QVERIFY(shown->isVisible());
+    const QRect at = shown->geometry();
+    QVERIFY(window.rect().contains(at));
+
+    QList<QWidget*> buttons{window.storeButton()};
+    for (int r = 1; r <= 15; ++r) buttons << window.copyButton(r);
+    for (int page = 1; page <= 5; ++page) buttons << window.pageButton(page);
+    for (QWidget* button : buttons)
+        QVERIFY2(!at.intersects(button->geometry()),
+                 qPrintable(u"%1 under the note at %2,%3 %4x%5"_s.arg(button->objectName())
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(at.width())
+                                .arg(at.height())));
+    for (int r = 1; r <= 15; ++r) {
+        QWidget* const box =
+            r == PageWindow::kMemoRow ? static_cast<QWidget*>(window.memo()) : window.lineBox(r);
+        const QRect ink = inkOf(box, window);
+        QVERIFY2(!at.intersects(ink), qPrintable(u"row %1's text at %2,%3 %4x%5"_s.arg(r)
+                                                     .arg(ink.x())
+                                                     .arg(ink.y())
+                                                     .arg(ink.width())
+                                                     .arg(ink.height())));
+    }
+    if (expectedRow) {
+        // The row whose band (its box and half the gaps) holds the note's middle.
+        int nearest = 0;
+        for (int r = 1; r <= 15; ++r) {
+            QWidget* const box = r == PageWindow::kMemoRow ? static_cast<QWidget*>(window.memo())
+                                                           : window.lineBox(r);
+            if (box->geometry().adjusted(0, -3, 0, 3).contains(box->x() + 1, at.center().y()))
+                nearest = r;
+        }
+        QVERIFY2(
+            nearest && std::abs(nearest - expectedRow) <= rowsAway,
+            qPrintable(u"the note at %1,%2, in row %3"_s.arg(at.x()).arg(at.y()).arg(nearest)));
+    }
 }
 
 QTEST_MAIN(TestPageWindow)
