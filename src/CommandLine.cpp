@@ -217,7 +217,7 @@ void CommandLine::checkFolder(const QString& given, int argc, const char* const*
         folder_ = entered.value();
         return;
     }
-    const QString path = QDir::toNativeSeparators(QFileInfo(given).absoluteFilePath());
+    const QString path = Platform::shownPath(QFileInfo(given).absoluteFilePath());
     QString why = tr("the folder %1 cannot be opened: %2.").arg(path, entered.error().systemText);
     for (const auto& refusal : kFolderRefusals)
         if (refusal.cause == entered.error().cause) why = tr(refusal.text).arg(path);
