@@ -482,6 +482,14 @@ Discard the text? To keep it, cancel and copy it elsewhere with the Copy buttons
         <translation>ページ %1 (フォルダー「%3」の「%2」) に、まだ記憶していない変更があります。閉じる前に記憶しますか？</translation>
     </message>
     <message>
+        <source>Windows is ending the session, and the boxes hold changes that are not stored in page %1 (%2) in the folder %3. Store them before the session ends?</source>
+        <translation>Windows がセッションを終了しようとしています。ページ %1（フォルダー「%3」の「%2」）に記憶していない変更があります。セッションが終了する前に記憶しますか？</translation>
+    </message>
+    <message>
+        <source>The desktop session is ending, and the boxes hold changes that are not stored in page %1 (%2) in the folder %3. Store them before the session ends?</source>
+        <translation>デスクトップのセッションが終了しようとしています。ページ %1（フォルダー「%3」の「%2」）に記憶していない変更があります。セッションが終了する前に記憶しますか？</translation>
+    </message>
+    <message>
         <source>Start-up could not create this file, for the reason given when the program started. Once that is mended, start the program again: start-up then creates the file.</source>
         <translation>起動時にこのファイルを作成できませんでした (理由は起動時に表示したとおりです)。原因を取り除いてからプログラムを起動し直すと、ファイルが作成されます。</translation>
     </message>

@@ -1341,6 +1341,15 @@ void TestWindowController::sessionEnd() {
 
     QCOMPARE(w.controller.sessionEnding(), ends);
     QCOMPARE(w.services.questions.size(), edit ? 1 : 0);
+    // The question says that the session ends, not that the user closed the window.
+#ifdef Q_OS_WIN
+    const QString ending = QStringLiteral("Windows is ending the session");
+#else
+    const QString ending = QStringLiteral("The desktop session is ending");
+#endif
+    if (edit)
+        QVERIFY2(w.services.questions.first().startsWith(ending),
+                 qPrintable(w.services.questions.first()));
     if (stored)
         QCOMPARE(readBytes(QStringLiteral("pvx1.txt")), crlf(3) + "edited\r\n" + crlf(11));
     else
@@ -1351,6 +1360,8 @@ void TestWindowController::sessionEnd() {
     w.services.answer = WindowServices::CloseChoice::Cancel;
     QCOMPARE(w.window.close(), ends);
     QCOMPARE(w.services.questions.size(), edit ? (ends ? 1 : 2) : 0);
+    if (edit && !ends)
+        QVERIFY(w.services.questions.last().endsWith(QStringLiteral("Store them before closing?")));
     if (!ends) return;
     // Should the shutdown not happen after all, a later edit is asked about as ever.
     w.window.show();
