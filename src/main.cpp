@@ -5,6 +5,7 @@
 #include "FileSystem.h"
 #include "FirstPaintExit.h"
 #include "PageWindow.h"
+#include "RelaunchCommand.h"
 #include "SignalWatcher.h"
 #include "TaskbarIdentity.h"
 #include "Translations.h"
@@ -104,14 +105,15 @@ int main(int argc, char* argv[]) {
     Platform::SignalWatcher endRequests;
     PageWindow window;
     const AlwaysOnTop onTop(window, commandLine.onTop());
-    // After the window's flags are set: a button pinned from it starts the program as the Start
-    // menu does, in the per-user folder.
+    // After the window's flags are set: a button pinned from it starts the program on the pages
+    // it shows, the zip's beside the program too.
     std::optional<Platform::TaskbarIdentity> taskbarIdentity;
     if (Platform::TaskbarIdentity::available())
         taskbarIdentity.emplace(
             window.winId(), QStringLiteral(VANTRELIX_APP_ID),
-            QStringLiteral("\"%1\" --user-folder")
-                .arg(QDir::toNativeSeparators(QCoreApplication::applicationFilePath())),
+            relaunchCommand(QDir::toNativeSeparators(QCoreApplication::applicationFilePath()),
+                            Platform::shownPath(Platform::pathText(*folder)),
+                            commandLine.inUserFolder()),
             QStringLiteral("Vantrelix"));
     WindowServices services(window);
     WindowController controller(services, PageStore(*folder), DraftStore::inUserData());
