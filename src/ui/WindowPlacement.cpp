@@ -14,7 +14,10 @@ int place(int wanted, int length, int areaStart, int areaLength) {
 
 QPoint WindowPlacement::frameTopLeft(const QRect& available, QSize client, const QMargins& frame,
                                      QPoint wanted) {
-    const QSize outer = client.grownBy(frame);
+    // Wine gives a fixed dialog frame's borders as -1 at 144 dpi: no frame is smaller than none.
+    const QMargins sides(std::max(frame.left(), 0), std::max(frame.top(), 0),
+                         std::max(frame.right(), 0), std::max(frame.bottom(), 0));
+    const QSize outer = client.grownBy(sides);
     return {place(wanted.x(), outer.width(), available.x(), available.width()),
             place(wanted.y(), outer.height(), available.y(), available.height())};
 }

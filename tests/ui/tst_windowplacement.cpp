@@ -29,6 +29,10 @@ void TestWindowPlacement::place_data() {
     // frame fit, moved up from where it would start.
     QTest::newRow("1366x768 150% Windows")
         << QRect(0, 0, 911, 472) << kWindowsFrame << QPoint(4, 5);
+    // Wine's figures for that frame at 144 dpi: borders of -1, which must not let the client
+    // area's last row go under the taskbar.
+    QTest::newRow("1366x768 150% Wine")
+        << QRect(0, 0, 911, 472) << QMargins(-1, 21, -1, -1) << QPoint(4, 13);
     QTest::newRow("1366x768 125% Windows")
         << QRect(0, 0, 1093, 576) << kWindowsFrame << QPoint(4, 23);
     QTest::newRow("1920x1080 100% Windows")
@@ -64,7 +68,9 @@ void TestWindowPlacement::place() {
     const QPoint wanted = available.topLeft() + QPoint(4, 23);
     const QPoint at = WindowPlacement::frameTopLeft(available, kClient, frame, wanted);
     QCOMPARE(at, expected);
-    const QRect outer(at, kClient.grownBy(frame));
+    const QMargins sides(qMax(frame.left(), 0), qMax(frame.top(), 0), qMax(frame.right(), 0),
+                         qMax(frame.bottom(), 0));
+    const QRect outer(at, kClient.grownBy(sides));
     if (outer.height() <= available.height() && outer.width() <= available.width()) {
         QVERIFY2(available.contains(outer), "the whole window lies in the free area");
     } else {
