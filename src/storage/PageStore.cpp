@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 
 #include <new>
+#include <optional>
 
 using Platform::FileInfo;
 using Platform::FileKind;
@@ -67,11 +68,11 @@ Expected<FileInfo, QString> lookUpPage(const Pages& at, int page) {
     return std::move(looked).value();
 }
 
-// Why what is at the page's name, found as seen, may not be replaced right now; empty when it
+// Why what is at the page's name, found as seen, may not be replaced right now; nothing when it
 // may.
-QString notReplaceable(int page, const FileInfo& seen, const FileInfo& now) {
+std::optional<QString> notReplaceable(int page, const FileInfo& seen, const FileInfo& now) {
     if (now.readOnly) return PageMessages::readOnly(page);
-    if (canHoldPage(now)) return {};
+    if (canHoldPage(now)) return std::nullopt;
     FileInfo named = now;
     named.linkTarget = seen.linkTarget;
     return PageMessages::notAFile(page, named);
@@ -155,20 +156,16 @@ PageResult<void> save(const Pages& at, int page, const PageRecord& record,
     }
 
     // Asked right before the rename, so that only that moment is left for another program.
-    QString refusal;
-    PageError::Kind refusalKind = PageError::Kind::Failed;
-    const auto stillSame = [&](const FileInfo& now) {
-        refusal = notReplaceable(page, info, now);
-        if (refusal.isEmpty() && expected && !sameOutside(*expected, now)) {
-            refusal = PageMessages::changed(*expected, now);
-            refusalKind = PageError::Kind::ChangedOnDisk;
-        }
-        return refusal.isEmpty();
+    const auto stillSame = [&](const FileInfo& now) -> std::optional<PageError> {
+        if (const auto why = notReplaceable(page, info, now)) return failed(*why);
+        if (expected && !sameOutside(*expected, now))
+            return failed(PageMessages::changed(*expected, now), PageError::Kind::ChangedOnDisk);
+        return std::nullopt;
     };
-    const auto replaced = Platform::replaceFile(at.file(page), bytes.value(), stillSame);
+    const auto replaced = Platform::replaceChecked(at.file(page), bytes.value(), stillSame);
     if (!replaced)
         return failed(PageMessages::notReplaced(at.folder, page, info, replaced.error()));
-    if (replaced.value().refused) return failed(refusal, refusalKind);
+    if (const auto& refusal = replaced.value().refusal) return *refusal;
     if (written) *written = stampOf(replaced.value().written, bytes.value());
     return {};
 }
@@ -186,17 +183,18 @@ PageResult<void> ensure(const Pages& at, int page) {
     if (!blank) return {};
     if (info.readOnly) return failed(PageMessages::readOnly(page));
 
-    QString refusal;
-    const auto stillBlank = [&](const FileInfo& now) {
-        refusal = notReplaceable(page, info, now);
-        return refusal.isEmpty() && (now.kind == FileKind::Missing || now.size == 0);
+    // Filled by someone else in the meantime: theirs is kept, as any file that holds anything,
+    // and nothing is wrong.
+    const auto stillBlank = [&](const FileInfo& now) -> std::optional<PageResult<void>> {
+        if (const auto why = notReplaceable(page, info, now)) return failed(*why);
+        if (now.kind != FileKind::Missing && now.size != 0) return PageResult<void>();
+        return std::nullopt;
     };
-    const auto replaced = Platform::replaceFile(at.file(page), PageFormat::blankPage(), stillBlank,
-                                                Platform::FollowLinks::No);
+    const auto replaced = Platform::replaceChecked(at.file(page), PageFormat::blankPage(),
+                                                   stillBlank, Platform::FollowLinks::No);
     if (!replaced)
         return failed(PageMessages::notReplaced(at.folder, page, info, replaced.error()));
-    // Filled by someone else in the meantime: theirs is kept, as any file that holds anything.
-    if (replaced.value().refused && !refusal.isEmpty()) return failed(refusal);
+    if (const auto& refusal = replaced.value().refusal) return *refusal;
     return {};
 }
 
