@@ -67,6 +67,7 @@ enum class Cause {
     ReadOnlyFileSystem,
     Permission,
     InUse,         // another program holds or locks the file
+    MountPoint,    // something is mounted on the file, which a rename cannot replace
     ReadOnlyFile,  // the file's own read-only attribute (Windows)
     CloudFile,     // an online-only file that its sync provider cannot fetch now
     LinkLoop,
@@ -104,6 +105,12 @@ struct FileInfo {
     // not stop, one whose mode lets no one write it; on Windows one with the read-only attribute.
     // Users make a page read-only to keep it as it is.
     bool readOnly = false;
+    enum class ReadOnlyBy {
+        Mode,        // its permissions (or its read-only attribute on Windows)
+        Flag,        // its immutable flag, which binds root too
+        FileSystem,  // it is on a file system mounted read-only (or a read-only mount of it)
+    };
+    ReadOnlyBy readOnlyBy = ReadOnlyBy::Mode;  // when readOnly
     // Where the symbolic link at the path finally leads, as the system follows it, even when
     // nothing is there; empty when the path is no link. For messages only: it may not spell
     // the name exactly.

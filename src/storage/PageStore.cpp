@@ -61,9 +61,9 @@ bool sameOutside(const PageStamp& stamp, const FileInfo& now) {
 }
 
 // What is at the page's name, or why it cannot be a page file.
-Expected<FileInfo, QString> lookUpPage(const Pages& at, int page) {
+Expected<FileInfo, QString> lookUpPage(const Pages& at, int page, PageError::Action action) {
     auto looked = Platform::lookUp(at.file(page));
-    if (!looked) return PageMessages::systemFailure(at.folder, looked.error());
+    if (!looked) return PageMessages::systemFailure(at.folder, looked.error(), action);
     if (!canHoldPage(looked.value())) return PageMessages::notAFile(page, looked.value());
     return std::move(looked).value();
 }
@@ -71,7 +71,7 @@ Expected<FileInfo, QString> lookUpPage(const Pages& at, int page) {
 // Why what is at the page's name, found as seen, may not be replaced right now; nothing when it
 // may.
 std::optional<QString> notReplaceable(int page, const FileInfo& seen, const FileInfo& now) {
-    if (now.readOnly) return PageMessages::readOnly(page);
+    if (now.readOnly) return PageMessages::readOnly(page, now);
     if (canHoldPage(now)) return std::nullopt;
     FileInfo named = now;
     named.linkTarget = seen.linkTarget;
@@ -88,14 +88,16 @@ PageResult<PageRecord> load(const Pages& at, int page, PageStamp* stamp) {
                         nothing ? PageError::Kind::Missing : PageError::Kind::Failed);
     };
     const qint64 limit = at.limit;
-    const auto looked = lookUpPage(at, page);
+    const auto looked = lookUpPage(at, page, PageError::Action::Read);
     if (!looked) return failed(looked.error());
     const FileInfo& info = looked.value();
     if (info.kind == FileKind::Missing) return missing(info);
     if (info.size > limit) return failed(PageMessages::fileTooLarge(info.size, limit));
 
     auto opened = Platform::readRegularFile(at.file(page), limit);
-    if (!opened) return failed(PageMessages::systemFailure(at.folder, opened.error()));
+    if (!opened)
+        return failed(
+            PageMessages::systemFailure(at.folder, opened.error(), PageError::Action::Read));
     Platform::ReadResult& read = opened.value();
     // Checked again on the open file: another one may have been put in its place meanwhile.
     read.info.linkTarget = info.linkTarget;
@@ -121,8 +123,9 @@ PageResult<void> checkUnchanged(const Pages& at, int page, const PageStamp& expe
     if (!expected.exists) return {};
     const auto current = Platform::readRegularFile(at.file(page), at.limit);
     if (!current)
-        return at.error(page, PageError::Action::Store,
-                        PageMessages::systemFailure(at.folder, current.error()));
+        return at.error(
+            page, PageError::Action::Store,
+            PageMessages::systemFailure(at.folder, current.error(), PageError::Action::Store));
     const Platform::ReadResult& now = current.value();
     if (now.overLimit || now.info.kind != FileKind::Regular || sha256(now.bytes) != expected.sha256)
         return changed(now.info);
@@ -144,12 +147,13 @@ PageResult<void> save(const Pages& at, int page, const PageRecord& record,
         return failed(PageFormat::unstorable(*line));
     // Said first: in a folder that is gone the file would count as deleted by another program,
     // and overwriting it could only fail.
-    if (Platform::folderState(at.folder).gone) return failed(PageMessages::folderGone());
-    const auto looked = lookUpPage(at, page);
+    if (Platform::folderState(at.folder).gone)
+        return failed(PageMessages::folderGone(PageError::Action::Store));
+    const auto looked = lookUpPage(at, page, PageError::Action::Store);
     if (!looked) return failed(looked.error());
     const FileInfo& info = looked.value();
     // Before any question about outside changes: no answer could make the store go ahead.
-    if (info.readOnly) return failed(PageMessages::readOnly(page));
+    if (info.readOnly) return failed(PageMessages::readOnly(page, info));
     if (expected) {
         const auto unchanged = checkUnchanged(at, page, *expected, info);
         if (!unchanged.ok()) return unchanged;
@@ -164,7 +168,8 @@ PageResult<void> save(const Pages& at, int page, const PageRecord& record,
     };
     const auto replaced = Platform::replaceChecked(at.file(page), bytes.value(), stillSame);
     if (!replaced)
-        return failed(PageMessages::notReplaced(at.folder, page, info, replaced.error()));
+        return failed(PageMessages::notReplaced(at.folder, page, info, replaced.error(),
+                                                PageError::Action::Store));
     if (const auto& refusal = replaced.value().refusal) return *refusal;
     if (written) *written = stampOf(replaced.value().written, bytes.value());
     return {};
@@ -174,14 +179,14 @@ PageResult<void> ensure(const Pages& at, int page) {
     const auto failed = [&](const QString& why) {
         return at.error(page, PageError::Action::Create, why);
     };
-    const auto looked = lookUpPage(at, page);
+    const auto looked = lookUpPage(at, page, PageError::Action::Create);
     if (!looked) return failed(looked.error());
     const FileInfo& info = looked.value();
     const bool blank = info.kind == FileKind::Missing || info.size == 0;
     // Start-up writes nothing outside the page folder: what a link leads to is only looked at.
     if (!info.linkTarget.isEmpty() && blank) return failed(PageMessages::linkLeftAlone(page, info));
     if (!blank) return {};
-    if (info.readOnly) return failed(PageMessages::readOnly(page));
+    if (info.readOnly) return failed(PageMessages::readOnly(page, info));
 
     // Filled by someone else in the meantime: theirs is kept, as any file that holds anything,
     // and nothing is wrong.
@@ -193,7 +198,8 @@ PageResult<void> ensure(const Pages& at, int page) {
     const auto replaced = Platform::replaceChecked(at.file(page), PageFormat::blankPage(),
                                                    stillBlank, Platform::FollowLinks::No);
     if (!replaced)
-        return failed(PageMessages::notReplaced(at.folder, page, info, replaced.error()));
+        return failed(PageMessages::notReplaced(at.folder, page, info, replaced.error(),
+                                                PageError::Action::Create));
     if (const auto& refusal = replaced.value().refusal) return *refusal;
     return {};
 }
