@@ -19,10 +19,14 @@
 
 QString WindowServices::rowText(int row) const {
     if (row == PageWindow::kMemoRow) {
-        // Raw text keeps no-break spaces, which toPlainText() would turn into plain ones; its
-        // line breaks are paragraph separators.
-        return window_.memo()->document()->toRawText().replace(QChar::ParagraphSeparator,
-                                                               QLatin1String("\r\n"));
+        // Raw text keeps no-break spaces, which toPlainText() would turn into plain ones. Its
+        // line breaks are paragraph separators (Enter) and line separators (Shift+Enter), which
+        // look the same in the memo and are stored alike.
+        QString text = window_.memo()->document()->toRawText();
+        for (const QChar lineBreak :
+             {QChar(QChar::ParagraphSeparator), QChar(QChar::LineSeparator)})
+            text.replace(lineBreak, QLatin1String("\r\n"));
+        return text;
     }
     return window_.lineBox(row)->text();
 }

@@ -29,6 +29,7 @@ private slots:
     void lineBoxHasNoLengthLimit();
     void memoLineBreaks_data();
     void memoLineBreaks();
+    void typedLineBreaks();
     void clipboard();
     void askStoreBeforeClose_data();
     void askStoreBeforeClose();
@@ -205,6 +206,25 @@ void TestWindowServices::memoLineBreaks() {
     services.setRowText(15, given);
     QCOMPARE(window.memo()->document()->blockCount(), lines);
     QCOMPARE(services.rowText(15), taken);
+}
+
+// Enter and Shift+Enter both start a new line in the memo (a paragraph and a line separator
+// inside it): both are stored as the line break the user sees.
+void TestWindowServices::typedLineBreaks() {
+    PageWindow window;
+    WindowServices services(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    services.setRowText(15, {});
+    MemoBox* memo = window.memo();
+    memo->setFocus();
+    QTest::keyClicks(memo, u"one"_s);
+    QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(memo, u"two"_s);
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, u"three"_s);
+    QCOMPARE(memo->document()->toRawText().count(QChar::LineSeparator), 1);
+    QCOMPARE(services.rowText(15), u"one\r\ntwo\r\nthree"_s);
 }
 
 void TestWindowServices::clipboard() {
