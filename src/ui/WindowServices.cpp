@@ -1,6 +1,7 @@
 #include "WindowServices.h"
 
 #include "ActionNote.h"
+#include "BoxText.h"
 #include "Clipboard.h"
 #include "LineBox.h"
 #include "MemoBox.h"
@@ -117,13 +118,16 @@ void WindowServices::whileBusy(const std::function<void()>& work) {
 }
 
 void WindowServices::showMessage(const QString& text) {
-    QMessageBox box(QMessageBox::Warning, window_.windowTitle(), text, QMessageBox::Ok, &window_);
+    QMessageBox box(QMessageBox::Warning, window_.windowTitle(), QString(), QMessageBox::Ok,
+                    &window_);
+    BoxText::setFitted(box, text);
     box.exec();
 }
 
 WindowServices::CloseChoice WindowServices::askStoreBeforeClose(const QString& question) {
-    QMessageBox box(QMessageBox::Question, window_.windowTitle(), question,
+    QMessageBox box(QMessageBox::Question, window_.windowTitle(), QString(),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &window_);
+    BoxText::setFitted(box, question);
     // The answers are named like the window's button; Cancel keeps Qt's own word, Escape being
     // its key.
     box.button(QMessageBox::Save)->setText(tr("&Store"));
@@ -141,8 +145,9 @@ WindowServices::CloseChoice WindowServices::askStoreBeforeClose(const QString& q
 }
 
 bool WindowServices::askDiscard(const QString& question) {
-    QMessageBox box(QMessageBox::Question, window_.windowTitle(), question,
+    QMessageBox box(QMessageBox::Question, window_.windowTitle(), QString(),
                     QMessageBox::Discard | QMessageBox::Cancel, &window_);
+    BoxText::setFitted(box, question);
     // Qt's own Discard has no access key in Japanese.
     box.button(QMessageBox::Discard)->setText(tr("&Discard"));
     box.setDefaultButton(QMessageBox::Cancel);
@@ -151,8 +156,9 @@ bool WindowServices::askDiscard(const QString& question) {
 }
 
 bool WindowServices::askOverwrite(const QString& question) {
-    QMessageBox box(QMessageBox::Warning, window_.windowTitle(), question, QMessageBox::Cancel,
+    QMessageBox box(QMessageBox::Warning, window_.windowTitle(), QString(), QMessageBox::Cancel,
                     &window_);
+    BoxText::setFitted(box, question);
     QPushButton* overwrite = box.addButton(tr("&Overwrite"), QMessageBox::AcceptRole);
     box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
@@ -161,8 +167,9 @@ bool WindowServices::askOverwrite(const QString& question) {
 }
 
 bool WindowServices::askShowDraft(const QString& question) {
-    QMessageBox box(QMessageBox::Question, window_.windowTitle(), question, QMessageBox::NoButton,
+    QMessageBox box(QMessageBox::Question, window_.windowTitle(), QString(), QMessageBox::NoButton,
                     &window_);
+    BoxText::setFitted(box, question);
     QPushButton* show = box.addButton(tr("&Show"), QMessageBox::AcceptRole);
     box.addButton(tr("&Discard"), QMessageBox::DestructiveRole);
     // Closing the box throws nothing away.
