@@ -281,7 +281,10 @@ private:
 
 SystemResult<FileInfo> lookUp(const NativePath& path) {
     FileInfo info;
-    if (isLink(path)) {
+    struct stat st {};
+    // What is no link is looked at once: every load starts here.
+    const bool seen = ::lstat(path.constData(), &st) == 0;
+    if (seen && S_ISLNK(st.st_mode)) {
         const Resolved resolved = resolveLinks(path);
         if (resolved.error == ELOOP) {
             info.kind = FileKind::LinkLoop;
@@ -289,8 +292,8 @@ SystemResult<FileInfo> lookUp(const NativePath& path) {
         }
         info.linkTarget = QFile::decodeName(resolved.path);
     }
-    struct stat st {};
-    if (::stat(path.constData(), &st) == 0) {
+    // The errno of the lstat, or of the stat through the link, stays for what follows.
+    if (seen && (!S_ISLNK(st.st_mode) || ::stat(path.constData(), &st) == 0)) {
         fill(info, st);
         if (info.kind != FileKind::Regular) return info;
         if (const auto denied = writingDenied(path, st)) {

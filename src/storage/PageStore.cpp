@@ -9,6 +9,7 @@
 #include <new>
 #include <optional>
 
+using namespace Qt::StringLiterals;
 using Platform::FileInfo;
 using Platform::FileKind;
 
@@ -61,8 +62,9 @@ bool sameOutside(const PageStamp& stamp, const FileInfo& now) {
 }
 
 // What is at the page's name, or why it cannot be a page file.
-Expected<FileInfo, QString> lookUpPage(const Pages& at, int page, PageError::Action action) {
-    auto looked = Platform::lookUp(at.file(page));
+Expected<FileInfo, QString> lookUpPage(const Pages& at, int page, const Platform::NativePath& file,
+                                       PageError::Action action) {
+    auto looked = Platform::lookUp(file);
     if (!looked) return PageMessages::systemFailure(at.folder, looked.error(), action);
     if (!canHoldPage(looked.value())) return PageMessages::notAFile(page, looked.value());
     return std::move(looked).value();
@@ -88,13 +90,15 @@ PageResult<PageRecord> load(const Pages& at, int page, PageStamp* stamp) {
                         nothing ? PageError::Kind::Missing : PageError::Kind::Failed);
     };
     const qint64 limit = at.limit;
-    const auto looked = lookUpPage(at, page, PageError::Action::Read);
+    // Made once: its cost is a good part of a small page's load.
+    const Platform::NativePath file = at.file(page);
+    const auto looked = lookUpPage(at, page, file, PageError::Action::Read);
     if (!looked) return failed(looked.error());
     const FileInfo& info = looked.value();
     if (info.kind == FileKind::Missing) return missing(info);
     if (info.size > limit) return failed(PageMessages::fileTooLarge(info.size, limit));
 
-    auto opened = Platform::readRegularFile(at.file(page), limit);
+    auto opened = Platform::readRegularFile(file, limit);
     if (!opened)
         return failed(
             PageMessages::systemFailure(at.folder, opened.error(), PageError::Action::Read));
@@ -149,7 +153,7 @@ PageResult<void> save(const Pages& at, int page, const PageRecord& record,
     // and overwriting it could only fail.
     if (Platform::folderState(at.folder).gone)
         return failed(PageMessages::folderGone(PageError::Action::Store));
-    const auto looked = lookUpPage(at, page, PageError::Action::Store);
+    const auto looked = lookUpPage(at, page, at.file(page), PageError::Action::Store);
     if (!looked) return failed(looked.error());
     const FileInfo& info = looked.value();
     // Before any question about outside changes: no answer could make the store go ahead.
@@ -179,7 +183,7 @@ PageResult<void> ensure(const Pages& at, int page) {
     const auto failed = [&](const QString& why) {
         return at.error(page, PageError::Action::Create, why);
     };
-    const auto looked = lookUpPage(at, page, PageError::Action::Create);
+    const auto looked = lookUpPage(at, page, at.file(page), PageError::Action::Create);
     if (!looked) return failed(looked.error());
     const FileInfo& info = looked.value();
     const bool blank = info.kind == FileKind::Missing || info.size == 0;
@@ -207,8 +211,9 @@ PageResult<void> ensure(const Pages& at, int page) {
 }  // namespace
 
 QString PageStore::pageFileName(int page) {
-    if (!isPage(page)) return {};
-    return QStringLiteral("pvx%1.txt").arg(page);
+    static const QString kNames[kPageCount] = {u"pvx1.txt"_s, u"pvx2.txt"_s, u"pvx3.txt"_s,
+                                               u"pvx4.txt"_s, u"pvx5.txt"_s};
+    return isPage(page) ? kNames[page - 1] : QString();
 }
 
 QList<PageError> PageStore::ensurePageFiles() const {
