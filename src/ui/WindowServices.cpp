@@ -22,12 +22,11 @@ QString WindowServices::rowText(int row) const {
     if (row == PageWindow::kMemoRow) {
         // Raw text keeps no-break spaces, which toPlainText() would turn into plain ones. Its
         // line breaks are paragraph separators (Enter) and line separators (Shift+Enter), which
-        // look the same in the memo and are stored alike.
+        // look the same in the memo and are stored alike, in one widening pass (a second
+        // doubled the time for a 1 MiB memo).
         QString text = window_.memo()->document()->toRawText();
-        for (const QChar lineBreak :
-             {QChar(QChar::ParagraphSeparator), QChar(QChar::LineSeparator)})
-            text.replace(lineBreak, QLatin1String("\r\n"));
-        return text;
+        text.replace(QChar::LineSeparator, QChar::ParagraphSeparator);
+        return text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
     }
     return window_.lineBox(row)->text();
 }
