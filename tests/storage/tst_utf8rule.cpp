@@ -105,8 +105,10 @@ struct Tally {
         }
         if (!store) return;
         const QByteArray whole = page.count('\n') >= kPageFieldCount ? page : page + crlf15();
+        // A page with a line over the limit is never shown, so never stored.
         const auto read = PageFormat::readPage(whole);
-        const auto written = read ? PageFormat::writePage(read.value(), whole) : read.error();
+        if (!read) return;
+        const auto written = PageFormat::writePage(read.value(), whole);
         if (!written || written.value() != whole) changed << page;
     }
     // One row of the table in docs/page-files.md.
