@@ -3,9 +3,9 @@
 #include "ActionNote.h"
 #include "Clipboard.h"
 #include "LineBox.h"
+#include "LogoutInhibitor.h"
 #include "MemoBox.h"
 #include "PageWindow.h"
-#include "SessionEnd.h"
 #include "WaitCursor.h"
 
 #include <QButtonGroup>
@@ -16,6 +16,11 @@
 #include <QRadioButton>
 #include <QTextCursor>
 #include <QTextDocument>
+
+WindowServices::WindowServices(PageWindow& window)
+    : window_(window), logoutInhibitor_(std::make_unique<Platform::LogoutInhibitor>()) {}
+
+WindowServices::~WindowServices() = default;
 
 QString WindowServices::rowText(int row) const {
     if (row == PageWindow::kMemoRow) {
@@ -179,5 +184,5 @@ bool WindowServices::askShowDraft(const QString& question) {
 }
 
 void WindowServices::setEndBlockReason(const QString& reason) {
-    Platform::setEndBlockReason(window_.winId(), reason);
+    logoutInhibitor_->setReason(window_.winId(), reason);
 }
