@@ -18,6 +18,7 @@
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
 #include "DisplayFailureReport.h"
 #endif
+#include "DisplayPlatform.h"
 
 #include <cstdio>
 #include <optional>
@@ -73,9 +74,12 @@ int main(int argc, char* argv[]) {
         return CommandLine::reportNoDisplay();
     }
 
+    // What the user named, before the choice below names a platform in their place.
+    const QString platformAsked = DisplayPlatform::asked(argc, argv);
+    DisplayPlatform::choose(argc, argv);
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
     // A display that is named but cannot be opened is reported as one that is missing.
-    std::optional<DisplayFailureReport> displayFailure(std::in_place);
+    std::optional<DisplayFailureReport> displayFailure(std::in_place, platformAsked);
 #endif
     QApplication app(argc, argv);
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
@@ -107,6 +111,9 @@ int main(int argc, char* argv[]) {
     Platform::SignalWatcher endRequests;
     PageWindow window;
     const AlwaysOnTop onTop(window, commandLine.onTop());
+    if (commandLine.onTop() && !DisplayPlatform::allowsKeepAbove())
+        Platform::Console::write(Platform::Console::Stream::Error,
+                                 DisplayPlatform::keepAboveRefused());
     // After the window's flags are set: a button pinned from it starts the program as the Start
     // menu does, in the per-user folder.
     std::optional<Platform::TaskbarIdentity> taskbarIdentity;

@@ -4,9 +4,9 @@
 #include "BoxText.h"
 #include "Clipboard.h"
 #include "LineBox.h"
+#include "LogoutInhibitor.h"
 #include "MemoBox.h"
 #include "PageWindow.h"
-#include "SessionEnd.h"
 #include "WaitCursor.h"
 
 #include <QButtonGroup>
@@ -17,6 +17,11 @@
 #include <QRadioButton>
 #include <QTextCursor>
 #include <QTextDocument>
+
+WindowServices::WindowServices(PageWindow& window)
+    : window_(window), logoutInhibitor_(std::make_unique<Platform::LogoutInhibitor>()) {}
+
+WindowServices::~WindowServices() = default;
 
 QString WindowServices::rowText(int row) const {
     if (row == PageWindow::kMemoRow) {
@@ -165,6 +170,16 @@ bool WindowServices::askOverwrite(const QString& question) {
     return box.clickedButton() == overwrite;
 }
 
+bool WindowServices::askStoreAsCp932(const QString& question) {
+    QMessageBox box(QMessageBox::Question, window_.windowTitle(), question, QMessageBox::Cancel,
+                    &window_);
+    QPushButton* store = box.addButton(tr("&Store"), QMessageBox::AcceptRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == store;
+}
+
 bool WindowServices::askShowDraft(const QString& question) {
     QMessageBox box(QMessageBox::Question, window_.windowTitle(), QString(), QMessageBox::NoButton,
                     &window_);
@@ -179,5 +194,5 @@ bool WindowServices::askShowDraft(const QString& question) {
 }
 
 void WindowServices::setEndBlockReason(const QString& reason) {
-    Platform::setEndBlockReason(window_.winId(), reason);
+    logoutInhibitor_->setReason(window_.winId(), reason);
 }
