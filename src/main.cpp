@@ -1,4 +1,5 @@
 #include "AlwaysOnTop.h"
+#include "BoxText.h"
 #include "CommandLine.h"
 #include "Console.h"
 #include "FileSystem.h"
@@ -41,7 +42,8 @@ int answer(const CommandLine& commandLine) {
     const int status = commandLine.answer();
     if (!inWindow) return status;
     QMessageBox box(status == 0 ? QMessageBox::Information : QMessageBox::Critical,
-                    QStringLiteral("Vantrelix"), commandLine.windowText());
+                    QStringLiteral("Vantrelix"), QString());
+    BoxText::setFitted(box, commandLine.windowText());
     box.exec();
     return status;
 }
@@ -97,7 +99,9 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
                      qPrintable(failure));
         // Started from the desktop menu, there is no terminal to read that in.
-        QMessageBox::critical(nullptr, QStringLiteral("Vantrelix"), failure);
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Vantrelix"), QString());
+        BoxText::setFitted(box, failure);
+        box.exec();
         return 1;
     }
     // The pages are reached by the folder's full path from here on.

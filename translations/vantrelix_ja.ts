@@ -345,10 +345,6 @@ The pages are as they were.</source>
         <translation>ページ %1 はありません。ページは 1 から %2 までです。</translation>
     </message>
     <message>
-        <source>the folder no longer exists (it was deleted or moved while the program ran); start the program again in a folder that exists</source>
-        <translation>フォルダーがなくなっています (プログラムの実行中に削除または移動されました)。存在するフォルダーでプログラムを起動し直してください</translation>
-    </message>
-    <message>
         <source>the file or its folder does not exist</source>
         <translation>ファイルまたはそのフォルダーが存在しません</translation>
     </message>
@@ -411,6 +407,26 @@ The pages are as they were.</source>
     <message>
         <source>the file is read-only; to allow changes, give yourself write permission on it, for example with chmod u+w %1 in that folder</source>
         <translation>ファイルは読み取り専用です。変更できるようにするには、ファイルに書き込み権限を付けてください (例：そのフォルダーで「chmod u+w %1」を実行)</translation>
+    </message>
+    <message>
+        <source>something is mounted on the file (it is a mount point), and a store cannot replace it there; unmount it, or keep the page in another folder</source>
+        <translation>ファイルに別のものがマウントされている (マウントポイントである) ため、記憶してもその場所では置き換えられません。マウントを解除するか、ページを別のフォルダーに置いてください</translation>
+    </message>
+    <message>
+        <source>the folder no longer exists (it was deleted or moved while the program ran); put it back, or make it again, and store again, or copy the text out with Copy</source>
+        <translation>フォルダーがなくなっています (プログラムの実行中に削除または移動されました)。フォルダーを元に戻すか作り直してから、もう一度記憶してください。または Copy で文字をコピーして取り出してください</translation>
+    </message>
+    <message>
+        <source>the folder no longer exists (it was deleted or moved while the program ran); put it back, or make it again, and choose the page again</source>
+        <translation>フォルダーがなくなっています (プログラムの実行中に削除または移動されました)。フォルダーを元に戻すか作り直してから、もう一度ページを選んでください</translation>
+    </message>
+    <message>
+        <source>the folder no longer exists (it was deleted or moved while the program ran); put it back, or make it again, and try again</source>
+        <translation>フォルダーがなくなっています (プログラムの実行中に削除または移動されました)。フォルダーを元に戻すか作り直してから、もう一度お試しください</translation>
+    </message>
+    <message>
+        <source>the file is marked immutable, which keeps everyone from changing it, even its owner and root; to allow changes, remove the mark, for example with sudo chattr -i %1 in that folder</source>
+        <translation>ファイルに変更不可 (immutable) の属性が付いているため、所有者や root を含めてだれも変更できません。変更できるようにするには、その属性を外してください (例：そのフォルダーで「sudo chattr -i %1」を実行)</translation>
     </message>
 </context>
 <context>
