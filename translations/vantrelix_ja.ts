@@ -325,7 +325,7 @@ The pages are as they were.</source>
     </message>
     <message>
         <source>the file is in use or locked by another program; close it there and try again</source>
-        <translation>ファイルが別のプログラムで使用中か、ロックされています。そのプログラムでファイルを閉じてから、もう一度お試しください</translation>
+        <translation>ファイルがほかのプログラムで使用中か、ロックされています。そのプログラムでファイルを閉じてから、もう一度お試しください</translation>
     </message>
     <message>
         <source>the file is read-only; to allow changes, clear &quot;Read-only&quot; in the file&apos;s Properties (right-click it in Explorer) and try again</source>
@@ -622,11 +622,11 @@ Drop a shorter text; a longer one fits in the memo, in lines of at most %3 chara
     </message>
     <message>
         <source>The memo was not put on the clipboard: another program may be holding the clipboard. Click Copy again.</source>
-        <translation>メモをクリップボードにコピーできませんでした。別のプログラムがクリップボードを使用している可能性があります。もう一度「Copy」をクリックしてください。</translation>
+        <translation>メモをクリップボードにコピーできませんでした。ほかのプログラムがクリップボードを使用している可能性があります。もう一度「Copy」をクリックしてください。</translation>
     </message>
     <message>
         <source>The text of row %1 was not put on the clipboard: another program may be holding the clipboard. Click Copy again.</source>
-        <translation>%1 行目をクリップボードにコピーできませんでした。別のプログラムがクリップボードを使用している可能性があります。もう一度「Copy」をクリックしてください。</translation>
+        <translation>%1 行目をクリップボードにコピーできませんでした。ほかのプログラムがクリップボードを使用している可能性があります。もう一度「Copy」をクリックしてください。</translation>
     </message>
     <message>
         <source>Page %1 has changes that are not stored</source>
