@@ -26,7 +26,7 @@ QString paragraph(const QString& text) {
         .arg(text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
 }
 
-// Qt's own words for the help's frame, from Qt's translation, as its help has them.
+// The parser's words for the help's frame, as translated (the program's Japanese first).
 QString qtWord(const char* text) {
     static constexpr char kContext[] = "QCommandLineParser";
     return QCoreApplication::translate(kContext, text);
@@ -104,6 +104,18 @@ constexpr struct {
                        "may open.")},
 };
 
+// QCommandLineParser's words in the help and in its errors, in the program's own translation
+// too: it is searched before Qt's, whose Japanese reads differently from the program's.
+[[maybe_unused]] constexpr const char* kParserTexts[] = {
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Usage: %1"),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "[options]"),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Options:"),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Arguments:"),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Unknown option '%1'."),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Unknown options: %1."),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Unexpected value after '%1'."),
+};
+
 }  // namespace
 
 CommandLine::CommandLine(int argc, const char* const* argv) {
@@ -142,7 +154,8 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
     const QCommandLineOption user({QStringLiteral("u"), QStringLiteral("user-folder")},
                                   userHelp.arg(QDir::toNativeSeparators(userFolder())));
     const QCommandLineOption onTop(QStringLiteral("on-top"),
-                                   tr("Keep the window above other windows."));
+                                   tr("Keep the window above other windows. Natively on Wayland "
+                                      "the desktop does not allow it; the program says so."));
     const QCommandLineOption help(helpNames, tr("Show this help and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      tr("Show the version and exit."));

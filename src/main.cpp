@@ -1,5 +1,6 @@
 #include "AlwaysOnTop.h"
 #include "AnswerBox.h"
+#include "BoxText.h"
 #include "CommandLine.h"
 #include "Console.h"
 #include "FileSystem.h"
@@ -19,6 +20,7 @@
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
 #include "DisplayFailureReport.h"
 #endif
+#include "DisplayPlatform.h"
 
 #include <cstdio>
 #include <optional>
@@ -41,8 +43,9 @@ int answer(const CommandLine& commandLine) {
     const bool inWindow = commandLine.answersInWindow();
     const int status = commandLine.answer();
     if (!inWindow) return status;
-    AnswerBox box(status == 0 ? QMessageBox::Information : QMessageBox::Critical,
-                  commandLine.windowText(), commandLine.plainWindowText());
+    AnswerBox box(status == 0 ? QMessageBox::Information : QMessageBox::Critical, QString(),
+                  commandLine.plainWindowText());
+    BoxText::setFitted(box, commandLine.windowText());
     box.exec();
     return status;
 }
@@ -73,9 +76,12 @@ int main(int argc, char* argv[]) {
         return CommandLine::reportNoDisplay();
     }
 
+    // What the user named, before the choice below names a platform in their place.
+    const QString platformAsked = DisplayPlatform::asked(argc, argv);
+    DisplayPlatform::choose(argc, argv);
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
     // A display that is named but cannot be opened is reported as one that is missing.
-    std::optional<DisplayFailureReport> displayFailure(std::in_place);
+    std::optional<DisplayFailureReport> displayFailure(std::in_place, platformAsked);
 #endif
     QApplication app(argc, argv);
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
@@ -95,7 +101,9 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
                      qPrintable(failure));
         // Started from the desktop menu, there is no terminal to read that in.
-        QMessageBox::critical(nullptr, QStringLiteral("Vantrelix"), failure);
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Vantrelix"), QString());
+        BoxText::setFitted(box, failure);
+        box.exec();
         return 1;
     }
     // The pages are reached by the folder's full path from here on.
@@ -105,6 +113,9 @@ int main(int argc, char* argv[]) {
     Platform::SignalWatcher endRequests;
     PageWindow window;
     const AlwaysOnTop onTop(window, commandLine.onTop());
+    if (commandLine.onTop() && !DisplayPlatform::allowsKeepAbove())
+        Platform::Console::write(Platform::Console::Stream::Error,
+                                 DisplayPlatform::keepAboveRefused());
     // After the window's flags are set: a button pinned from it starts the program on the pages
     // it shows, the zip's beside the program too.
     std::optional<Platform::TaskbarIdentity> taskbarIdentity;

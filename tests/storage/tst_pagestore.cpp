@@ -291,9 +291,9 @@ void TestPageStore::lineLengthLimit_data() {
                    .arg(limit);
     };
     const auto memoRefused = [limit](int memoLine, int length) {
-        return u"row 15 (the memo) holds %1 characters in its line %2 (line %3 of the file), and "
-               "a memo line holds at most %4; break the line in two or more in a text editor, "
-               "then choose the page again"_s.arg(length)
+        return u"the memo holds %1 characters in its line %2 (line %3 of the file), and a memo "
+               "line holds at most %4; break the line in two or more in a text editor, then "
+               "choose the page again"_s.arg(length)
                    .arg(memoLine)
                    .arg(14 + memoLine)
                    .arg(limit);
@@ -313,10 +313,11 @@ void TestPageStore::lineLengthLimit_data() {
         << row(14, kanji.repeated(limit + 1)) << boxRefused(14, limit + 1);
     QTest::newRow("half-width kana and kanji one over")
         << row(7, (halfKana + kanji).repeated(limit / 2) + halfKana) << boxRefused(7, limit + 1);
-    QTest::newRow("UTF-8 kanji at the limit: 3,000 bytes")
-        << row(2, u"漢"_s.repeated(limit).toUtf8()) << QString();
-    QTest::newRow("UTF-8 kanji one over")
-        << row(2, u"漢"_s.repeated(limit + 1).toUtf8()) << boxRefused(2, limit + 1);
+    // The full-width tilde's bytes are not code page 932, so the page reads as UTF-8.
+    QTest::newRow("UTF-8 full-width tildes at the limit: 3,000 bytes")
+        << row(2, u"～"_s.repeated(limit).toUtf8()) << QString();
+    QTest::newRow("UTF-8 full-width tildes one over")
+        << row(2, u"～"_s.repeated(limit + 1).toUtf8()) << boxRefused(2, limit + 1);
     QTest::newRow("memo: many lines at the limit, no total")
         << memo(QList<QByteArray>(300, kanji.repeated(limit))) << QString();
     QTest::newRow("memo: its first line one over")
@@ -367,8 +368,8 @@ void TestPageStore::failedSaveLeavesFile_data() {
     longMemo.entry(kMemoEntry) = u"a\r\n"_s + QString(kMaxLineLength * 2, u'm') + u"\r\nc"_s;
     QTest::newRow("memo line over the line limit")
         << longMemo
-        << u"row 15 (the memo) holds 2000 characters in its line 2, and a memo line holds at most "
-           "1000; break the line in two or more, then store again"_s;
+        << u"the memo holds 2000 characters in its line 2, and a memo line holds at most 1000; "
+           "break the line in two or more, then store again"_s;
 }
 
 void TestPageStore::failedSaveLeavesFile() {
