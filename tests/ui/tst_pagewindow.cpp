@@ -135,11 +135,11 @@ QString captionOf(QWidget* w) {
     if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return m->toPlainText();
     return {};
 }
-// Where two images of one size differ.
-QRect changed(const QImage& a, const QImage& b) {
+// Where two images of one size differ, from column from on.
+QRect changed(const QImage& a, const QImage& b, int from = 0) {
     QRect area;
     for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
+        for (int x = from; x < a.width(); ++x)
             if (a.pixel(x, y) != b.pixel(x, y)) area |= QRect(x, y, 1, 1);
     return area;
 }
@@ -425,22 +425,24 @@ void TestPageWindow::pageCaptionsFit() {
         option->setPalette(hidden);
         const QImage bare = option->grab().toImage();
         option->setPalette(palette);
-        const QRect added = changed(shown, bare);
+        // Right of the circle, which some styles draw in the text's colour too; a digit drawn
+        // over the circle shows less there.
+        const QRect circle =
+            pageStyle.subElementRect(QStyle::SE_RadioButtonIndicator, optionOf(option), option);
+        const int labelStart = int((circle.right() + 1) * shown.devicePixelRatio());
+        const QRect added = changed(shown, bare, labelStart);
         const QRect digit = ink(QString::number(page), option->font(), shown.devicePixelRatio());
         QVERIFY2(!added.isEmpty(), qPrintable(option->objectName()));
         const QString what =
-            QStringLiteral("%1 in %2: %3 of %4 px of the digit, ending at %5 of %6")
+            QStringLiteral("%1 in %2: %3 of %4 px of the digit, from %5 to %6 of %7")
                 .arg(option->objectName(), style)
                 .arg(added.width())
                 .arg(digit.width())
+                .arg(added.left())
                 .arg(added.right())
                 .arg(shown.width());
         QVERIFY2(added.width() >= digit.width() && added.right() < shown.width() - 1,
                  qPrintable(what));
-        // Nor is the digit drawn over the circle.
-        const QRect circle =
-            pageStyle.subElementRect(QStyle::SE_RadioButtonIndicator, optionOf(option), option);
-        QVERIFY2(circle.right() * shown.devicePixelRatio() < added.left(), qPrintable(what));
         option->setStyle(nullptr);
     }
 }
