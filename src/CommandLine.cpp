@@ -130,16 +130,16 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
     // One dash or two alike, as in Qt's own options (-platform), so that a word such as
     // "-platformtheme" is never read as short options with an -h among them.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    QString description =
+    QStringList description{
         tr("Five pages of fifteen text boxes, each with a Copy button that puts its text on\n"
            "the clipboard. The pages are the files pvx1.txt to pvx5.txt in the page folder:\n"
            "FOLDER if it is given, your own folder with --user-folder, and the current\n"
-           "folder otherwise.");
+           "folder otherwise.")};
 #ifdef Q_OS_WIN
-    description += u'\n' + tr("Started in the Windows folder or in the folder the program was "
-                              "installed in, it\nkeeps the pages in your own folder.");
+    description << tr(
+        "Started in the Windows folder or in the folder the program was "
+        "installed in, it\nkeeps the pages in your own folder.");
 #endif
-    parser.setApplicationDescription(description);
 #ifdef Q_OS_WIN
     const QString userHelp =
         tr("Keep the pages in your own folder, %1, which is created when first used. The "

@@ -134,7 +134,9 @@ QStringList HelpText::wrap(const QString& text, int columns, const QStringList& 
 
 QString HelpText::plain() const {
     QString out = usage % u'\n';
-    for (const QString& line : wrap(description, kColumns - 1, unbreakable)) out += line % u'\n';
+    for (const QString& paragraph : description)
+        for (const QString& line : wrap(flowing(paragraph), kColumns - 1, unbreakable))
+            out += line % u'\n';
     int namesWidth = 0;
     for (const QList<Entry>* entries : {&options, &arguments})
         for (const Entry& entry : *entries)
@@ -160,17 +162,21 @@ QString HelpText::plain() const {
     return out;
 }
 
-QString HelpText::html() const {
-    // The description's line breaks are for a terminal: a box flows the text itself. Japanese
-    // joins without a space.
-    QString flowing = description;
-    for (qsizetype i = flowing.indexOf(u'\n'); i >= 0; i = flowing.indexOf(u'\n', i)) {
-        const bool joined = i > 0 && i + 1 < flowing.size() && wide(flowing.at(i - 1).unicode()) &&
-                            wide(flowing.at(i + 1).unicode());
-        flowing.replace(i, 1, joined ? QString() : QStringLiteral(" "));
+QString HelpText::flowing(const QString& paragraph) {
+    QString text = paragraph;
+    for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', i)) {
+        const bool joined = i > 0 && i + 1 < text.size() && wide(text.at(i - 1).unicode()) &&
+                            wide(text.at(i + 1).unicode());
+        text.replace(i, 1, joined ? QString() : QStringLiteral(" "));
     }
-    QString out =
-        QStringLiteral("<p>%1</p><p>%2</p>").arg(usage.toHtmlEscaped(), flowing.toHtmlEscaped());
+    return text;
+}
+
+QString HelpText::html() const {
+    // A box flows the text itself.
+    QString out = QStringLiteral("<p>%1</p>").arg(usage.toHtmlEscaped());
+    for (const QString& paragraph : description)
+        out += QStringLiteral("<p>%1</p>").arg(flowing(paragraph).toHtmlEscaped());
     const auto section = [&](const QString& title, const QList<Entry>& entries) {
         if (entries.isEmpty()) return;
         out += QStringLiteral("<p>%1</p><table>").arg(title.toHtmlEscaped());

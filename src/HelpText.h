@@ -18,7 +18,9 @@ struct HelpText {
     static constexpr int kColumns = 80;
 
     QString usage;
-    QString description;  // its line breaks are kept
+    // Each starts on a line of its own; its line breaks are only where the text was written
+    // for 80 columns, and the lines are laid out again.
+    QStringList description;
     QString optionsTitle;
     QList<Entry> options;
     QString argumentsTitle;
@@ -32,6 +34,8 @@ struct HelpText {
     QString html() const;
 
     static int displayWidth(QStringView text);
+    // The lines of a paragraph joined again: Japanese without a space, other text with one.
+    static QString flowing(const QString& paragraph);
     // text broken into lines of at most columns columns, but for unbreakable parts longer.
     static QStringList wrap(const QString& text, int columns, const QStringList& unbreakable);
 };

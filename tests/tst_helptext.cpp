@@ -13,6 +13,8 @@ private slots:
     void displayWidth();
     void wrap_data();
     void wrap();
+    void flowing_data();
+    void flowing();
 };
 
 void TestHelpText::displayWidth_data() {
@@ -77,6 +79,24 @@ void TestHelpText::wrap() {
     QFETCH(QStringList, unbreakable);
     QFETCH(QStringList, lines);
     QCOMPARE(HelpText::wrap(text, columns, unbreakable), lines);
+}
+
+void TestHelpText::flowing_data() {
+    QTest::addColumn<QString>("paragraph");
+    QTest::addColumn<QString>("flowing");
+    QTest::newRow("English") << u"puts its text on\nthe clipboard"_s
+                             << u"puts its text on the clipboard"_s;
+    QTest::newRow("Japanese") << u"各ボックスの\n「Copy」ボタン"_s
+                              << u"各ボックスの「Copy」ボタン"_s;
+    QTest::newRow("Japanese, then English")
+        << u"指定した\n--user-folder"_s << u"指定した --user-folder"_s;
+}
+
+// Lines written for 80 columns are joined again before they are laid out by width.
+void TestHelpText::flowing() {
+    QFETCH(QString, paragraph);
+    QFETCH(QString, flowing);
+    QCOMPARE(HelpText::flowing(paragraph), flowing);
 }
 
 QTEST_APPLESS_MAIN(TestHelpText)

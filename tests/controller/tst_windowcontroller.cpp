@@ -646,12 +646,11 @@ void TestWindowController::noteAfterCopyAndStore() {
     w.click(QStringLiteral("Command3"));
     QVERIFY(note->isVisible());
     QCOMPARE(note->text(), QStringLiteral("Copied row 3"));
-    // Beside the button, on its row, inside the window
-    // (pushed left from the window's edge when the font makes it too wide to fit there).
-    QVERIFY2(note->geometry().left() > copy->geometry().right() ||
-                 note->geometry().right() >= w.window.width() - 4,
+    // Right of the button, on its row or over it and the next in two lines (where the font
+    // makes one line too wide), inside the window.
+    QVERIFY2(note->geometry().left() > copy->geometry().right(),
              qPrintable(QStringLiteral("%1 %2").arg(note->geometry().left()).arg(note->width())));
-    QVERIFY(qAbs(note->geometry().center().y() - copy->geometry().center().y()) <= 1);
+    QVERIFY(qAbs(note->geometry().center().y() - copy->geometry().center().y()) <= 24);
     QVERIFY(w.window.rect().contains(note->geometry()));
     QVERIFY(note->visibleRegion().boundingRect() == note->rect());
     // The click put the focus on the button, as always; the note took none.

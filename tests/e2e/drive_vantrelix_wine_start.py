@@ -128,8 +128,9 @@ def help_from_console(s):
               f"{option} from a console prints the help there ({shown[:300]!r})")
     env = dict(s.wine_env, **JAPANESE)
     status, shown = in_console(env, ["wine", "cmd", "/c", exe, "/?"])
-    check(status == 0 and "スタートメニューからはこの方法で起動します" in "".join(shown.split()),
-          "/? in Japanese writes the console's own characters")
+    check(status == 0 and "スタートメニューからは、このオプションを付けて起動します"
+          in "".join(shown.split()),
+          f"/? in Japanese writes the console's own characters ({shown!r})")
     status, shown = in_console(s.wine_env, ["wine", "cmd", "/c", exe, "--version"])
     check(status == 0 and shown.strip().startswith("vantrelix "), "--version from a console")
     # Started as Explorer starts it, without a console or standard handles: a message box.
