@@ -143,7 +143,7 @@ def help_from_console(s):
              lambda: "Usage: " in (s.clipboard() or "") and "--user-folder" in s.clipboard())
     copied = s.clipboard()
     # As the console shows it: plain text, the descriptions in one column.
-    check("<" not in copied and "  --on-top           Keep the window above other windows." in
+    check("<" not in copied and "  -v, --version      Show the version and exit." in
           copied.replace("\r\n", "\n").split("\n"),
           f"Ctrl+C copies the help as plain, aligned text ({copied[:300]!r})")
     s.xdotool("key", "Return")

@@ -573,7 +573,7 @@ void TestPageWindow::highDpiScaling() {
 namespace {
 // Where a box draws its text, in window coordinates, by pixels: the box as shown against the
 // box with its text in the colour of its background.
-QRect inkOf(QWidget* box, const PageWindow& window) {
+QRect inkOf(QWidget* box, const PageWindow& window, QRect within = {}) {
     const QImage shown = box->grab().toImage();
     const QPalette palette = box->palette();
     QPalette hidden = palette;
@@ -581,12 +581,13 @@ QRect inkOf(QWidget* box, const PageWindow& window) {
     box->setPalette(hidden);
     const QImage bare = box->grab().toImage();
     box->setPalette(palette);
+    const qreal ratio = shown.devicePixelRatio();
+    if (within.isNull()) within = box->rect();
     QRect ink;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
+    for (int y = int(within.top() * ratio); y < int((within.bottom() + 1) * ratio); ++y)
+        for (int x = int(within.left() * ratio); x < int((within.right() + 1) * ratio); ++x)
             if (shown.pixel(x, y) != bare.pixel(x, y)) ink |= QRect(x, y, 1, 1);
     if (ink.isNull()) return {};
-    const qreal ratio = shown.devicePixelRatio();
     const QRect logical(QPoint(int(ink.left() / ratio), int(ink.top() / ratio)),
                         QPoint(int(ink.right() / ratio), int(ink.bottom() / ratio)));
     return logical.translated(box->mapTo(&window, QPoint()));
@@ -660,7 +661,11 @@ void TestPageWindow::notesHideNothing() {
     for (int r = 1; r <= 15; ++r) {
         QWidget* const box =
             r == PageWindow::kMemoRow ? static_cast<QWidget*>(window.memo()) : window.lineBox(r);
-        const QRect ink = inkOf(box, window);
+        // The memo's text is in its viewport; styles draw its frame and bars in the text's
+        // colour too.
+        const QRect ink =
+            inkOf(box, window,
+                  r == PageWindow::kMemoRow ? window.memo()->viewport()->geometry() : QRect());
         QVERIFY2(!at.intersects(ink), qPrintable(u"row %1's text at %2,%3 %4x%5"_s.arg(r)
                                                      .arg(ink.x())
                                                      .arg(ink.y())
