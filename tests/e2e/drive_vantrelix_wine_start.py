@@ -182,7 +182,7 @@ def missing_folder(s, work, screenshot):
             s.xdotool("windowfocus", "--sync", box)
             s.xdotool("key", "ctrl+c")
             expected = (f"Vantrelix を起動できません：フォルダー「{windows_path(missing)}」がありません。\n"
-                        "先にフォルダーを作成する (またはそのフォルダーがあるドライブを接続する) か、")
+                        "先にフォルダーを作成する（またはそのフォルダーがあるドライブを接続する）か、")
             text = wait_for("the message box's text on the clipboard",
                             lambda: (s.clipboard() or "") if expected.lower() in
                             (s.clipboard() or "").lower() else None)
