@@ -26,6 +26,8 @@ constexpr int kFormat = 2;
 const QString kSuffix = QStringLiteral(".json");
 
 constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr QFile::Permissions kOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                       QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
 
 QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
@@ -116,10 +118,14 @@ QString overPageLimits(const PageRecord& record) {
                          .arg(line->memoLine)
                          .arg(line->length)
                          .arg(kMaxLineLength);
-    // Each character takes at least one byte of a page file.
+    // Its bytes in code page 932, counted: one for ASCII and half-width katakana, two for the
+    // rest; a character the code page has not would take two as well once replaced.
     qint64 size = 0;
-    for (const QString& entry : record.entries) size += entry.size() + 2;
-    if (const auto bytes = PageFormat::writePage(record)) size = bytes.value().size();
+    for (const QString& entry : record.entries) {
+        size += 2;  // CR LF
+        for (const QChar c : entry)
+            size += c.unicode() < 0x80 || (c >= u'\uff61' && c <= u'\uff9f') ? 1 : 2;
+    }
     if (size > PageStore::kMaxPageBytes)
         return PageMessages::pageTooLarge(size, PageStore::kMaxPageBytes);
     return {};
@@ -157,8 +163,7 @@ QString DraftStore::lockPath(const QString& id) const {
 
 QString DraftStore::pathFor(const Platform::NativePath& pageFolder) const {
     if (folder_.isEmpty()) return {};
-    return folder_ + u'/' + hashName(folderBytes(pageFolder)) + u'-' + claim_->id +
-           kSuffix;
+    return folder_ + u'/' + hashName(folderBytes(pageFolder)) + u'-' + claim_->id + kSuffix;
 }
 
 QString DraftStore::whyNotMade() const {
@@ -166,10 +171,13 @@ QString DraftStore::whyNotMade() const {
     QString path = QDir::cleanPath(folder_);
     for (;;) {
         const auto seen = Platform::lookUp(Platform::nativePath(path));
-        if (!seen) return seen.error().systemText;
-        if (seen.value().kind == Platform::FileKind::Folder)
+        // A part further up is a file: looked at in turn.
+        const bool underAFile = !seen && seen.error().cause == Platform::Cause::NotAFolder;
+        if (!seen && !underAFile)
+            return native(path) + QStringLiteral(": ") + seen.error().systemText;
+        if (seen && seen.value().kind == Platform::FileKind::Folder)
             return tr("the folder %1 cannot be written in").arg(native(path));
-        if (seen.value().kind != Platform::FileKind::Missing)
+        if (seen && seen.value().kind != Platform::FileKind::Missing)
             return tr("%1 is a file, where a folder is needed").arg(native(path));
         const QString up = QFileInfo(path).absolutePath();
         if (up == path) return tr("the folder %1 cannot be made").arg(native(folder_));
@@ -180,13 +188,14 @@ QString DraftStore::whyNotMade() const {
 QString DraftStore::prepare() const {
     if (folder_.isEmpty()) return {};
     const auto seen = Platform::lookUp(Platform::nativePath(folder_));
+    if (!seen && seen.error().cause == Platform::Cause::NotAFolder) return whyNotMade();
     if (!seen) return native(folder_) + QStringLiteral(": ") + seen.error().systemText;
     const Platform::FileInfo& info = seen.value();
     // Not followed: what the user types would go wherever another put the link.
     if (!info.linkTarget.isEmpty())
         return tr("%1 is a symbolic link, which is not followed").arg(native(folder_));
     if (info.kind == Platform::FileKind::Folder) {
-        if ((QFile::permissions(folder_) & ~kOwnerOnly) != 0)
+        if ((QFile::permissions(folder_) & kOthers) != 0)
             QFile::setPermissions(folder_, kOwnerOnly);
         return {};
     }
