@@ -238,14 +238,17 @@ Expected<Draft, QString> DraftStore::decode(const QByteArray& bytes) {
     if (format == kFormat) {
         const QByteArray named = QByteArray::fromBase64(
             object.value(QStringLiteral("folderBytes")).toString().toLatin1());
-        const auto stamp = stampFrom(object.value(QStringLiteral("stamp")).toObject());
-        if (named.isEmpty() || !stamp) return damaged;
+        if (named.isEmpty()) return damaged;
+        // A window shows no stamp of a page it found no file of.
+        if (object.contains(QStringLiteral("stamp"))) {
+            draft.stamp = stampFrom(object.value(QStringLiteral("stamp")).toObject());
+            if (!draft.stamp) return damaged;
+        }
 #ifdef Q_OS_WIN
         draft.folder = QString::fromUtf8(named);
 #else
         draft.folder = named;
 #endif
-        draft.stamp = stamp;
     }
     for (int row = 1; row <= kPageFieldCount; ++row) {
         const QJsonValue entry = rows.at(row - 1);
