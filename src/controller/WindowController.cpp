@@ -72,7 +72,8 @@ void WindowController::startUp() {
     started_ = true;
     recheckRows();
     noteEdits();
-    if (const QString problem = drafts_.prepare(); !problem.isEmpty()) {
+    // Looked at, not made: a start that keeps nothing leaves the per-user folder alone.
+    if (const QString problem = drafts_.prepare(false); !problem.isEmpty()) {
         keepProblemSaid_ = true;
         report(tr("Unstored changes cannot be kept for the next start: %1. The program works "
                   "on without that; store your changes with 記憶 before you end it.")

@@ -166,7 +166,7 @@ QString DraftStore::pathFor(const Platform::NativePath& pageFolder) const {
     return folder_ + u'/' + hashName(folderBytes(pageFolder)) + u'-' + claim_->id + kSuffix;
 }
 
-QString DraftStore::whyNotMade() const {
+QString DraftStore::whyNotMade(bool make) const {
     // The nearest part of the path that is there says why.
     QString path = QDir::cleanPath(folder_);
     for (;;) {
@@ -175,8 +175,10 @@ QString DraftStore::whyNotMade() const {
         const bool underAFile = !seen && seen.error().cause == Platform::Cause::NotAFolder;
         if (!seen && !underAFile)
             return native(path) + QStringLiteral(": ") + seen.error().systemText;
-        if (seen && seen.value().kind == Platform::FileKind::Folder)
+        if (seen && seen.value().kind == Platform::FileKind::Folder) {
+            if (!make && QFileInfo(path).isWritable()) return {};
             return tr("the folder %1 cannot be written in").arg(native(path));
+        }
         if (seen && seen.value().kind != Platform::FileKind::Missing)
             return tr("%1 is a file, where a folder is needed").arg(native(path));
         const QString up = QFileInfo(path).absolutePath();
@@ -185,10 +187,10 @@ QString DraftStore::whyNotMade() const {
     }
 }
 
-QString DraftStore::prepare() const {
+QString DraftStore::prepare(bool make) const {
     if (folder_.isEmpty()) return {};
     const auto seen = Platform::lookUp(Platform::nativePath(folder_));
-    if (!seen && seen.error().cause == Platform::Cause::NotAFolder) return whyNotMade();
+    if (!seen && seen.error().cause == Platform::Cause::NotAFolder) return whyNotMade(make);
     if (!seen) return native(folder_) + QStringLiteral(": ") + seen.error().systemText;
     const Platform::FileInfo& info = seen.value();
     // Not followed: what the user types would go wherever another put the link.
@@ -201,8 +203,9 @@ QString DraftStore::prepare() const {
     }
     if (info.kind != Platform::FileKind::Missing)
         return tr("%1 is a file, where a folder is needed").arg(native(folder_));
+    if (!make) return whyNotMade(false);
     if (!QDir().mkpath(QFileInfo(folder_).absolutePath()) || !QDir().mkdir(folder_, kOwnerOnly))
-        return whyNotMade();
+        return whyNotMade(true);
     return {};
 }
 

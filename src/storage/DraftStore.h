@@ -36,9 +36,9 @@ public:
     static DraftStore inUserData();
 
     QString folder() const { return folder_; }
-    // Why no recovery file can be kept, for the user; empty when one can. Makes the folder, for
-    // the user alone, when it is missing.
-    QString prepare() const;
+    // Why no recovery file can be kept, for the user; empty when one can. With make, the folder
+    // is made, for the user alone, when it is missing; without, it is only looked at.
+    QString prepare(bool make = true) const;
 
     // This window's file for the page folder.
     QString pathFor(const Platform::NativePath& pageFolder) const;
@@ -75,7 +75,7 @@ private:
     struct Claim;
 
     QString lockPath(const QString& id) const;
-    QString whyNotMade() const;
+    QString whyNotMade(bool make) const;
     Found offer(const QString& path, const QString& id,
                 const Platform::NativePath& pageFolder) const;
 
