@@ -35,9 +35,10 @@ public:
     // The recovery file is written at most this often while the user types, and this long after
     // the first key of a burst at the latest.
     static constexpr int kKeepDelayMs = 1000;
-    // A memo this long is compared with its page at once after a key that leaves its length as
-    // stored; a longer one a moment later (it counts as changed meanwhile).
-    static constexpr qsizetype kMemoCompareNow = 20'000;
+    // After a key, a memo up to this long is compared with its page at once; a longer one only
+    // by its length, and when that is as stored, in full a moment later (changed meanwhile). A
+    // whole compare costs 15 % of a key at 10 KB (bench_typing).
+    static constexpr qsizetype kMemoCompareNow = 1'000;
     static constexpr int kMemoCompareMs = 300;
 
     explicit WindowController(WindowServices& services, PageStore store = {},
