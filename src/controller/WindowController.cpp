@@ -12,6 +12,16 @@
 
 #include <algorithm>
 
+namespace {
+
+// Whether the stamps describe the same file, bytes aside.
+bool sameFile(const PageStamp& a, const PageStamp& b) {
+    return a.exists == b.exists && a.size == b.size && a.modifiedNs == b.modifiedNs &&
+           a.inode == b.inode && a.device == b.device && a.sha256 == b.sha256;
+}
+
+}  // namespace
+
 template <typename Work>
 auto WindowController::busy(Work&& work) -> decltype(work()) {
     std::optional<decltype(work())> result;
@@ -194,6 +204,17 @@ bool WindowController::saveCurrentPage() {
                "first."));
         return false;
     }
+    // A page misread as UTF-8 would show other characters: the user sees them before the file
+    // takes them.
+    if (shown_ && shown_->page == *page && shown_->stamp.utf8 &&
+        !services_.askStoreAsCp932(
+            tr("Page %1 (%2) in the folder %3 was saved as UTF-8; storing writes it in code page "
+               "932, the format of the pages.\n\nStore it in code page 932? First check that the "
+               "boxes show the text as it should read. If they show other characters, cancel: "
+               "nothing is written.")
+                .arg(*page)
+                .arg(PageStore::pageFileName(*page), store_.folderState().path)))
+        return false;
     const PageRecord record = collectPage();
     // The boxes show the selected page; were there no stamp of it, any file found counts as
     // changed, so that nothing unseen is overwritten without a question.
@@ -516,7 +537,7 @@ bool WindowController::offerDraft(DraftStore::Found& found) {
             .arg(draft.page)
             .arg(PageStore::pageFileName(draft.page),
                  QDir::toNativeSeparators(Platform::pathText(draft.folder)), time);
-    const bool changedSince = page.ok() && draft.stamp && *draft.stamp != now;
+    const bool changedSince = page.ok() && draft.stamp && !sameFile(*draft.stamp, now);
     if (changedSince)
         question += QStringLiteral("\n\n") +
                     tr("The page file has changed since they were kept (another window or "
@@ -533,7 +554,7 @@ bool WindowController::offerDraft(DraftStore::Found& found) {
     }
     if (!shown_ || shown_->page != draft.page) return false;
     // A store asks as for any file changed since the changes were made.
-    if (draft.stamp) shown_->stamp = *draft.stamp;
+    if (changedSince) shown_->stamp = *draft.stamp;
     setBoxes(draft.record);
     recheckRows();
     noteEdits();

@@ -15,8 +15,8 @@ struct Draft {
     int page = 0;
     QDateTime time;  // when it was kept
     PageRecord record;
-    // The page file as it was when the window showed or last stored it; none in a draft of the
-    // first format, which did not keep it.
+    // The page file as it was when the window showed or last stored it, without its bytes; none
+    // in a draft of the first format, which did not keep it.
     std::optional<PageStamp> stamp;
 
     friend bool operator==(const Draft&, const Draft&) = default;

@@ -84,6 +84,7 @@ QJsonObject stampObject(const PageStamp& stamp) {
         {QStringLiteral("inode"), QString::number(stamp.inode)},
         {QStringLiteral("device"), QString::number(stamp.device)},
         {QStringLiteral("sha256"), QString::fromLatin1(stamp.sha256.toHex())},
+        {QStringLiteral("utf8"), stamp.utf8},
     };
 }
 
@@ -100,6 +101,7 @@ std::optional<PageStamp> stampFrom(const QJsonObject& object) {
     stamp.device = object.value(QStringLiteral("device")).toString().toULongLong(&onDevice);
     stamp.sha256 =
         QByteArray::fromHex(object.value(QStringLiteral("sha256")).toString().toLatin1());
+    stamp.utf8 = object.value(QStringLiteral("utf8")).toBool();
     if (!sized || !timed || !indexed || !onDevice) return std::nullopt;
     return stamp;
 }

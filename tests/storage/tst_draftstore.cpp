@@ -30,8 +30,14 @@ Draft sampleDraft(const Platform::NativePath& folder) {
                 2,
                 QDateTime(QDate(2026, 12, 18), QTime(3, 12, 45, 678), Qt::UTC),
                 {},
-                PageStamp{true, 1234, 1'766'027'565'123'456'789, 9'007'199'254'740'993, 64770,
-                          QByteArray(32, '\x5a')}};
+                PageStamp{true,
+                          1234,
+                          1'766'027'565'123'456'789,
+                          9'007'199'254'740'993,
+                          64770,
+                          QByteArray(32, '\x5a'),
+                          {},
+                          true}};
     draft.record.entry(1) = u"日本語 ｶﾀｶﾅ ①"_s;
     draft.record.entry(2) = u" lead and trail "_s;
     draft.record.entry(7) = u"\"quoted\" \\ back\tslash 😀"_s;
