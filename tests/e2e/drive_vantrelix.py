@@ -169,8 +169,8 @@ class Session:
             out = run(self.env, "xdotool", "search", "--onlyvisible", "--name", "^Vantrelix$")
             ids = [i.decode() for i in out.stdout.split()] if out.returncode == 0 else []
             # A question start-up asks over the window has its title too: the window is the
-            # larger.
-            return max(ids, key=self.area) if ids else None
+            # one made first, the lower X id.
+            return min(ids, key=int) if ids else None
 
         self.window = wait_for("the Vantrelix window", find)
         geometry = run(self.env, "xdotool", "getwindowgeometry", "--shell", self.window)
@@ -179,11 +179,6 @@ class Session:
         self.geometry = tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
         print(f"window {self.window} at {values['X']},{values['Y']}, "
               f"{values['WIDTH']}x{values['HEIGHT']} pixels")
-
-    def area(self, window):
-        out = run(self.env, "xdotool", "getwindowgeometry", "--shell", window)
-        values = dict(line.split("=", 1) for line in out.stdout.decode().split() if "=" in line)
-        return int(values.get("WIDTH", 0)) * int(values.get("HEIGHT", 0))
 
     def print_log(self):
         """Printed after a failure: nothing here, where the program writes to the test's output."""
