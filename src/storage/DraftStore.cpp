@@ -39,8 +39,18 @@ QString hashName(const QByteArray& key) {
 }
 
 // The folder's own bytes, so that names that differ only in bytes that are no text in the
-// locale never share a file. Windows names the same folder in any case.
+// locale never share a file.
 QByteArray folderBytes(const Platform::NativePath& folder) {
+#ifdef Q_OS_WIN
+    return folder.toUtf8();
+#else
+    return folder;
+#endif
+}
+
+// What names the folder, for files' names and to compare: Windows names the same folder in any
+// case.
+QByteArray folderKey(const Platform::NativePath& folder) {
 #ifdef Q_OS_WIN
     return QDir::cleanPath(folder).toCaseFolded().toUtf8();
 #else
@@ -49,7 +59,7 @@ QByteArray folderBytes(const Platform::NativePath& folder) {
 }
 
 bool sameFolder(const Platform::NativePath& a, const Platform::NativePath& b) {
-    return folderBytes(a) == folderBytes(b);
+    return folderKey(a) == folderKey(b);
 }
 
 // The first format's name, from the folder as text.
@@ -165,7 +175,7 @@ QString DraftStore::lockPath(const QString& id) const {
 
 QString DraftStore::pathFor(const Platform::NativePath& pageFolder) const {
     if (folder_.isEmpty()) return {};
-    return folder_ + u'/' + hashName(folderBytes(pageFolder)) + u'-' + claim_->id + kSuffix;
+    return folder_ + u'/' + hashName(folderKey(pageFolder)) + u'-' + claim_->id + kSuffix;
 }
 
 QString DraftStore::whyNotMade(bool make) const {
@@ -294,7 +304,7 @@ void DraftStore::remove(const Platform::NativePath& pageFolder) const {
 
 QStringList DraftStore::filesFor(const Platform::NativePath& pageFolder) const {
     if (folder_.isEmpty()) return {};
-    const QString start = hashName(folderBytes(pageFolder)) + u'-';
+    const QString start = hashName(folderKey(pageFolder)) + u'-';
     const QString first = namesExactly(pageFolder) ? firstFormatName(pageFolder) : QString();
     QStringList files;
     const QStringList names = QDir(folder_).entryList(QDir::AllEntries | QDir::System |
@@ -357,7 +367,7 @@ DraftStore::Found DraftStore::offer(const QString& path, const QString& id,
 QList<DraftStore::Found> DraftStore::findLeftBehind(const Platform::NativePath& pageFolder) const {
     QList<Found> found;
     if (folder_.isEmpty()) return found;
-    const QString start = hashName(folderBytes(pageFolder)) + u'-';
+    const QString start = hashName(folderKey(pageFolder)) + u'-';
     for (const QString& path : filesFor(pageFolder)) {
         const QString name = QFileInfo(path).fileName();
         // The first format's one file has no window.

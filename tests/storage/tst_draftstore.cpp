@@ -70,7 +70,11 @@ int modeOf(const QString& path) {
 
 // The one file the first format kept for a folder.
 QString firstFormatPath(const QString& drafts, const Platform::NativePath& folder) {
-    const QByteArray key = QDir::cleanPath(Platform::pathText(folder)).toUtf8();
+    QString text = QDir::cleanPath(Platform::pathText(folder));
+#ifdef Q_OS_WIN
+    text = text.toCaseFolded();
+#endif
+    const QByteArray key = text.toUtf8();
     return drafts + u'/' +
            QString::fromLatin1(
                QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16)) +
