@@ -5,6 +5,7 @@
 #include "ButtonFont.h"
 #include "ExecutableIcon.h"
 #include "FontFit.h"
+#include "FrameChangeRepaint.h"
 #include "LayoutTable.h"
 #include "LineBox.h"
 #include "MemoBox.h"
@@ -89,7 +90,8 @@ PageWindow::PageWindow(QWidget* parent)
       pageGroup_(new QButtonGroup(this)),
       singleLine_(new SingleLineValidator(this)),
       buttonStyle_(new PushButtonStyle),
-      pageStyle_(new PageOptionStyle) {
+      pageStyle_(new PageOptionStyle),
+      frameRepaint_(new FrameChangeRepaint(*this)) {
     AccessibleRoles::install();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vantrelix"));
@@ -235,6 +237,8 @@ void PageWindow::setVisible(bool visible) {
         emit aboutToOpen();
     }
     QWidget::setVisible(visible);
+    // Before opened(), whose receivers may ask a question in an event loop of its own.
+    if (visible) frameRepaint_->watch();
     if (opening) emit opened();
 }
 

@@ -9,6 +9,7 @@
 
 struct ControlLayout;
 class ActionNote;
+class FrameChangeRepaint;
 class LineBox;
 class MemoBox;
 class PageOptionStyle;
@@ -98,5 +99,6 @@ private:
     PushButtonStyle* buttonStyle_;
     PageOptionStyle* pageStyle_;
     QFont buttonFont_;
+    FrameChangeRepaint* frameRepaint_;
     bool opened_ = false;
 };
