@@ -243,8 +243,7 @@ def scenario(desktop, program, pages, screenshot):
     second = desktop.start_program(program, pages)
     try:
         wait_for("the window on sway again", desktop.views)
-        # EXPECTED TO FAIL until the continuous recovery lands: today nothing keeps an edit
-        # when the compositor ends, so no offer comes.
+        # The compositor gave no warning: only what was kept while typing can be offered.
         try:
             offer = wait_for("the offer of what was typed, over the window",
                              lambda: len(desktop.views()) >= 2)
