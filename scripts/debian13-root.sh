@@ -97,12 +97,21 @@ fi
 
 start=$(date +%s)
 log "making a Debian 13 root from: ${mirrors[*]}"
+# mmdebstrap hands apt its pipes as `cat >&N`, and dash reads one digit only: with descriptors
+# above 2 inherited (the lock's 9, a test runner's log) they land at 10 and up, and apt fails
+# with "Bad fd number". It gets standard input, output and error alone.
 # shellcheck disable=SC2086
-mmdebstrap --mode=root --variant=apt --format=tar \
-    --include="$(echo $packages | tr ' ' ',')" \
-    --customize-hook='sed -i "s/^# *\(ja_JP\.UTF-8 UTF-8\)/\1/" "$1/etc/locale.gen"' \
-    --customize-hook='chroot "$1" locale-gen' \
-    "$suite" "$tarball.part" "${mirrors[@]}" >&2
+(
+    for fd in /proc/self/fd/*; do
+        fd=${fd##*/}
+        if [ "$fd" -gt 2 ] && [ -e "/proc/self/fd/$fd" ]; then exec {fd}>&-; fi
+    done
+    exec mmdebstrap --mode=root --variant=apt --format=tar \
+        --include="$(echo $packages | tr ' ' ',')" \
+        --customize-hook='sed -i "s/^# *\(ja_JP\.UTF-8 UTF-8\)/\1/" "$1/etc/locale.gen"' \
+        --customize-hook='chroot "$1" locale-gen' \
+        "$suite" "$tarball.part" "${mirrors[@]}"
+) >&2
 mv "$tarball.part" "$tarball"
 log "made in $(($(date +%s) - start)) s on $(nproc) processors: $tarball ($(du -m "$tarball" | cut -f1) MB)"
 echo "$tarball"

@@ -339,8 +339,11 @@ void TestPageWindow::pageCaptionsFit() {
 void TestPageWindow::commandCaptionsFit() {
 #ifdef Q_OS_WIN
     // The native style is the one whose content margins leave too little room; a missing
-    // plugin would fall back to the classic style and let this pass unseen.
-    QCOMPARE(QApplication::style()->name(), QStringLiteral("windowsvista"));
+    // plugin would fall back to the classic style and let this pass unseen. Windows 11 gets its
+    // own, Windows 10 (and Wine) Vista's.
+    const QString style = QApplication::style()->name();
+    QVERIFY2(style == QStringLiteral("windows11") || style == QStringLiteral("windowsvista"),
+             qPrintable(style));
 #endif
     PageWindow window;
     QList<QPushButton*> buttons{window.storeButton()};
