@@ -5,6 +5,8 @@
 
 CMAKE ?= cmake
 CTEST ?= ctest
+# The test runs print why a test did not run (scripts/ctest.sh).
+export CTEST
 # Parallel jobs of the builds, the Linux tests and the Qt and ICU cross-build: `make test JOBS=8`.
 JOBS ?= $(shell nproc)
 export VANTRELIX_JOBS ?= $(JOBS)
@@ -29,14 +31,14 @@ check:
 	scripts/install-deps.sh test
 	$(CMAKE) --preset release
 	$(CMAKE) --build --preset release -j $(JOBS)
-	$(CTEST) --preset release -j $(JOBS) -LE debian13
+	scripts/ctest.sh build --preset release -j $(JOBS) -LE debian13
 
 # The package in a Debian 13 root, which its test makes once into the cache.
 test: check
-	$(CTEST) --preset release -L debian13
+	scripts/ctest.sh build --preset release -L debian13
 	$(CMAKE) --preset asan
 	$(CMAKE) --build --preset asan -j $(JOBS) --target storage_tests
-	$(CTEST) --preset asan -j $(JOBS)
+	scripts/ctest.sh build-asan --preset asan -j $(JOBS)
 	@if command -v clang++ >/dev/null 2>&1; then \
 		$(CMAKE) --preset fuzz && \
 		$(CMAKE) --build --preset fuzz -j $(JOBS) --target page_reader_fuzzer && \
@@ -47,7 +49,7 @@ test: check
 	$(CMAKE) --preset bench
 	$(CMAKE) --build --preset bench -j $(JOBS)
 	$(MAKE) windows
-	$(CTEST) --preset windows
+	scripts/ctest.sh build-windows --preset windows
 
 # Figures against their floors; prints the ratio table.
 bench:
@@ -93,8 +95,9 @@ package:
 	cd build && cpack -G DEB
 	lintian --tag-display-limit 0 --fail-on error build/vantrelix_*.deb
 
-# The README's commands on Debian 13: what they install, the Linux build and its tests under
-# Qt 6.8, in a copy of the Debian 13 root (as root, with the network; scripts/debian13-build.sh).
+# All of `make test` from a fresh clone in a fresh Debian 13 root, under CI=true (as root, with
+# the network; scripts/debian13-build.sh). Not part of `make test`, which must fit CI's time: a
+# release must pass it too.
 .PHONY: debian13-build
 debian13-build:
 	scripts/debian13-build.sh
