@@ -10,7 +10,8 @@ build=$1
 shift
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
-"${CTEST:-ctest}" "$@" | tee "$out"
+# The list of tests that did not run is on standard error with some ctest versions.
+"${CTEST:-ctest}" "$@" 2>&1 | tee "$out"
 status=${PIPESTATUS[0]}
 
 log=$build/Testing/Temporary/LastTest.log

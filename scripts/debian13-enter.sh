@@ -14,6 +14,9 @@ if [ "${1:-}" = --inside ]; then
     root=$2 chdir=$3 binds=$4
     shift 4
     trap 'umount "$root/dev/pts" "$root/dev/shm" "$root/proc" 2>/dev/null || true' EXIT
+    # The root a mount point of its own, so that inside it a mount namespace can be made again
+    # (unshare's private propagation of /): a Debian 13 root in the root, as make test makes.
+    mount --bind "$root" "$root"
     mount --bind /proc "$root/proc"
     mount -t tmpfs -o mode=1777,size=256m tmpfs "$root/dev/shm"
     mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
