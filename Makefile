@@ -1,6 +1,6 @@
 # The README's commands: `make run`; `make check`, the Linux build and its tests (the quick loop);
-# `make test`, the whole run: that, the sanitized tests, the fuzz smoke run, the benchmarks built
-# and the Windows build with its tests under Wine.
+# `make test`, the whole run: that, the sanitized tests, the fuzz smoke run, each benchmark run
+# once and the Windows build with its tests under Wine.
 .PHONY: run check test build bench fuzz package format windows windows-build debian13-build
 
 CMAKE ?= cmake
@@ -41,13 +41,15 @@ test: check
 	scripts/ctest.sh build-asan --preset asan -j $(JOBS)
 	@if command -v clang++ >/dev/null 2>&1; then \
 		$(CMAKE) --preset fuzz && \
-		$(CMAKE) --build --preset fuzz -j $(JOBS) --target page_reader_fuzzer && \
+		$(CMAKE) --build --preset fuzz -j $(JOBS) --target page_reader_fuzzer page_roundtrip_fuzzer && \
 		$(CTEST) --preset fuzz; \
 	else echo "clang++ not found: fuzz smoke run skipped"; fi
-# Built, not run, so that a change in src/ cannot break them unseen; `make bench` runs them.
+# Each benchmark run once, briefly, so that a change in src/ cannot break them unseen; `make
+# bench` runs them for their figures.
 	scripts/install-deps.sh bench
 	$(CMAKE) --preset bench
 	$(CMAKE) --build --preset bench -j $(JOBS)
+	$(CMAKE) --build --preset bench --target run_benchmarks_once
 	$(MAKE) windows
 	scripts/ctest.sh build-windows --preset windows
 
@@ -57,7 +59,8 @@ bench:
 	$(CMAKE) --preset bench
 	$(CMAKE) --build --preset bench -j $(JOBS) --target run_benchmarks
 
-# A million inputs for the page reader (clang, ASan, UBSan); the seeds are in fuzz/corpus.
+# A million inputs for the page reader and for the store's round trip (clang, ASan, UBSan); the
+# seeds are in fuzz/corpus.
 fuzz:
 	scripts/install-deps.sh test
 	$(CMAKE) --preset fuzz

@@ -131,7 +131,8 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
     const QCommandLineOption user({QStringLiteral("u"), QStringLiteral("user-folder")},
                                   userHelp.arg(QDir::toNativeSeparators(userFolder())));
     const QCommandLineOption onTop(QStringLiteral("on-top"),
-                                   tr("Keep the window above other windows."));
+                                   tr("Keep the window above other windows. Natively on Wayland "
+                                      "the desktop does not allow it; the program says so."));
     const QCommandLineOption help(helpNames, tr("Show this help and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      tr("Show the version and exit."));

@@ -100,8 +100,8 @@ Give a folder that you may open.</source>
         <translation>フォルダー「%1」を開けません (%2)。</translation>
     </message>
     <message>
-        <source>Keep the window above other windows.</source>
-        <translation>ウィンドウを常にほかのウィンドウの手前に表示します。</translation>
+        <source>Keep the window above other windows. Natively on Wayland the desktop does not allow it; the program says so.</source>
+        <translation>ウィンドウを常にほかのウィンドウの手前に表示します。Wayland ネイティブではデスクトップが許可しないため、その旨を表示します。</translation>
     </message>
 </context>
 <context>
@@ -117,6 +117,27 @@ Give a folder that you may open.</source>
         <source>%1: the display cannot be opened (%2). Check that the desktop session it names is running, or start the program from within that session.
 </source>
         <translation>%1: ディスプレイを開けません (%2)。そのディスプレイのデスクトップセッションが実行中か確認するか、セッションの中から起動してください。
+</translation>
+    </message>
+    <message>
+        <source>%1: Qt&apos;s Wayland platform plugin &quot;%2&quot; is not installed (%3). Install the package qt6-wayland, or start the program without naming that platform, to use X11 (XWayland).
+</source>
+        <translation>%1: Qt の Wayland プラットフォームプラグイン「%2」がインストールされていません (%3)。パッケージ qt6-wayland をインストールするか、プラットフォームを指定せずに起動して X11 (XWayland) を使ってください。
+</translation>
+    </message>
+    <message>
+        <source>%1: Qt&apos;s platform plugin &quot;%2&quot; is not installed (%3). Check the name in QT_QPA_PLATFORM or -platform, or install the package that gives it.
+</source>
+        <translation>%1: Qt のプラットフォームプラグイン「%2」がインストールされていません (%3)。QT_QPA_PLATFORM または -platform の名前を確認するか、そのプラグインを含むパッケージをインストールしてください。
+</translation>
+    </message>
+</context>
+<context>
+    <name>DisplayPlatform</name>
+    <message>
+        <source>%1: --on-top has no effect here: on Wayland the desktop does not let a program keep its window above the others. Use the desktop&apos;s own &quot;Always on Top&quot; where it has one, or start the program on X11 (XWayland) with QT_QPA_PLATFORM=xcb.
+</source>
+        <translation>%1: ここでは --on-top は効きません。Wayland では、プログラムが自分のウィンドウをほかのウィンドウの手前に保つことをデスクトップが許可しません。デスクトップに「常に手前に表示」があればそれを使うか、QT_QPA_PLATFORM=xcb で X11 (XWayland) 上で起動してください。
 </translation>
     </message>
 </context>
@@ -199,10 +220,6 @@ The pages are as they were.</source>
     <message>
         <source>the file is neither code page 932 nor UTF-8: %1; %2</source>
         <translation>ファイルはコードページ 932 でも UTF-8 でもありません：%1。%2</translation>
-    </message>
-    <message>
-        <source>row %1 would be stored as bytes that, with the rest of the page, read back as UTF-8 and show other characters; begin any row, the memo for example, with a hiragana and store again</source>
-        <translation>コードページ 932 で書き込むと、%1 行目の文字がページの残りと合わせて UTF-8 として読み込まれ、別の文字で表示されてしまいます。いずれかの行 (メモなど) の先頭にひらがなを入れて、もう一度記憶してください</translation>
     </message>
     <message>
         <source>the file has %1 line; a page needs at least %2</source>
@@ -328,10 +345,6 @@ The pages are as they were.</source>
         <translation>ページ %1 はありません。ページは 1 から %2 までです。</translation>
     </message>
     <message>
-        <source>the folder no longer exists (it was deleted or moved while the program ran); start the program again in a folder that exists</source>
-        <translation>フォルダーがなくなっています (プログラムの実行中に削除または移動されました)。存在するフォルダーでプログラムを起動し直してください</translation>
-    </message>
-    <message>
         <source>the file or its folder does not exist</source>
         <translation>ファイルまたはそのフォルダーが存在しません</translation>
     </message>
@@ -395,6 +408,26 @@ The pages are as they were.</source>
         <source>the file is read-only; to allow changes, give yourself write permission on it, for example with chmod u+w %1 in that folder</source>
         <translation>ファイルは読み取り専用です。変更できるようにするには、ファイルに書き込み権限を付けてください (例：そのフォルダーで「chmod u+w %1」を実行)</translation>
     </message>
+    <message>
+        <source>something is mounted on the file (it is a mount point), and a store cannot replace it there; unmount it, or keep the page in another folder</source>
+        <translation>ファイルに別のものがマウントされている (マウントポイントである) ため、記憶してもその場所では置き換えられません。マウントを解除するか、ページを別のフォルダーに置いてください</translation>
+    </message>
+    <message>
+        <source>the folder no longer exists (it was deleted or moved while the program ran); put it back, or make it again, and store again, or copy the text out with Copy</source>
+        <translation>フォルダーがなくなっています (プログラムの実行中に削除または移動されました)。フォルダーを元に戻すか作り直してから、もう一度記憶してください。または Copy で文字をコピーして取り出してください</translation>
+    </message>
+    <message>
+        <source>the folder no longer exists (it was deleted or moved while the program ran); put it back, or make it again, and choose the page again</source>
+        <translation>フォルダーがなくなっています (プログラムの実行中に削除または移動されました)。フォルダーを元に戻すか作り直してから、もう一度ページを選んでください</translation>
+    </message>
+    <message>
+        <source>the folder no longer exists (it was deleted or moved while the program ran); put it back, or make it again, and try again</source>
+        <translation>フォルダーがなくなっています (プログラムの実行中に削除または移動されました)。フォルダーを元に戻すか作り直してから、もう一度お試しください</translation>
+    </message>
+    <message>
+        <source>the file is marked immutable, which keeps everyone from changing it, even its owner and root; to allow changes, remove the mark, for example with sudo chattr -i %1 in that folder</source>
+        <translation>ファイルに変更不可 (immutable) の属性が付いているため、所有者や root を含めてだれも変更できません。変更できるようにするには、その属性を外してください (例：そのフォルダーで「sudo chattr -i %1」を実行)</translation>
+    </message>
 </context>
 <context>
     <name>PageWindow</name>
@@ -452,6 +485,14 @@ Discard the text? To keep it, cancel and copy it elsewhere with the Copy buttons
     <message>
         <source>No page is selected, so nothing was stored. Choose a page with the buttons 1 to 5 first.</source>
         <translation>ページが選択されていないため、何も記憶しませんでした。先に 1 から 5 のボタンでページを選んでください。</translation>
+    </message>
+    <message>
+        <source>Page %1 (%2) in the folder %3 was saved as UTF-8; storing writes it in code page 932, the format of the pages.
+
+Store it in code page 932? First check that the boxes show the text as it should read. If they show other characters, cancel: nothing is written.</source>
+        <translation>ページ %1 (フォルダー「%3」の「%2」) は UTF-8 で保存されています。記憶すると、ページの形式であるコードページ 932 で書き込みます。
+
+コードページ 932 で記憶しますか？　その前に、ボックスの文字が正しく表示されているか確かめてください。違う文字が表示されているときはキャンセルしてください。何も書き込みません。</translation>
     </message>
     <message>
         <source>Page %1 (%2) in the folder %3 was not stored: %4.
