@@ -38,7 +38,8 @@ if [ "${1:-}" != --inside ]; then
     exec 9>"$prefix.lock"
     flock 9
     if [ ! -f "$prefix/complete" ]; then
-        in_root env VANTRELIX_JOBS="$jobs" "$here/windows-deps.sh" --inside "$prefix" \
+        in_root env VANTRELIX_JOBS="$jobs" VANTRELIX_CACHE_DIR="$cache_root" \
+            "$here/windows-deps.sh" --inside "$prefix" \
             "$qt_version" "$icu_version" "$gcc_version" "$key" >&2
     fi
     [ -f "$prefix/complete" ] || { log "no Qt and ICU in $prefix"; exit 1; }
