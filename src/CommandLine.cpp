@@ -93,6 +93,18 @@ constexpr struct {
                        "may open.")},
 };
 
+// QCommandLineParser's words in the help and in its errors, in the program's own translation
+// too: it is searched before Qt's, whose Japanese reads differently from the program's.
+[[maybe_unused]] constexpr const char* kParserTexts[] = {
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Usage: %1"),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "[options]"),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Options:"),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Arguments:"),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Unknown option '%1'."),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Unknown options: %1."),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Unexpected value after '%1'."),
+};
+
 }  // namespace
 
 CommandLine::CommandLine(int argc, const char* const* argv) {

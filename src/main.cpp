@@ -2,6 +2,7 @@
 #include "BoxText.h"
 #include "CommandLine.h"
 #include "Console.h"
+#include "DisplayLossWatch.h"
 #include "FileSystem.h"
 #include "FirstPaintExit.h"
 #include "PageWindow.h"
@@ -126,6 +127,8 @@ int main(int argc, char* argv[]) {
     WindowServices services(window);
     WindowController controller(services, PageStore(*folder), DraftStore::inUserData());
     controller.wireEvents();
+    // Qt ends the process at once when the display goes: the edits are kept first.
+    const DisplayLossWatch displayLoss([&controller] { controller.keepNow(); });
     const FirstPaintExit benchmarkExit(&window);
 
     window.show();  // its aboutToOpen runs start-up before the window appears

@@ -5,6 +5,7 @@
 #include "ButtonFont.h"
 #include "ExecutableIcon.h"
 #include "FontFit.h"
+#include "FrameChangeRepaint.h"
 #include "LayoutTable.h"
 #include "LineBox.h"
 #include "MemoBox.h"
@@ -89,7 +90,8 @@ PageWindow::PageWindow(QWidget* parent)
       pageGroup_(new QButtonGroup(this)),
       singleLine_(new SingleLineValidator(this)),
       buttonStyle_(new PushButtonStyle),
-      pageStyle_(new PageOptionStyle) {
+      pageStyle_(new PageOptionStyle),
+      frameRepaint_(new FrameChangeRepaint(*this)) {
     AccessibleRoles::install();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vantrelix"));
@@ -156,7 +158,7 @@ QWidget* PageWindow::createLineBox(int row, const QString& caption) {
     // The text goes in last, so that it is laid out only once.
     box->setText(caption);
     connect(box, &LineBox::doubleClicked, this, [this, row] { emit rowDoubleClicked(row); });
-    connect(box, &LineBox::textChanged, this, &PageWindow::boxChanged);
+    connect(box, &LineBox::textChanged, this, [this, row] { emit boxChanged(row); });
     connect(box, &LineBox::refused, this, [this, row](TextEntry entry, qsizetype length) {
         emit lineRefused(row, entry, length);
     });
@@ -174,7 +176,7 @@ QWidget* PageWindow::createMemo(const QString& caption) {
     memo_->setTabChangesFocus(true);
     memo_->setPlainText(caption);
     connect(memo_, &MemoBox::doubleClicked, this, [this] { emit rowDoubleClicked(kMemoRow); });
-    connect(memo_, &MemoBox::textChanged, this, &PageWindow::boxChanged);
+    connect(memo_, &MemoBox::textChanged, this, [this] { emit boxChanged(kMemoRow); });
     connect(memo_, &MemoBox::refused, this, [this](TextEntry entry, qsizetype length) {
         emit lineRefused(kMemoRow, entry, length);
     });
@@ -229,11 +231,15 @@ void PageWindow::setLineLimit(int units) {
 }
 
 void PageWindow::setVisible(bool visible) {
-    if (visible && !opened_) {
+    const bool opening = visible && !opened_;
+    if (opening) {
         opened_ = true;
         emit aboutToOpen();
     }
     QWidget::setVisible(visible);
+    // Before opened(), whose receivers may ask a question in an event loop of its own.
+    if (visible) frameRepaint_->watch();
+    if (opening) emit opened();
 }
 
 void PageWindow::closeEvent(QCloseEvent* event) {

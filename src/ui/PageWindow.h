@@ -9,6 +9,7 @@
 
 struct ControlLayout;
 class ActionNote;
+class FrameChangeRepaint;
 class LineBox;
 class MemoBox;
 class PageOptionStyle;
@@ -55,10 +56,13 @@ public:
 signals:
     // Once, just before the window is first shown.
     void aboutToOpen();
+    // Once, right after the window is first shown: what start-up asks then has a window to
+    // stand over.
+    void opened();
     void copyClicked(int row);
     void rowDoubleClicked(int row);
-    // A box's text changed: typed, pasted, emptied or set.
-    void boxChanged();
+    // A row's text changed: typed, pasted, emptied or set.
+    void boxChanged(int row);
     // Also for the page button that is already on.
     void pageClicked(int page);
     // What the user typed, pasted or dropped into a row was not taken: a line would have been
@@ -95,5 +99,6 @@ private:
     PushButtonStyle* buttonStyle_;
     PageOptionStyle* pageStyle_;
     QFont buttonFont_;
+    FrameChangeRepaint* frameRepaint_;
     bool opened_ = false;
 };

@@ -329,7 +329,7 @@ void TestLineLimit::bringingText_data() {
         u"Nothing was pasted into row 3: the row would hold 1001 characters, "
         "and a line box holds at most 1000."_s;
     const QString dropped = u"Nothing was dropped into row 3: the row would hold 1001 characters"_s;
-    const QString typed = u"Row 3 holds at most 1000 characters"_s;
+    const QString typed = u"A line box holds at most 1000 characters"_s;
     const QString memoPasted =
         u"Nothing was pasted into the memo: one of its lines would hold 1001 characters, and a "
         "memo line holds at most 1000."_s;

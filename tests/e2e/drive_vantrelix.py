@@ -8,6 +8,7 @@ tests/e2e/layout.json (ctest sets it)
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 """
 
+import atexit
 import functools
 import json
 import os
@@ -140,6 +141,10 @@ class Session:
         self.window = None
         self.scale = 1.0
         self.geometry = None  # the window's x, y, width and height on the screen
+        # The program's per-user data (its recovery files) goes here, never into the home
+        # folder of whoever runs the tests.
+        self.data_home = tempfile.mkdtemp(prefix="vantrelix-data-")
+        atexit.register(shutil.rmtree, self.data_home, ignore_errors=True)
 
     def start_xvfb(self, screen=SCREEN):
         read_end, write_end = os.pipe()
@@ -164,7 +169,7 @@ class Session:
                 number += chunk
         env = {k: v for k, v in os.environ.items() if not k.startswith(("QT_", "WAYLAND"))}
         env.update(DISPLAY=":" + number.decode().strip(), QT_QPA_PLATFORM="xcb",
-                   XDG_SESSION_TYPE="x11")
+                   XDG_SESSION_TYPE="x11", XDG_DATA_HOME=self.data_home)
         self.env = env
         out = run(env, "xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA",
                   ",".join(map(str, WORK_AREA)))
@@ -188,8 +193,10 @@ class Session:
                 raise Failure(f"vantrelix ended early with {program.returncode}: "
                               f"{program.stdout.read().decode(errors='replace')}")
             out = run(self.env, "xdotool", "search", "--onlyvisible", "--name", "^Vantrelix$")
-            ids = out.stdout.split()
-            return ids[0].decode() if out.returncode == 0 and ids else None
+            ids = [i.decode() for i in out.stdout.split()] if out.returncode == 0 else []
+            # A question start-up asks over the window has its title too: the window is the
+            # one made first, the lower X id.
+            return min(ids, key=int) if ids else None
 
         self.window = wait_for("the Vantrelix window", find)
         geometry = run(self.env, "xdotool", "getwindowgeometry", "--shell", self.window)

@@ -128,7 +128,7 @@ def help_from_console(s):
               f"{option} from a console prints the help there ({shown[:300]!r})")
     env = dict(s.wine_env, **JAPANESE)
     status, shown = in_console(env, ["wine", "cmd", "/c", exe, "/?"])
-    check(status == 0 and "スタートメニューからはこの方法で起動します" in "".join(shown.split()),
+    check(status == 0 and "スタートメニューからは、このオプションを付けて起動します" in "".join(shown.split()),
           "/? in Japanese writes the console's own characters")
     status, shown = in_console(s.wine_env, ["wine", "cmd", "/c", exe, "--version"])
     check(status == 0 and shown.strip().startswith("vantrelix "), "--version from a console")
@@ -158,7 +158,7 @@ def missing_folder(s, work, screenshot):
         s.xdotool("windowfocus", "--sync", box)
         s.xdotool("key", "ctrl+c")
         expected = (f"Vantrelix を起動できません：フォルダー「{windows_path(missing)}」がありません。\n"
-                    "先にフォルダーを作成する (またはそのフォルダーがあるドライブを接続する) か、")
+                    "先にフォルダーを作成する（またはそのフォルダーがあるドライブを接続する）か、")
         text = wait_for("the message box's text on the clipboard",
                         lambda: (s.clipboard() or "") if expected.lower() in
                         (s.clipboard() or "").lower() else None)

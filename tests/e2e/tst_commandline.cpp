@@ -101,7 +101,8 @@ void TestCommandLine::answersWithoutWindow_data() {
         << QStringList{"{tmp}/missing", "--help"} << QStringList{} << 0 << help << "^$";
     QTest::newRow("--help in Japanese")
         << QStringList{"--help"} << QStringList{"LC_ALL=ja_JP.UTF-8", "LANG=ja_JP.UTF-8"} << 0
-        << "^使い方: \\S*vantrelix \\[オプション\\] \\[FOLDER\\]\\n(.|\\n)*ユーザー専用のフォルダー"
+        << "^使い方：\\S*vantrelix \\[オプション\\] \\[FOLDER\\]\\n"
+           "(.|\\n)*\\nオプション：\\n(.|\\n)*ユーザー専用のフォルダー(.|\\n)*\\n引数：\\n"
         << "^$";
     QTest::newRow("--version") << QStringList{"--version"} << QStringList{} << 0
                                << "^vantrelix " VANTRELIX_VERSION "\\n$"
@@ -138,6 +139,18 @@ void TestCommandLine::answersWithoutWindow_data() {
         << QStringList{"{tmp}/missing"} << QStringList{"LC_ALL=ja_JP.UTF-8", "LANG=ja_JP.UTF-8"}
         << 2 << "^$"
         << "^vantrelix: フォルダー「{tmp}/missing」がありません。\\n";
+    // Qt's own errors in the program's words.
+    const QStringList japanese{"LC_ALL=ja_JP.UTF-8", "LANG=ja_JP.UTF-8"};
+    QTest::newRow("unknown option in Japanese")
+        << QStringList{"--frobnicate"} << japanese << 2 << "^$"
+        << "^vantrelix: 「frobnicate」というオプションはありません。\\n"
+           "詳しくは「vantrelix --help」を実行してください。\\n$";
+    QTest::newRow("unknown options in Japanese")
+        << QStringList{"--frobnicate", "-x"} << japanese << 2 << "^$"
+        << "^vantrelix: 次のオプションはありません：frobnicate, x。\\n";
+    QTest::newRow("a value for --user-folder in Japanese")
+        << QStringList{"--user-folder=here"} << japanese << 2 << "^$"
+        << "^vantrelix: 「--user-folder」には値を指定できません。\\n";
 
     // No display: one line instead of Qt's abort.
     const QString noDisplay =
@@ -198,7 +211,7 @@ void TestCommandLine::answersWithoutWindow_data() {
     QTest::newRow("display that cannot be opened, in Japanese")
         << QStringList{} << QStringList{"DISPLAY=:987", "LC_ALL=ja_JP.UTF-8", "LANG=ja_JP.UTF-8"}
         << 1 << "^$"
-        << "(^|\\n)vantrelix: ディスプレイを開けません \\(DISPLAY=:987\\)。";
+        << "(^|\\n)vantrelix: ディスプレイを開けません（DISPLAY=:987）。";
 }
 
 void TestCommandLine::answersWithoutWindow() {

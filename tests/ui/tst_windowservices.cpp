@@ -278,8 +278,8 @@ void TestWindowServices::pathsShortened_data() {
     QTest::newRow("a long path") << u"in the folder "_s + deep + u" cannot"_s
                                  << u"in the folder "_s + shortened + u" cannot"_s;
     QTest::newRow("a long path in Japanese brackets")
-        << u"ページ 1 (フォルダー「"_s + deep + u"」の「pvx1.txt」) を作成できません"_s
-        << u"ページ 1 (フォルダー「"_s + shortened + u"」の「pvx1.txt」) を作成できません"_s;
+        << u"ページ 1（フォルダー「"_s + deep + u"」の「pvx1.txt」）を作成できません"_s
+        << u"ページ 1（フォルダー「"_s + shortened + u"」の「pvx1.txt」）を作成できません"_s;
     const QString windows = u"C:\\Users\\a\\"_s + QString(150, u'x');
     QTest::newRow("a long Windows path")
         << windows << windows.left(60) + QChar(0x2026) + windows.right(59);
