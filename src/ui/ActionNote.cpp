@@ -1,5 +1,6 @@
 #include "ActionNote.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 
@@ -78,6 +79,12 @@ void ActionNote::showIn(const QList<QRect>& room, const QString& text) {
          qBound(0, at->y(), window->height() - height()));
     raise();
     show();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // A notification's appearance is what AT-SPI reports; Windows' UI Automation speaks only an
+    // announcement (UiaRaiseNotificationEvent), which Qt has since 6.8.
+    QAccessibleAnnouncementEvent announcement(this, text);
+    QAccessible::updateAccessibility(&announcement);
+#endif
     // Any key or click anywhere in the program is the next action.
     qApp->installEventFilter(this);
     timer_.start();

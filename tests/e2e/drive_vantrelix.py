@@ -21,11 +21,32 @@ import time
 
 TOOLS = ("Xvfb", "xdotool", "xclip", "xprop")
 SKIP = 77
+# The Debian package of each tool that a driver needs; scripts/install-deps.sh installs them.
+PACKAGES = {"Xvfb": "xvfb", "xprop": "x11-utils", "xwd": "x11-apps", "import": "imagemagick",
+            "convert": "imagemagick", "wineserver": "wine", "wrestool": "icoutils",
+            "swaymsg": "sway", "setpriv": "util-linux"}
 TIMEOUT = 15.0  # seconds for any one condition to come true
 SCREEN = (800, 600)
 # The area a panel along the top of the screen leaves free, as its desktop announces it
 # (_NET_WORKAREA): x, y, width, height.
 WORK_AREA = (0, 60, 800, 540)
+
+
+def missing_tools(tools):
+    """None when every tool is on the PATH; else the exit code for the run: a skip that names
+    the packages to install, or under CI (CI=true), where the project's scripts install them, a
+    failure."""
+    missing = [t for t in tools if shutil.which(t) is None]
+    if not missing:
+        return None
+    packages = " ".join(sorted({PACKAGES.get(t, t) for t in missing}))
+    if os.environ.get("CI") == "true":
+        print(f"FAILED: missing {', '.join(missing)} (Debian: {packages}), which "
+              "scripts/install-deps.sh installs; under CI=true that is a fault, not a skip")
+        return 1
+    print(f"skipped: missing {', '.join(missing)}: install {packages} "
+          "(scripts/install-deps.sh test does)")
+    return SKIP
 
 
 @functools.cache
@@ -392,10 +413,9 @@ def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
         return 2
-    missing = [t for t in TOOLS if shutil.which(t) is None]
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        return SKIP
+    status = missing_tools(TOOLS)
+    if status is not None:
+        return status
     program = os.path.abspath(sys.argv[1])
     # A timeout's SIGTERM unwinds through the finally below, which stops what was started.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))

@@ -19,7 +19,6 @@ Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 import ctypes
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
@@ -28,12 +27,11 @@ import time
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from drive_vantrelix import (BLANK, TIMEOUT, Failure, Session, box_rect, check,
+from drive_vantrelix import (BLANK, TIMEOUT, Failure, missing_tools, Session, box_rect, check,
                              check_inside_work_area, copy_rect, cp932_page, die_with_this_script,
                              drive, option_rect, run, store_rect, wait_for)
 
 TOOLS = ("Xvfb", "xdotool", "xclip", "xprop", "wine", "wineserver", "import")
-SKIP = 77
 # A first start in a fresh prefix sets up Wine's own programs and the fonts before the window.
 WINE_TIMEOUT = 120.0
 
@@ -472,10 +470,9 @@ def main():
     if len(sys.argv) not in (6, 7):
         print(__doc__, file=sys.stderr)
         return 2
-    missing = [t for t in TOOLS if shutil.which(t) is None]
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        return SKIP
+    status = missing_tools(TOOLS)
+    if status is not None:
+        return status
     archive = os.path.abspath(sys.argv[1])
     if not os.path.exists(archive):
         print(f"FAILED: no zip at {archive}; build the windows_package target first")

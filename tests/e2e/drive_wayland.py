@@ -15,7 +15,6 @@ import json
 import os
 import pwd
 import re
-import shutil
 import signal
 import subprocess
 import sys
@@ -23,7 +22,7 @@ import tempfile
 import time
 
 from drive_vantrelix import (SKIP, TIMEOUT, Failure, box_rect, check, cp932_page,
-                             die_with_this_script, wait_for)
+                             die_with_this_script, missing_tools, wait_for)
 
 TOOLS = ("sway", "swaymsg", "wtype", "grim")
 APP_ID = "io.github.vantrelix.Vantrelix"
@@ -260,18 +259,16 @@ def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
         return 2
-    missing = [t for t in TOOLS if shutil.which(t) is None]
+    status = missing_tools(TOOLS + (("setpriv",) if os.geteuid() == 0 else ()))
+    if status is not None:
+        return status
     user = None
     if os.geteuid() == 0:
-        if shutil.which("setpriv") is None:
-            missing.append("setpriv")
         try:
             user = pwd.getpwnam(USER)
         except KeyError:
-            missing.append(f"the user {USER}")
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        return SKIP
+            print(f"skipped: missing the user {USER}, whom the compositor runs as under root")
+            return SKIP
     program, screenshot = (os.path.abspath(a) for a in sys.argv[1:])
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     with tempfile.TemporaryDirectory(prefix="vantrelix-wayland-") as folder:

@@ -45,6 +45,7 @@ private slots:
     void tabOrder();
     void memoBox();
     void accessibleWindow();
+    void noteIsAnnounced();
     void lineBoxTakesNoEnter();
     void pageCaptionsFit_data();
     void pageCaptionsFit();
@@ -359,6 +360,36 @@ void TestPageWindow::memoBox() {
 
 // What AT-SPI and UI Automation are told: the window is an application's frame (Qt's Window
 // role), not a filler, and the memo's scroll bars say whose they are.
+namespace {
+QList<QPair<QObject*, QString>> announcements;
+void recordAnnouncement(QAccessibleEvent* event) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (event->type() == QAccessible::Announcement)
+        announcements.append(
+            {event->object(), static_cast<QAccessibleAnnouncementEvent*>(event)->message()});
+#else
+    Q_UNUSED(event);
+#endif
+}
+}  // namespace
+
+void TestPageWindow::noteIsAnnounced() {
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    QSKIP("Qt has announcements (UI Automation notifications on Windows) since 6.8");
+#endif
+    PageWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    announcements.clear();
+    QAccessible::installUpdateHandler(recordAnnouncement);
+    // Twice the same words: the second is heard too.
+    window.note()->showBeside(window.storeButton(), QStringLiteral("Stored page 1"));
+    window.note()->showBeside(window.storeButton(), QStringLiteral("Stored page 1"));
+    QAccessible::installUpdateHandler(nullptr);
+    const QPair<QObject*, QString> heard{window.note(), QStringLiteral("Stored page 1")};
+    QCOMPARE(announcements, (QList<QPair<QObject*, QString>>{heard, heard}));
+}
+
 void TestPageWindow::accessibleWindow() {
     PageWindow window;
     window.show();
@@ -534,8 +565,11 @@ void TestPageWindow::lineBoxShowsItsStartWhenLeft() {
 void TestPageWindow::commandCaptionsFit() {
 #ifdef Q_OS_WIN
     // The native style is the one whose content margins leave too little room; a missing
-    // plugin would fall back to the classic style and let this pass unseen.
-    QCOMPARE(QApplication::style()->name(), QStringLiteral("windowsvista"));
+    // plugin would fall back to the classic style and let this pass unseen. Windows 11 gets its
+    // own, Windows 10 (and Wine) Vista's.
+    const QString style = QApplication::style()->name();
+    QVERIFY2(style == QStringLiteral("windows11") || style == QStringLiteral("windowsvista"),
+             qPrintable(style));
 #endif
     PageWindow window;
     QList<QPushButton*> buttons{window.storeButton()};
