@@ -383,8 +383,8 @@ void TestPageWindow::noteIsAnnounced() {
     announcements.clear();
     QAccessible::installUpdateHandler(recordAnnouncement);
     // Twice the same words: the second is heard too.
-    window.note()->showBeside(window.storeButton(), QStringLiteral("Stored page 1"));
-    window.note()->showBeside(window.storeButton(), QStringLiteral("Stored page 1"));
+    window.showNote(PageWindow::kMemoRow, QStringLiteral("Stored page 1"));
+    window.showNote(PageWindow::kMemoRow, QStringLiteral("Stored page 1"));
     QAccessible::installUpdateHandler(nullptr);
     const QPair<QObject*, QString> heard{window.note(), QStringLiteral("Stored page 1")};
     QCOMPARE(announcements, (QList<QPair<QObject*, QString>>{heard, heard}));
