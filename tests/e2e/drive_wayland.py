@@ -115,6 +115,22 @@ class Desktop:
         walk(json.loads(out.stdout))
         return found
 
+    def focused(self):
+        """The rect of the program's window that has the keyboard, or None."""
+        out = self.run("swaymsg", "-t", "get_tree")
+        if out.returncode != 0:
+            return None
+
+        def walk(node):
+            if node.get("app_id") == APP_ID and node.get("focused"):
+                return node.get("rect")
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                found = walk(child)
+                if found:
+                    return found
+            return None
+        return walk(json.loads(out.stdout))
+
     def start_program(self, program, *args, env=None):
         return subprocess.Popen(
             self.as_user([program, *args]),
@@ -223,8 +239,19 @@ def scenario(desktop, program, pages, screenshot):
         question = wait_for("the close question over the window",
                             lambda: [v for v in desktop.views() if v[1] != views[0][1]])
         print(f"the close question: {question}", flush=True)
-        desktop.run("wtype", "-k", "Escape")
-        wait_for("the close question to go after Cancel", lambda: len(desktop.views()) == 1)
+        wait_for("the close question to have the keyboard",
+                 lambda: desktop.focused() not in (None, views[0][1]))
+        # On a loaded machine the question may map a moment before it reads keys: a key lost
+        # then is sent again (once it is gone, Escape in the window does nothing).
+        for attempt in range(3):
+            desktop.run("wtype", "-k", "Escape")
+            try:
+                wait_for("the close question to go after Cancel",
+                         lambda: len(desktop.views()) == 1, timeout=TIMEOUT / 3)
+                break
+            except Failure:
+                if attempt == 2:
+                    raise
         check(first.poll() is None, "Cancel keeps the program")
         # The scenario itself, not a wait for the program: the compositor goes 1.5 s after the
         # last key, as a logout ends it.
