@@ -54,7 +54,10 @@ WindowController::WindowController(WindowServices& services, PageStore store, Dr
 void WindowController::wireEvents() {
     PageWindow* const window = &services_.window();
     connect(window, &PageWindow::aboutToOpen, this, &WindowController::startUp);
-    connect(window, &PageWindow::opened, this, &WindowController::offerDrafts);
+    // Once the program's event loop runs, so that a signal or the session's end can end the
+    // program while an offer is up (the offer then stays for the next start).
+    connect(window, &PageWindow::opened, this, &WindowController::offerDrafts,
+            Qt::QueuedConnection);
     connect(window, &PageWindow::pageClicked, this, &WindowController::choosePage);
     connect(window, &PageWindow::copyClicked, this, &WindowController::copyRow);
     connect(window, &PageWindow::rowDoubleClicked, this, &WindowController::clearRow);
@@ -570,9 +573,14 @@ bool WindowController::offerDraft(DraftStore::Found& found) {
         question += QStringLiteral("\n\n") +
                     tr("The page file has changed since they were kept (another window or "
                        "program wrote it): 記憶 then asks before it overwrites the file.");
-    if (!services_.askShowDraft(question)) {
-        DraftStore::discard(found);
-        return false;
+    switch (services_.askShowDraft(question)) {
+        case WindowServices::DraftAnswer::Show:
+            break;
+        case WindowServices::DraftAnswer::Discard:
+            DraftStore::discard(found);
+            return false;
+        case WindowServices::DraftAnswer::NotNow:
+            return false;
     }
     if (currentPage() != draft.page) {
         services_.turnPageOnQuietly(draft.page);

@@ -190,17 +190,18 @@ bool WindowServices::askStoreAsCp932(const QString& question) {
     return box.clickedButton() == store;
 }
 
-bool WindowServices::askShowDraft(const QString& question) {
+WindowServices::DraftAnswer WindowServices::askShowDraft(const QString& question) {
     QMessageBox box(QMessageBox::Question, window_.windowTitle(), QString(), QMessageBox::NoButton,
                     &window_);
     BoxText::setFitted(box, question);
     QPushButton* show = box.addButton(tr("&Show"), QMessageBox::AcceptRole);
-    box.addButton(tr("&Discard"), QMessageBox::DestructiveRole);
+    QPushButton* discard = box.addButton(tr("&Discard"), QMessageBox::DestructiveRole);
     // Closing the box throws nothing away.
     box.setDefaultButton(show);
     box.setEscapeButton(show);
     box.exec();
-    return box.clickedButton() == show;
+    if (box.clickedButton() == show) return DraftAnswer::Show;
+    return box.clickedButton() == discard ? DraftAnswer::Discard : DraftAnswer::NotNow;
 }
 
 void WindowServices::setEndBlockReason(const QString& reason) {

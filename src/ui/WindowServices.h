@@ -72,9 +72,10 @@ public:
     virtual bool askOverwrite(const QString& question);
     // A modal question with store / cancel; true for store. Cancel is the default.
     virtual bool askStoreAsCp932(const QString& question);
-    // A modal question with show / discard; true for show, the default, which closing the box
-    // answers too.
-    virtual bool askShowDraft(const QString& question);
+    // A modal question with show / discard, Show the default and what Escape answers. A box
+    // that goes unanswered (the program ending under it) is NotNow: the changes stay kept.
+    enum class DraftAnswer { Show, Discard, NotNow };
+    virtual DraftAnswer askShowDraft(const QString& question);
 
     // Why the window would rather the desktop session did not end now, for the system to name
     // on its shutdown or logout screen; empty when nothing holds it.

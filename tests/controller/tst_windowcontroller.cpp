@@ -70,7 +70,7 @@ public:
     // The text of every try, held or not.
     QStringList clipboardTries;
 
-    bool askShowDraft(const QString& question) override {
+    DraftAnswer askShowDraft(const QString& question) override {
         windowShownWhenOffered << window().isVisible();
         return QuietServices::askShowDraft(question);
     }
@@ -228,6 +228,7 @@ Q_DECLARE_METATYPE(UndoBy)
 
 enum class OutsideChange { OtherWindow, Rewritten, Deleted };
 Q_DECLARE_METATYPE(OutsideChange)
+Q_DECLARE_METATYPE(WindowServices::DraftAnswer)
 // Whether the file changed on disk before the close, and the answer to the overwrite question.
 enum class ChangedSince { NotChanged, Overwrite, Cancel };
 Q_DECLARE_METATYPE(ChangedSince)
@@ -320,6 +321,8 @@ private:
         window_ = std::make_unique<Window>(drafts());
         if (prepare) prepare(*window_);
         window_->window.show();
+        // The offers of what earlier windows kept come once the event loop runs.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         return *window_;
     }
     // A store of its own is another window's.
@@ -1478,13 +1481,16 @@ void TestWindowController::draftWhileTheSessionAsks() {
 }
 
 void TestWindowController::sessionEndUnaskedKeepsADraft_data() {
-    QTest::addColumn<bool>("show");
-    QTest::newRow("shown") << true;
-    QTest::newRow("discarded") << false;
+    QTest::addColumn<WindowServices::DraftAnswer>("answer");
+    QTest::newRow("shown") << WindowServices::DraftAnswer::Show;
+    QTest::newRow("discarded") << WindowServices::DraftAnswer::Discard;
+    // The program ended while the offer was up: offered again next time.
+    QTest::newRow("left unanswered") << WindowServices::DraftAnswer::NotNow;
 }
 
 void TestWindowController::sessionEndUnaskedKeepsADraft() {
-    QFETCH(bool, show);
+    QFETCH(WindowServices::DraftAnswer, answer);
+    const bool show = answer == WindowServices::DraftAnswer::Show;
     writeBytes(u"pvx2.txt"_s, taggedPage(2));
     {
         Window& w = startWindow();
@@ -1511,7 +1517,7 @@ void TestWindowController::sessionEndUnaskedKeepsADraft() {
     const PageRecord kept = draft()->record;
 
     // The next start in the folder offers it.
-    Window& again = startWindow([show](Window& w) { w.services.showDraft = show; });
+    Window& again = startWindow([answer](Window& w) { w.services.draftAnswer = answer; });
     QCOMPARE(again.services.draftQuestions.size(), 1);
     const QString question = again.services.draftQuestions.first();
     QVERIFY2(question.contains(u"Page 2 (pvx2.txt) in the folder %1"_s.arg(
@@ -1519,7 +1525,7 @@ void TestWindowController::sessionEndUnaskedKeepsADraft() {
              qPrintable(question));
     QCOMPARE(readBytes(u"pvx2.txt"_s), taggedPage(2));
     if (!show) {
-        QCOMPARE(draft(), std::nullopt);
+        QCOMPARE(draft().has_value(), answer == WindowServices::DraftAnswer::NotNow);
         QCOMPARE(again.optionsOn(), QList<int>{1});
         QVERIFY(again.window.close());
         QCOMPARE(again.services.questions, QStringList());
@@ -1576,7 +1582,8 @@ void TestWindowController::draftNotOfferedOrNotShown() {
     const QString path = leaveBehind(draft);
     if (kind == DraftCase::Damaged) writeBytes(path, "{\"page\": 3");
 
-    Window& w = startWindow([](Window& w) { w.services.showDraft = true; });
+    Window& w =
+        startWindow([](Window& w) { w.services.draftAnswer = WindowServices::DraftAnswer::Show; });
     const bool asked = kind == DraftCase::PageUnreadable;
     QCOMPARE(w.services.draftQuestions.size(), asked ? 1 : 0);
     // Start-up goes on as ever: page 1 shown, the pages untouched.
@@ -1694,7 +1701,8 @@ void TestWindowController::startUpReadsPage1OnceThenOffers() {
     Draft kept{Platform::workingFolder(), 1, QDateTime::currentDateTimeUtc(), {}, {}};
     kept.record.entry(1) = u"not stored"_s;
     leaveBehind(kept);
-    Window& w = startWindow([](Window& w) { w.services.showDraft = true; });
+    Window& w =
+        startWindow([](Window& w) { w.services.draftAnswer = WindowServices::DraftAnswer::Show; });
     // Asked over the window, once it is shown.
     QCOMPARE(w.services.windowShownWhenOffered, QList<bool>{true});
     QCOMPARE(w.box(1), u"not stored"_s);
@@ -1775,7 +1783,8 @@ void TestWindowController::recoveryOverAChangedPageFile() {
     theirs.replace("p2 line 3", "the editor's");
     writeBytes(u"pvx2.txt"_s, theirs);
 
-    Window& w = startWindow([](Window& w) { w.services.showDraft = true; });
+    Window& w =
+        startWindow([](Window& w) { w.services.draftAnswer = WindowServices::DraftAnswer::Show; });
     QCOMPARE(w.services.draftQuestions.size(), 1);
     QVERIFY2(w.services.draftQuestions.first().contains(
                  u"The page file has changed since they were kept"_s),
@@ -1808,7 +1817,7 @@ void TestWindowController::unusableRecoveryFolderIsSaidOnce() {
     const QString said =
         u"Unstored changes cannot be kept for the next start: %1 is a file, "
         "where a folder is needed."_s.arg(QDir::toNativeSeparators(file));
-    QCOMPARE(w.services.messages.size(), 1);
+    QTRY_COMPARE(w.services.messages.size(), 1);
     QVERIFY2(w.services.messages.first().startsWith(said), qPrintable(w.services.messages.first()));
     // The program works on, without a word more.
     w.setBox(1, u"typed"_s);

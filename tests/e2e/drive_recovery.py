@@ -70,6 +70,12 @@ def scenario(s, data_folder):
     s.process.kill()
     s.process.wait(timeout=TIMEOUT)
     check(len(recoveries(data_folder)) == 1, "SIGKILL 1.5 s after the last key leaves the text")
+    # A SIGTERM while the offer is up ends the program, and the offer waits for the next start.
+    s.start_program()
+    wait_for("the offer", s.question)
+    s.process.send_signal(signal.SIGTERM)
+    wait_for("vantrelix to end on SIGTERM while the offer is up", s.ended)
+    check(len(recoveries(data_folder)) == 1, "the offer left unanswered keeps the text")
     offered_and_shown(s, data_folder, PAGE1[2] + " killed", "after SIGKILL")
 
     # The display goes while the close question of a SIGTERM is up.

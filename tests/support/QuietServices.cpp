@@ -32,10 +32,10 @@ bool QuietServices::askStoreAsCp932(const QString& question) {
     return storeAsCp932;
 }
 
-bool QuietServices::askShowDraft(const QString& question) {
+WindowServices::DraftAnswer QuietServices::askShowDraft(const QString& question) {
     asked();
     draftQuestions << question;
-    return showDraft;
+    return draftAnswer;
 }
 
 void QuietServices::setEndBlockReason(const QString& reason) {

@@ -17,7 +17,7 @@ public:
     bool askDiscard(const QString& question) override;
     bool askOverwrite(const QString& question) override;
     bool askStoreAsCp932(const QString& question) override;
-    bool askShowDraft(const QString& question) override;
+    DraftAnswer askShowDraft(const QString& question) override;
     void setEndBlockReason(const QString& reason) override;
 
     QStringList messages;
@@ -30,7 +30,7 @@ public:
     QStringList cp932Questions;  // before storing a page read as UTF-8
     bool storeAsCp932 = false;
     QStringList draftQuestions;
-    bool showDraft = false;
+    DraftAnswer draftAnswer = DraftAnswer::Discard;
     // Every reason given, in turn; an empty one took the last back.
     QStringList endBlockReasons;
 
