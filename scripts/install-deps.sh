@@ -8,11 +8,13 @@ set -eu
 # qt6-translations-l10n is Qt's own translation of its dialogs. icu-devtools cuts ICU's static
 # data library down to what the program links (cmake/StaticIcu.cmake). libclang-rt-dev is the
 # default clang's runtime (libFuzzer, sanitizers): clang 14's on Debian 12, 19's on Debian 13.
+# libxtst-dev: the paste keystroke sent to another window on X11 (with libx11-dev, libxcb1-dev).
 build_pkgs="make cmake ninja-build g++ pkg-config qt6-base-dev qt6-tools-dev qt6-l10n-tools
-  qt6-translations-l10n libicu-dev icu-devtools libfontconfig-dev fonts-ipafont-gothic"
+  qt6-translations-l10n libicu-dev icu-devtools libfontconfig-dev fonts-ipafont-gothic libxtst-dev"
 # acl and attr: setfacl, getfacl, setfattr and getfattr for the tests of a store's ACL and
-# extended attributes; bindfs, a FUSE folder, where no file is made without a name.
-test_pkgs="$build_pkgs python3 xvfb xauth wine wine64 xdotool xclip x11-apps imagemagick desktop-file-utils appstream
+# extended attributes; bindfs, a FUSE folder, where no file is made without a name. openbox: a
+# window manager for the tests of the global shortcut and the paste (_NET_ACTIVE_WINDOW).
+test_pkgs="$build_pkgs openbox python3 xvfb xauth wine wine64 xdotool xclip x11-apps imagemagick desktop-file-utils appstream
   appstream-compose locales libsm-dev clang libclang-rt-dev dpkg-dev lintian file acl attr bindfs mmdebstrap"
 bench_pkgs="$build_pkgs libbenchmark-dev xvfb xauth"
 package_pkgs="$build_pkgs dpkg-dev lintian file"

@@ -74,6 +74,10 @@ public:
     // edits of its page or removed.
     void offerDraft();
 
+signals:
+    // A Copy has put the row's text on the clipboard.
+    void rowCopied(int row);
+
 private:
     // The page the boxes show and what they held when it was last loaded or stored. The number
     // puts the selection back after a failed switch; the texts serve only the close question.

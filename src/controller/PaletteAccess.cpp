@@ -1,0 +1,65 @@
+#include "PaletteAccess.h"
+
+#include "PageWindow.h"
+#include "WindowController.h"
+#include "WindowServices.h"
+
+#include <QCoreApplication>
+#include <QKeySequence>
+#include <QSettings>
+#include <QTimer>
+
+using Platform::GlobalHotkey;
+using Platform::PasteTarget;
+
+PaletteAccess::PaletteAccess(WindowServices& services, WindowController& controller,
+                             Options options, QObject* parent)
+    : QObject(parent),
+      services_(services),
+      options_(std::move(options)),
+      toggle_(services.window(), cameFrom_),
+      paste_(services, cameFrom_) {
+    if (options_.paste)
+        connect(&controller, &WindowController::rowCopied, &paste_, &PasteAfterCopy::rowCopied);
+    connect(&showRequests_, &ShowRequests::showRequested, &toggle_, &WindowToggle::bringUp);
+    connect(&hotkey_, &GlobalHotkey::pressed, &toggle_, &WindowToggle::toggle);
+}
+
+void PaletteAccess::start() {
+    showRequests_.listen(options_.showAddress);
+    if (options_.hotkey) takeShortcut(*options_.hotkey);
+}
+
+void PaletteAccess::takeShortcut(QKeyCombination keys) {
+    const QString name = QKeySequence(keys).toString(QKeySequence::NativeText);
+    QString message;
+    switch (hotkey_.grab(keys, services_.window().winId())) {
+        case GlobalHotkey::Grab::Held:
+            return;
+        case GlobalHotkey::Grab::Taken:
+            message = tr("The shortcut %1 is already taken by another program, so it does not "
+                         "bring Vantrelix up. Start Vantrelix with --hotkey and other keys, or "
+                         "with --hotkey none.")
+                          .arg(name);
+            break;
+        case GlobalHotkey::Grab::UnknownKey:
+            message = tr("The shortcut %1 has a key that Vantrelix cannot watch for. Start "
+                         "Vantrelix with --hotkey and other keys.")
+                          .arg(name);
+            break;
+        case GlobalHotkey::Grab::Unsupported: {
+            if (PasteTarget::support() != PasteTarget::Support::Wayland) return;
+            // Said once for the user, not at every start.
+            QSettings settings(QSettings::UserScope, QCoreApplication::applicationName());
+            if (settings.value(QLatin1String(kWaylandToldKey), false).toBool()) return;
+            settings.setValue(QLatin1String(kWaylandToldKey), true);
+            message =
+                tr("Wayland gives programs no shortcut of their own. To bring Vantrelix up "
+                   "from any program, add a shortcut in the desktop's keyboard settings "
+                   "that runs: vantrelix --show");
+            break;
+        }
+    }
+    // After the window and what start-up has to say.
+    QTimer::singleShot(0, this, [this, message] { services_.showMessage(message); });
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "GlobalHotkey.h"
+#include "PasteAfterCopy.h"
+#include "PasteTarget.h"
+#include "ShowRequests.h"
+#include "WindowToggle.h"
+
+#include <QKeyCombination>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class WindowController;
+class WindowServices;
+
+// The ways to the window from other programs: the global shortcut, `vantrelix --show` and, with
+// --paste, Copy that pastes into the window the user came from.
+class PaletteAccess : public QObject {
+    Q_OBJECT
+public:
+    // The setting that remembers that the user was told once where Wayland's shortcut goes.
+    static constexpr char kWaylandToldKey[] = "waylandShortcutTold";
+
+    struct Options {
+        std::optional<QKeyCombination> hotkey;
+        bool paste = false;
+        // ShowRequests::addressFor the page folder.
+        QString showAddress;
+    };
+
+    PaletteAccess(WindowServices& services, WindowController& controller, Options options,
+                  QObject* parent = nullptr);
+
+    // Once the window is shown: listens for --show and takes the shortcut, saying when it
+    // cannot be had.
+    void start();
+
+private:
+    void takeShortcut(QKeyCombination keys);
+
+    WindowServices& services_;
+    Options options_;
+    Platform::PasteTarget cameFrom_;
+    WindowToggle toggle_;
+    ShowRequests showRequests_;
+    Platform::GlobalHotkey hotkey_;
+    PasteAfterCopy paste_;
+};
