@@ -34,7 +34,7 @@ test: check
 	$(CTEST) --preset asan -j $(JOBS)
 	@if command -v clang++ >/dev/null 2>&1; then \
 		$(CMAKE) --preset fuzz && \
-		$(CMAKE) --build --preset fuzz -j $(JOBS) --target page_reader_fuzzer && \
+		$(CMAKE) --build --preset fuzz -j $(JOBS) --target page_reader_fuzzer page_roundtrip_fuzzer && \
 		$(CTEST) --preset fuzz; \
 	else echo "clang++ not found: fuzz smoke run skipped"; fi
 # Built, not run, so that a change in src/ cannot break them unseen; `make bench` runs them.
@@ -50,7 +50,8 @@ bench:
 	$(CMAKE) --preset bench
 	$(CMAKE) --build --preset bench -j $(JOBS) --target run_benchmarks
 
-# A million inputs for the page reader (clang, ASan, UBSan); the seeds are in fuzz/corpus.
+# A million inputs for the page reader and for the store's round trip (clang, ASan, UBSan); the
+# seeds are in fuzz/corpus.
 fuzz:
 	scripts/install-deps.sh test
 	$(CMAKE) --preset fuzz

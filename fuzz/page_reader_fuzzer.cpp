@@ -3,11 +3,12 @@
 //
 // The writer must accept every record the reader gives from code page 932: entries 1 to 14 come
 // from single lines, and every character that code page 932 decodes to has a mapping back (the NEC
-// and IBM duplicates go back to one of their byte pairs, which decodes to the same character).
-// Its one refusal is a page whose bytes would read back as UTF-8 (the duplicates can make them
-// so). A record read from UTF-8 may hold what code page 932 cannot. Any other refusal is a
-// fault, as is any difference after the round trip. Bytes may differ from
-// the input (duplicates, lone CR or LF, empty lines at the end); the record may not.
+// and IBM duplicates go back to one of their byte pairs, which decodes to the same character). A
+// record read from UTF-8 may hold what code page 932 cannot. Any other refusal is a fault, as is
+// any difference after the round trip. Bytes written afresh may differ from the input
+// (duplicates, lone CR or LF, empty lines at the end); the record may not. page_roundtrip_fuzzer
+// holds the bytes of an unedited page.
+#include "Cp932Forms.h"
 #include "PageFormat.h"
 
 #include <QByteArrayView>
@@ -15,7 +16,6 @@
 
 #include <unicode/ucnv.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -76,8 +76,8 @@ std::optional<QString> decodeCp932(QByteArrayView bytes) {
     return text;
 }
 
-// UTF-8 after a byte-order mark, or when it decodes and holds a character from U+0800 up;
-// otherwise code page 932 when it decodes, else UTF-8 when that decodes.
+// UTF-8 after a byte-order mark; otherwise code page 932 when it decodes, else UTF-8 when that
+// decodes.
 struct Reading {
     QByteArrayView bytes;
     bool utf8 = false;
@@ -85,11 +85,7 @@ struct Reading {
 
 Reading referenceEncoding(QByteArrayView bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) return {bytes.sliced(3), true};
-    const auto asUtf8 = decode(utf8(), bytes);
-    if (asUtf8 &&
-        std::any_of(asUtf8->cbegin(), asUtf8->cend(), [](QChar c) { return c.unicode() >= 0x800; }))
-        return {bytes, true};
-    if (decodeCp932(bytes) || !asUtf8) return {bytes, false};
+    if (decodeCp932(bytes) || !decode(utf8(), bytes)) return {bytes, false};
     return {bytes, true};
 }
 
@@ -128,18 +124,6 @@ std::optional<PageRecord> referenceRead(const Reading& reading) {
     return record;
 }
 
-// The seven JIS characters that are stored at their code page 932 codes read back in code page
-// 932's form; only text read from UTF-8 holds the other one.
-PageRecord inCp932Form(PageRecord record) {
-    constexpr std::pair<char16_t, char16_t> kForms[] = {
-        {0x00A2, 0xFFE0}, {0x00A3, 0xFFE1}, {0x00AC, 0xFFE2}, {0x2014, 0x2015},
-        {0x2016, 0x2225}, {0x2212, 0xFF0D}, {0x301C, 0xFF5E},
-    };
-    for (QString& entry : record.entries)
-        for (const auto& [other, cp932] : kForms) entry.replace(QChar(other), QChar(cp932));
-    return record;
-}
-
 // What the reader promises about any record it gives.
 void checkShape(const PageRecord& record) {
     for (int k = 1; k < kMemoEntry; ++k) {
@@ -175,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const auto written = PageFormat::writePage(record);
     if (!written) {
-        if (reading.utf8 || written.error().reason.contains(u"read back as UTF-8")) return 0;
+        if (reading.utf8) return 0;
         fail("the writer refuses a record the reader gave:", written.error().reason);
     }
     const auto reread = PageFormat::readPage(written.value());

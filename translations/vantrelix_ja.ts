@@ -217,10 +217,6 @@ The pages are as they were.</source>
         <translation>ファイルはコードページ 932 でも UTF-8 でもありません：%1。%2</translation>
     </message>
     <message>
-        <source>row %1 would be stored as bytes that, with the rest of the page, read back as UTF-8 and show other characters; begin any row, the memo for example, with a hiragana and store again</source>
-        <translation>コードページ 932 で書き込むと、%1 行目の文字がページの残りと合わせて UTF-8 として読み込まれ、別の文字で表示されてしまいます。いずれかの行 (メモなど) の先頭にひらがなを入れて、もう一度記憶してください</translation>
-    </message>
-    <message>
         <source>the file has %1 line; a page needs at least %2</source>
         <translation>ファイルが %1 行しかありません。ページには少なくとも %2 行が必要です</translation>
     </message>
@@ -522,6 +518,14 @@ Discard the text? To keep it, cancel and copy it elsewhere with the Copy buttons
     <message>
         <source>No page is selected, so nothing was stored. Choose a page with the buttons 1 to 5 first.</source>
         <translation>ページが選択されていないため、何も記憶しませんでした。先に 1 から 5 のボタンでページを選んでください。</translation>
+    </message>
+    <message>
+        <source>Page %1 (%2) in the folder %3 was saved as UTF-8; storing writes it in code page 932, the format of the pages.
+
+Store it in code page 932? First check that the boxes show the text as it should read. If they show other characters, cancel: nothing is written.</source>
+        <translation>ページ %1 (フォルダー「%3」の「%2」) は UTF-8 で保存されています。記憶すると、ページの形式であるコードページ 932 で書き込みます。
+
+コードページ 932 で記憶しますか？　その前に、ボックスの文字が正しく表示されているか確かめてください。違う文字が表示されているときはキャンセルしてください。何も書き込みません。</translation>
     </message>
     <message>
         <source>Page %1 (%2) in the folder %3 was not stored: %4.

@@ -141,6 +141,17 @@ bool WindowController::saveCurrentPage() {
                "first."));
         return false;
     }
+    // A page misread as UTF-8 would show other characters: the user sees them before the file
+    // takes them.
+    if (shown_ && shown_->page == *page && shown_->stamp.utf8 &&
+        !services_.askStoreAsCp932(
+            tr("Page %1 (%2) in the folder %3 was saved as UTF-8; storing writes it in code page "
+               "932, the format of the pages.\n\nStore it in code page 932? First check that the "
+               "boxes show the text as it should read. If they show other characters, cancel: "
+               "nothing is written.")
+                .arg(*page)
+                .arg(PageStore::pageFileName(*page), store_.folderState().path)))
+        return false;
     const PageRecord record = collectPage();
     // The boxes show the selected page; were there no stamp of it, any file found counts as
     // changed, so that nothing unseen is overwritten without a question.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <variant>
 
 namespace PageFormat {
 
@@ -93,11 +94,10 @@ QString hexBytes(const QByteArray& bytes) {
     return parts.join(u' ');
 }
 
-// Where UTF-8 reading of bytes stops and where it first meets a sequence of three or four bytes.
+// Where UTF-8 reading of bytes stops.
 struct Utf8Scan {
     qsizetype invalidAt = -1;  // the first ill-formed sequence, or -1
     qsizetype invalidLength = 0;
-    qsizetype firstLong = -1;  // the first sequence of three or four bytes, or -1
 
     bool wellFormed() const { return invalidAt < 0; }
 };
@@ -115,7 +115,6 @@ Utf8Scan scanUtf8(QByteArrayView bytes) {
             scan.invalidLength = i - start;
             return scan;
         }
-        if (i - start >= 3 && scan.firstLong < 0) scan.firstLong = start;
     }
     return scan;
 }
@@ -160,33 +159,36 @@ QString notUtf8(QByteArrayView bytes, const Utf8Scan& scan) {
         .arg(hexBytes(bytes.sliced(scan.invalidAt, scan.invalidLength).toByteArray()));
 }
 
-// The text of a page file: UTF-8 after a byte-order mark, or when the bytes hold a sequence of
-// three or four bytes (as every Japanese character in UTF-8 is) and no ill-formed one; else code
-// page 932; else UTF-8 of two-byte sequences that code page 932 refuses. Two half-width katakana
-// (0xC3 0xBD) and a half-width katakana before a full-width character are well-formed UTF-8 of
-// two-byte sequences: those stay code page 932. docs/page-files.md gives the measurements.
-// CR and LF are never trail bytes in either, so decoding the whole file first and splitting the
-// text afterwards finds the same lines as splitting the bytes would.
-PageResult<QString> decodePage(QByteArrayView bytes) {
+// A page's text and the encoding it was read in.
+struct Decoded {
+    QString text;
+    Encoding encoding;
+};
+
+// The text of a page file: UTF-8 after a byte-order mark; else code page 932 wherever the bytes
+// are code page 932, since that is the format; else UTF-8. Valid code page 932 is never taken for
+// UTF-8 by its look: 菫 (0xE4 0xBF) before F is well-formed UTF-8 too. docs/page-files.md gives
+// the measurements. CR and LF are never trail bytes in either, so decoding the whole file first
+// and splitting the text afterwards finds the same lines as splitting the bytes would.
+PageResult<Decoded> decodePage(QByteArrayView bytes) {
     if (bytes.startsWith(kUtf8Bom)) {
         const QByteArrayView body = bytes.sliced(kUtf8Bom.size());
         const Utf8Scan scan = scanUtf8(body);
         if (!scan.wellFormed())
             return failure(Text::tr("the file starts with the UTF-8 byte-order mark, but %1")
                                .arg(notUtf8(body, scan)));
-        return fromUtf8(body);
+        return Decoded{fromUtf8(body), Encoding::Utf8};
     }
-    const Utf8Scan utf8 = scanUtf8(bytes);
-    if (utf8.wellFormed() && utf8.firstLong >= 0) return fromUtf8(bytes);
     Cp932Codec& codec = PageFormat::codec();
     if (!codec.openError().isEmpty()) return failure(codec.openError());
     auto decoded = codec.decode(bytes);
-    if (const auto* error = std::get_if<Cp932Codec::DecodeError>(&decoded)) {
-        if (utf8.wellFormed()) return fromUtf8(bytes);
-        return failure(Text::tr("the file is neither code page 932 nor UTF-8: %1; %2")
-                           .arg(notCp932(bytes, *error), notUtf8(bytes, utf8)));
-    }
-    return std::get<QString>(std::move(decoded));
+    if (auto* text = std::get_if<QString>(&decoded))
+        return Decoded{std::move(*text), Encoding::Cp932};
+    const Utf8Scan utf8 = scanUtf8(bytes);
+    if (utf8.wellFormed()) return Decoded{fromUtf8(bytes), Encoding::Utf8};
+    return failure(Text::tr("the file is neither code page 932 nor UTF-8: %1; %2")
+                       .arg(notCp932(bytes, std::get<Cp932Codec::DecodeError>(decoded)),
+                            notUtf8(bytes, utf8)));
 }
 
 // The first kPageFieldCount lines of a page's text, of which the last is the memo's first.
@@ -319,7 +321,15 @@ QString unstorable(const LongLine& line) {
         .arg(kMaxLineLength);
 }
 
-PageResult<QByteArray> writePage(const PageRecord& record) {
+PageResult<QByteArray> writePage(const PageRecord& record, QByteArrayView previous) {
+    if (!previous.isEmpty()) {
+        // The second code of a character (0xED40 for 0xFA5C), a lone LF and the empty lines at
+        // the end would all be written anew.
+        Encoding encoding = Encoding::Utf8;
+        const auto before = readPage(previous, &encoding);
+        if (before && encoding == Encoding::Cp932 && before.value() == record)
+            return previous.toByteArray();
+    }
     qsizetype capacity = 0;
     for (const QString& value : record.entries) capacity += 2 * value.size() + kLineBreak.size();
 
@@ -339,23 +349,16 @@ PageResult<QByteArray> writePage(const PageRecord& record) {
             return failure(unwritable(k, value, *error));
         bytes.append("\r\n", 2);
     }
-    // What is stored must read back as stored, and the reader takes such bytes for UTF-8.
-    const Utf8Scan asUtf8 = scanUtf8(bytes);
-    if (asUtf8.wellFormed() && asUtf8.firstLong >= 0) {
-        const int line = lineOfByte(bytes, asUtf8.firstLong);
-        return failure(Text::tr("row %1 would be stored as bytes that, with the rest of the page, "
-                                "read back as UTF-8 and show other characters; begin any row, "
-                                "the memo for example, with a hiragana and store again")
-                           .arg(std::min(line, kMemoEntry)));
-    }
     return bytes;
 }
 
-PageResult<PageRecord> readPage(QByteArrayView bytes) {
-    auto text = decodePage(bytes);
-    if (!text) return text.error();
+PageResult<PageRecord> readPage(QByteArrayView bytes, Encoding* encoding) {
+    auto decoded = decodePage(bytes);
+    if (!decoded) return decoded.error();
+    if (encoding) *encoding = decoded.value().encoding;
+    QString& text = decoded.value().text;
     PageRecord record;
-    const FieldLines lines = splitFields(text.value(), record);
+    const FieldLines lines = splitFields(text, record);
     if (lines.count < kPageFieldCount) {
         return failure((lines.count == 1
                             ? Text::tr("the file has %1 line; a page needs at least %2")
@@ -364,16 +367,18 @@ PageResult<PageRecord> readPage(QByteArrayView bytes) {
                            .arg(kPageFieldCount));
     }
     if (const auto row = findLongRow(record)) return failure(unreadable(*row));
-    const MemoExtent extent = memoExtent(text.value(), lines);
+    const MemoExtent extent = memoExtent(text, lines);
     if (extent.longLine) return failure(unreadable(*extent.longLine));
-    readMemo(std::move(text).value(), lines, extent, record.entry(kMemoEntry));
+    readMemo(std::move(text), lines, extent, record.entry(kMemoEntry));
     return record;
 }
 
 bool readsAsUtf8(QByteArrayView bytes) {
     if (bytes.startsWith(kUtf8Bom)) return true;
-    const Utf8Scan scan = scanUtf8(bytes);
-    return scan.wellFormed() && scan.firstLong >= 0;
+    Cp932Codec& codec = PageFormat::codec();
+    if (codec.openError().isEmpty() && std::holds_alternative<QString>(codec.decode(bytes)))
+        return false;
+    return scanUtf8(bytes).wellFormed();
 }
 
 QByteArray blankPage() {

@@ -13,15 +13,18 @@
 // reason; the page store adds page and file.
 namespace PageFormat {
 
-// The bytes of a page file for the record. Fails, naming the row, when an entry holds a
-// character code page 932 cannot hold, a line box entry holds a line break, or the bytes would
-// read back as UTF-8.
-PageResult<QByteArray> writePage(const PageRecord& record);
+enum class Encoding { Cp932, Utf8 };
 
-// The record in a page file's bytes, in code page 932 or UTF-8. Fails when the file has fewer
-// than 15 lines or is neither, naming the lines, and when a line is longer than
-// kMaxLineLength, naming the row.
-PageResult<PageRecord> readPage(QByteArrayView bytes);
+// The bytes of a page file for the record. Fails, naming the row, when an entry holds a
+// character code page 932 cannot hold or a line box entry holds a line break. previous, when
+// given, is what the file holds now: where it reads as code page 932 and as the record, it is
+// given back byte for byte.
+PageResult<QByteArray> writePage(const PageRecord& record, QByteArrayView previous = {});
+
+// The record in a page file's bytes, in code page 932 or UTF-8; encoding, when given, receives
+// which. Fails when the file has fewer than 15 lines or is neither, naming the lines, and when a
+// line is longer than kMaxLineLength, naming the row.
+PageResult<PageRecord> readPage(QByteArrayView bytes, Encoding* encoding = nullptr);
 
 // The first line of a record longer than kMaxLineLength.
 struct LongLine {
@@ -34,7 +37,7 @@ std::optional<LongLine> findLongLine(const PageRecord& record);
 QString unstorable(const LongLine& line);
 
 // Whether readPage reads bytes as UTF-8 rather than code page 932: after a UTF-8 byte-order
-// mark, or when they are well-formed UTF-8 with a sequence of three or four bytes.
+// mark, or when they are well-formed UTF-8 but not code page 932.
 bool readsAsUtf8(QByteArrayView bytes);
 
 // The content of a new page file: kBlankPageLineCount empty lines.

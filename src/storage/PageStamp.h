@@ -11,6 +11,10 @@ struct PageStamp {
     quint64 inode = 0;
     quint64 device = 0;
     QByteArray sha256;  // of the file's bytes
+    // The bytes themselves, which a store of the same record writes back as they were.
+    QByteArray bytes;
+    // Read as UTF-8: the first store turns the file into code page 932.
+    bool utf8 = false;
 
     friend bool operator==(const PageStamp&, const PageStamp&) = default;
 };

@@ -47,8 +47,9 @@ QByteArray sha256(QByteArrayView bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
-PageStamp stampOf(const FileInfo& info, QByteArrayView bytes) {
-    return PageStamp{true, info.size, info.modifiedNs, info.inode, info.device, sha256(bytes)};
+PageStamp stampOf(const FileInfo& info, const QByteArray& bytes, bool utf8 = false) {
+    return PageStamp{true,        info.size,     info.modifiedNs, info.inode,
+                     info.device, sha256(bytes), bytes,           utf8};
 }
 
 // Whether what is at the path now looks like the stamped file, short of its bytes.
@@ -102,9 +103,10 @@ PageResult<PageRecord> load(const Pages& at, int page, PageStamp* stamp) {
     if (!canHoldPage(read.info)) return failed(PageMessages::notAFile(page, read.info));
     if (read.overLimit) return failed(PageMessages::fileTooLarge(read.info.size, limit));
 
-    auto record = PageFormat::readPage(read.bytes);
+    PageFormat::Encoding encoding = PageFormat::Encoding::Cp932;
+    auto record = PageFormat::readPage(read.bytes, &encoding);
     if (!record) return failed(record.error().reason);
-    if (stamp) *stamp = stampOf(read.info, read.bytes);
+    if (stamp) *stamp = stampOf(read.info, read.bytes, encoding == PageFormat::Encoding::Utf8);
     return record;
 }
 
@@ -134,7 +136,9 @@ PageResult<void> save(const Pages& at, int page, const PageRecord& record,
         return at.error(page, PageError::Action::Store, why, kind);
     };
     const qint64 limit = at.limit;
-    const auto bytes = PageFormat::writePage(record);
+    // Used only once the file is found to hold them still.
+    const QByteArrayView previous = expected ? QByteArrayView(expected->bytes) : QByteArrayView();
+    const auto bytes = PageFormat::writePage(record, previous);
     if (!bytes) return failed(bytes.error().reason);
     // What is stored must load again.
     if (bytes.value().size() > limit)

@@ -156,6 +156,16 @@ bool WindowServices::askOverwrite(const QString& question) {
     return box.clickedButton() == overwrite;
 }
 
+bool WindowServices::askStoreAsCp932(const QString& question) {
+    QMessageBox box(QMessageBox::Question, window_.windowTitle(), question, QMessageBox::Cancel,
+                    &window_);
+    QPushButton* store = box.addButton(tr("&Store"), QMessageBox::AcceptRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == store;
+}
+
 bool WindowServices::askShowDraft(const QString& question) {
     QMessageBox box(QMessageBox::Question, window_.windowTitle(), question, QMessageBox::NoButton,
                     &window_);

@@ -64,6 +64,8 @@ public:
     virtual bool askDiscard(const QString& question);
     // A modal question with overwrite / cancel; true for overwrite. Cancel is the default.
     virtual bool askOverwrite(const QString& question);
+    // A modal question with store / cancel; true for store. Cancel is the default.
+    virtual bool askStoreAsCp932(const QString& question);
     // A modal question with show / discard; true for show, the default, which closing the box
     // answers too.
     virtual bool askShowDraft(const QString& question);

@@ -34,8 +34,11 @@ private slots:
     void encoding();
     void unreadable_data();
     void unreadable();
-    void readsBackAsUtf8_data();
-    void readsBackAsUtf8();
+    void writeBackUnedited_data();
+    void writeBackUnedited();
+    void editedPageWrittenAnew();
+    void utf8TextStored_data();
+    void utf8TextStored();
     void unwritableCharacter_data();
     void unwritableCharacter();
     void lineBreakInLineBox_data();
@@ -189,8 +192,8 @@ void TestPageFormat::encoding_data() {
         << japanese.toUtf8() + QByteArray("\n").repeated(15) << 1 << japanese;
     QTest::newRow("UTF-8 emoji, four bytes")
         << u"ok \U0001F600"_s.toUtf8() + crlf(15) << 1 << u"ok \U0001F600"_s;
-    QTest::newRow("UTF-8 Japanese in the memo only") << crlf(14) + u"メモ"_s.toUtf8() + "\r\n"
-                                                     << 15 << u"メモ"_s;
+    QTest::newRow("UTF-8 Japanese in the memo only") << crlf(14) + u"メモ～"_s.toUtf8() + "\r\n"
+                                                     << 15 << u"メモ～"_s;
     QTest::newRow("UTF-8 two-byte sequences that are not code page 932")
         << u"3×4 ±1"_s.toUtf8() + crlf(15) << 1 << u"3×4 ±1"_s;
 
@@ -208,10 +211,20 @@ void TestPageFormat::encoding_data() {
         << QByteArray("\xC3\x83\x41") + crlf(15) << 1 << u"ﾃア"_s;
     QTest::newRow("UTF-8 two-byte sequences that are code page 932 too")
         << u"café"_s.toUtf8() + crlf(15) << 1 << u"cafﾃｩ"_s;
-    // A level-2 kanji whose bytes begin a three-byte sequence: the bytes read as UTF-8; the
-    // writer never stores such a page (readsBackAsUtf8).
-    QTest::newRow("code page 932 bytes that read as three-byte UTF-8")
-        << QByteArray("\xE0\xA0\xA1") + crlf(15) << 1 << u"\u0821"_s;
+    // Code page 932 that is well-formed UTF-8 too, with three-byte sequences: a level-2 kanji
+    // before a half-width katakana, or before a character whose trail byte is ASCII. The format
+    // is code page 932, so it wins.
+    QTest::newRow("level-2 kanji and a half-width katakana")
+        << QByteArray("\xE0\xA0\xA1") + crlf(15) << 1 << u"燿｡"_s;
+    QTest::newRow("菫色, 髮型 and an address")
+        << QByteArray("\xE4\xBF\x90\x46\x81\x41\xE9\x9B\x8C\x5E Aoyama 2-1") + crlf(15) << 1
+        << u"菫色、髮型 Aoyama 2-1"_s;
+    QTest::newRow("凜子 and a telephone number")
+        << QByteArray("\xEA\xA3\x8E\x71 090-1234-5678") + crlf(15) << 1 << u"凜子 090-1234-5678"_s;
+    // So UTF-8 Japanese that happens to be valid code page 932 reads as code page 932; a store
+    // with no edit gives the bytes back (writeBackUnedited).
+    QTest::newRow("UTF-8 that is code page 932 too")
+        << u"メモ"_s.toUtf8() + crlf(15) << 1 << u"繝｡繝｢"_s;
 }
 
 void TestPageFormat::encoding() {
@@ -320,37 +333,84 @@ void TestPageFormat::unwritableCharacter() {
     QCOMPARE(written.error().reason, reason);
 }
 
-// Code page 932 bytes that are well-formed UTF-8 with a three-byte sequence would read back as
-// other characters, so they are not stored; a hiragana at the start of a row breaks the UTF-8.
-void TestPageFormat::readsBackAsUtf8_data() {
-    QTest::addColumn<PageRecord>("record");
-    QTest::addColumn<int>("row");
+// Any page read as code page 932, stored with no edit, gives back exactly its bytes: those
+// that a fresh write would give otherwise included.
+void TestPageFormat::writeBackUnedited_data() {
+    QTest::addColumn<QByteArray>("bytes");
 
-    QTest::newRow("level-2 kanji and a half-width katakana in row 1")
-        << recordWith({{1, u"\u71FF\uFF61"_s}}) << 1;
-    QTest::newRow("level-2 kanji and a katakana in the memo's line 2")
-        << recordWith({{3, u"abc"_s}, {15, u"x\r\n\u71FF\u30A2"_s}}) << 15;
-    QTest::newRow("hiragana at the start of the memo")
-        << recordWith({{1, u"\u71FF\uFF61"_s}, {15, u"あ"_s}}) << 0;
+    QTest::newRow("the blank template: 18 lines") << PageFormat::blankPage();
+    QTest::newRow("菫色 and 髮型, which are well-formed UTF-8 too")
+        << QByteArray("\xE4\xBF\x90\x46\r\n\xE9\x9B\x8C\x5E") + crlf(14);
+    QTest::newRow("NEC-selected IBM extension 0xED40, written 0xFA5C afresh")
+        << QByteArray("\xED\x40") + crlf(15);
+    QTest::newRow("NEC row 13 ≒ 0x8790 and IBM's roman numeral 0xFA4A in the memo")
+        << crlf(14) + "\x87\x90\r\n\xFA\x4A\r\n";
+    QTest::newRow("empty lines after the memo") << crlf(14) + "memo\r\n" + crlf(6);
+    QTest::newRow("LF line ends") << QByteArray("\x82\xA0\n").repeated(15);
+    QTest::newRow("no line end after the memo") << crlf(14) + "\x83\x81\x83\x82";
+    QTest::newRow("UTF-8 that is code page 932 too") << u"メモ"_s.toUtf8() + crlf(15);
+    QTest::newRow("rotated control codes") << QByteArray("\x1A\x1C\x7F") + crlf(15);
 }
 
-void TestPageFormat::readsBackAsUtf8() {
-    QFETCH(PageRecord, record);
-    QFETCH(int, row);
-    const auto written = PageFormat::writePage(record);
-    if (row == 0) {
-        QVERIFY(written.ok());
-        const auto read = PageFormat::readPage(written.value());
-        QVERIFY(read.ok());
-        QCOMPARE(read.value(), record);
-        return;
-    }
-    QVERIFY(!written.ok());
-    QCOMPARE(written.error().reason,
-             QStringLiteral("row %1 would be stored as bytes that, with the rest of the page, read "
-                            "back as UTF-8 and show other characters; begin any row, the memo for "
-                            "example, with a hiragana and store again")
-                 .arg(row));
+void TestPageFormat::writeBackUnedited() {
+    QFETCH(QByteArray, bytes);
+    PageFormat::Encoding encoding = PageFormat::Encoding::Utf8;
+    const auto read = PageFormat::readPage(bytes, &encoding);
+    QVERIFY(read.ok());
+    QCOMPARE(encoding, PageFormat::Encoding::Cp932);
+    QVERIFY(!PageFormat::readsAsUtf8(bytes));
+    const auto written = PageFormat::writePage(read.value(), bytes);
+    QVERIFY(written.ok());
+    QCOMPARE(written.value().toHex(' '), bytes.toHex(' '));
+}
+
+// An edit, or a page that was UTF-8, is written in the format: CR LF, each character at the
+// code a store gives it.
+void TestPageFormat::editedPageWrittenAnew() {
+    const QByteArray before = QByteArray("\xED\x40\n") + QByteArray("\n").repeated(16);
+    auto record = PageFormat::readPage(before);
+    QVERIFY(record.ok());
+    record.value().entry(2) = u"x"_s;
+    const auto written = PageFormat::writePage(record.value(), before);
+    QVERIFY(written.ok());
+    QCOMPARE(written.value(), QByteArray("\xFA\x5C\r\nx\r\n") + crlf(13));
+
+    const QByteArray utf8 = QByteArray("\xEF\xBB\xBF") + "abc" + crlf(15);
+    const auto fromUtf8 = PageFormat::readPage(utf8);
+    QVERIFY(fromUtf8.ok());
+    const auto converted = PageFormat::writePage(fromUtf8.value(), utf8);
+    QVERIFY(converted.ok());
+    QCOMPARE(converted.value(), QByteArray("abc") + crlf(15));
+}
+
+// Any text read from a UTF-8 page and stored reads back as the same text, in code page 932;
+// only the seven JIS characters come back in code page 932's form.
+void TestPageFormat::utf8TextStored_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("readBack");  // entry 1 as it reads back
+
+    const QByteArray bom("\xEF\xBB\xBF");
+    QTest::newRow("after a byte-order mark") << bom + u"メモ"_s.toUtf8() + crlf(15) << u"メモ"_s;
+    QTest::newRow("not code page 932, with level-2 kanji")
+        << u"～凜子、菫色"_s.toUtf8() + crlf(15) << u"～凜子、菫色"_s;
+    QTest::newRow("the wave dash of Linux input methods")
+        << u"10時〜12時 ～"_s.toUtf8() + crlf(15) << u"10時～12時 ～"_s;
+    QTest::newRow("two-byte sequences only") << u"3×4 ±1"_s.toUtf8() + crlf(15) << u"3×4 ±1"_s;
+}
+
+void TestPageFormat::utf8TextStored() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, readBack);
+    PageFormat::Encoding encoding = PageFormat::Encoding::Cp932;
+    const auto read = PageFormat::readPage(bytes, &encoding);
+    QVERIFY(read.ok());
+    QCOMPARE(encoding, PageFormat::Encoding::Utf8);
+    const auto written = PageFormat::writePage(read.value(), bytes);
+    QVERIFY(written.ok());
+    const auto again = PageFormat::readPage(written.value(), &encoding);
+    QVERIFY(again.ok());
+    QCOMPARE(encoding, PageFormat::Encoding::Cp932);
+    QCOMPARE(again.value(), recordWith({{1, readBack}}));
 }
 
 void TestPageFormat::lineBreakInLineBox_data() {

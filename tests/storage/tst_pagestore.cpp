@@ -313,10 +313,11 @@ void TestPageStore::lineLengthLimit_data() {
         << row(14, kanji.repeated(limit + 1)) << boxRefused(14, limit + 1);
     QTest::newRow("half-width kana and kanji one over")
         << row(7, (halfKana + kanji).repeated(limit / 2) + halfKana) << boxRefused(7, limit + 1);
-    QTest::newRow("UTF-8 kanji at the limit: 3,000 bytes")
-        << row(2, u"漢"_s.repeated(limit).toUtf8()) << QString();
-    QTest::newRow("UTF-8 kanji one over")
-        << row(2, u"漢"_s.repeated(limit + 1).toUtf8()) << boxRefused(2, limit + 1);
+    // The full-width tilde's bytes are not code page 932, so the page reads as UTF-8.
+    QTest::newRow("UTF-8 full-width tildes at the limit: 3,000 bytes")
+        << row(2, u"～"_s.repeated(limit).toUtf8()) << QString();
+    QTest::newRow("UTF-8 full-width tildes one over")
+        << row(2, u"～"_s.repeated(limit + 1).toUtf8()) << boxRefused(2, limit + 1);
     QTest::newRow("memo: many lines at the limit, no total")
         << memo(QList<QByteArray>(300, kanji.repeated(limit))) << QString();
     QTest::newRow("memo: its first line one over")

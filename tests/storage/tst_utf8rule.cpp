@@ -1,8 +1,9 @@
-// The rule that tells a UTF-8 page from a code page 932 one, measured on Japanese text in code
-// page 932: the kana and kanji lines of the test sources, fuzz seeds and translation, generated
-// prose, every string of one and two characters, and the files of VANTRELIX_CP932_SAMPLES (a
-// folder of code page 932 files, as scripts/measure-utf8-rule.sh makes from Japanese manual
-// pages). Realistic text must never read as UTF-8.
+// The rule that tells a UTF-8 page from a code page 932 one, measured on both sides. Code page 932
+// must never read as UTF-8: the kana and kanji lines of the sources' fixtures, every JIS level-2
+// kanji beside ASCII, kana and kanji, Japanese names and places, generated prose, and the files
+// of VANTRELIX_CP932_SAMPLES. UTF-8 that reads as code page 932 is counted, and must come back
+// byte for byte from a store with no edit: the files of the sources and of VANTRELIX_UTF8_SAMPLES
+// (scripts/measure-utf8-rule.sh makes both folders from what Debian installs).
 #include "Cp932Codec.h"
 #include "PageFormat.h"
 
@@ -79,29 +80,61 @@ FileText textOf(const QByteArray& bytes) {
     return {};
 }
 
-// What was measured and how much of it would read as UTF-8.
+QByteArray crlf15() {
+    return QByteArray("\r\n").repeated(kPageFieldCount);
+}
+
+// What was measured and how much of it reads as UTF-8. Text that reads as code page 932 must
+// come back from an unedited store as it was (a line is made a page with empty lines after it);
+// changed collects what does not.
 struct Tally {
     int samples = 0;
     qint64 bytes = 0;
-    QList<QByteArray> misread;
+    int asUtf8 = 0;
+    QList<QByteArray> readAsUtf8;  // the first few
+    QList<QByteArray> changed;
 
-    void measure(const QByteArray& cp932) {
+    // Without store, only how the page reads: for the tens of millions of short ones, whose
+    // store the fuzz target and tst_pageformat hold.
+    void measure(const QByteArray& page, bool store = true) {
         ++samples;
-        bytes += cp932.size();
-        if (PageFormat::readsAsUtf8(cp932)) misread << cp932;
+        bytes += page.size();
+        if (PageFormat::readsAsUtf8(page)) {
+            if (++asUtf8 <= 20) readAsUtf8 << page;
+            return;
+        }
+        if (!store) return;
+        const QByteArray whole = page.count('\n') >= kPageFieldCount ? page : page + crlf15();
+        // A page with a line over the limit is never shown, so never stored.
+        const auto read = PageFormat::readPage(whole);
+        if (!read) return;
+        const auto written = PageFormat::writePage(read.value(), whole);
+        if (!written || written.value() != whole) changed << page;
     }
+    // One row of the table in docs/page-files.md.
     QString report(const char* what) const {
-        return QStringLiteral("%1: %2 tested, %3 bytes, %4 read as UTF-8")
+        return QStringLiteral("| %1 | %2 | %3 | %4 |")
             .arg(QLatin1StringView(what))
             .arg(samples)
             .arg(bytes)
-            .arg(misread.size());
+            .arg(asUtf8);
     }
 };
 
 void measureLines(const QString& text, Tally& lines) {
     for (const QString& line : text.split(QRegularExpression(u"\r\n|\r|\n"_s)))
         if (isJapanese(line)) lines.measure(toCp932(line) + "\r\n");
+}
+
+void measureUtf8Lines(const QString& text, Tally& lines) {
+    for (const QString& line : text.split(QRegularExpression(u"\r\n|\r|\n"_s)))
+        if (isJapanese(line)) lines.measure(line.toUtf8() + "\r\n");
+}
+
+// Code page 932 must never read as UTF-8.
+void checkCp932(const Tally& tally) {
+    QCOMPARE(tally.readAsUtf8, QList<QByteArray>());
+    QCOMPARE(tally.changed, QList<QByteArray>());
 }
 
 // Sentences from the kana and kanji tables: kanji words (one in ten from JIS level 2) with
@@ -156,21 +189,56 @@ QList<QByteArray> generatedPages(int count) {
     return pages;
 }
 
+// Every character of the kinds a level-2 kanji meets in Japanese text.
+struct Neighbours {
+    QList<Character> levelTwo;
+    QList<Character> all;  // ASCII, half-width katakana, hiragana, katakana, level-1 and level-2
+    QList<Character> few;  // some of each, with lead and trail bytes across their ranges
+};
+
+Neighbours neighbours() {
+    constexpr int kSpread[6] = {24, 16, 21, 22, 742, 848};
+    Neighbours n;
+    int kinds[6] = {};
+    for (const Character& c : cp932Characters()) {
+        const char16_t u = c.text[0].unicode();
+        const int code = c.bytes.size() == 2 ? (uchar(c.bytes[0]) << 8 | uchar(c.bytes[1])) : 0;
+        int kind = -1;
+        if (c.bytes.size() == 1)
+            kind = u < 0x80 ? 0 : 1;
+        else if (u >= 0x3041 && u <= 0x3093)
+            kind = 2;
+        else if (u >= 0x30A1 && u <= 0x30F6)
+            kind = 3;
+        else if (code >= 0x889F && code <= 0x9872)
+            kind = 4;
+        else if (code >= 0x989F && code <= 0xEAA4)
+            kind = 5;
+        if (kind < 0) continue;
+        if (kind == 5) n.levelTwo << c;
+        n.all << c;
+        // Four of each kind, spread over its range.
+        if (kinds[kind]++ % kSpread[kind] == 0) n.few << c;
+    }
+    return n;
+}
+
 }  // namespace
 
 class TestUtf8Rule : public QObject {
     Q_OBJECT
 private slots:
     void fixtureLines();
+    void levelTwoKanji();
+    void namesAndPlaces();
     void generatedProse();
-    void shortestStrings();
     void samples();
+    void utf8Samples();
 };
 
 void TestUtf8Rule::fixtureLines() {
-    Tally lines;
-    Tally files;
-    for (const char* folder : {"tests", "fuzz/corpus", "translations"}) {
+    Tally lines, files, utf8Lines, utf8Files;
+    for (const char* folder : {"tests", "fuzz/corpus", "translations", "docs"}) {
         QDirIterator it(QStringLiteral(VANTRELIX_SOURCE_DIR "/") + QLatin1StringView(folder),
                         QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -178,17 +246,80 @@ void TestUtf8Rule::fixtureLines() {
             QVERIFY(file.open(QIODevice::ReadOnly));
             const QByteArray bytes = file.readAll();
             const FileText text = textOf(bytes);
+            if (!isJapanese(text.text)) continue;
             measureLines(text.text, lines);
-            // The seeds kept in code page 932 as they are, whole.
-            if (text.cp932 && isJapanese(text.text)) files.measure(bytes);
+            // The seeds kept in code page 932 as they are, whole; the rest are editors' UTF-8.
+            if (text.cp932) {
+                files.measure(bytes);
+            } else {
+                measureUtf8Lines(text.text, utf8Lines);
+                utf8Files.measure(bytes);
+            }
         }
     }
-    qInfo().noquote() << lines.report("fixture lines, each as a page");
-    qInfo().noquote() << files.report("code page 932 fixture files");
+    qInfo().noquote() << lines.report("code page 932: kana and kanji lines of the sources");
+    qInfo().noquote() << files.report("code page 932: fixture files, whole");
+    qInfo().noquote() << utf8Lines.report("UTF-8: kana and kanji lines of the sources");
+    qInfo().noquote() << utf8Files.report("UTF-8: files of the sources with kana or kanji, whole");
     QVERIFY(lines.samples > 100);
     QVERIFY(files.samples > 0);
-    QCOMPARE(lines.misread, QList<QByteArray>());
-    QCOMPARE(files.misread, QList<QByteArray>());
+    checkCp932(lines);
+    checkCp932(files);
+    // What reads as code page 932 anyway is written back as it was.
+    QCOMPARE(utf8Lines.changed, QList<QByteArray>());
+    QCOMPARE(utf8Files.changed, QList<QByteArray>());
+}
+
+// Every level-2 kanji (whose lead byte 0xE0..0xEA begins a three-byte UTF-8 sequence) before and
+// after every character it meets, and between two of a smaller set.
+void TestUtf8Rule::levelTwoKanji() {
+    const Neighbours n = neighbours();
+    Tally pairs, triples;
+    for (const Character& k : n.levelTwo) {
+        for (const Character& other : n.all) {
+            pairs.measure(k.bytes + other.bytes + "\r\n", false);
+            pairs.measure(other.bytes + k.bytes + "\r\n", false);
+        }
+        for (const Character& a : n.few) {
+            for (const Character& b : n.few) {
+                triples.measure(k.bytes + a.bytes + b.bytes + "\r\n", false);
+                triples.measure(a.bytes + k.bytes + b.bytes + "\r\n", false);
+            }
+        }
+    }
+    qInfo().noquote() << QStringLiteral("%1 level-2 kanji, %2 neighbours, %3 in triples")
+                             .arg(n.levelTwo.size())
+                             .arg(n.all.size())
+                             .arg(n.few.size());
+    qInfo().noquote() << pairs.report("code page 932: level-2 kanji pairs");
+    qInfo().noquote() << triples.report("code page 932: level-2 kanji triples");
+    QVERIFY(n.levelTwo.size() > 3000);
+    QCOMPARE(n.few.size(), 24);
+    checkCp932(pairs);
+    checkCp932(triples);
+}
+
+// Names and places as they are written in an address book, alone and beside what goes with them.
+void TestUtf8Rule::namesAndPlaces() {
+    QFile file(QStringLiteral(VANTRELIX_SOURCE_DIR "/tests/storage/data/japanese-names.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList names;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
+        if (!line.startsWith(u'#')) names += line.split(u' ', Qt::SkipEmptyParts);
+    QVERIFY(names.size() > 400);
+    Tally tally;
+    Cp932Codec codec;
+    for (const QString& name : names) {
+        QByteArray bytes;
+        QVERIFY2(std::holds_alternative<std::monostate>(codec.encodeAppend(name, bytes)),
+                 qPrintable(name));
+        for (const QByteArray& page :
+             {bytes, bytes + "F", bytes + "\x81\x40" + "090-1234-5678", "Aoyama " + bytes,
+              bytes + "\xBB\xDD", bytes + "\x97\x6C", bytes + "\x82\xB3\x82\xF1"})  // ｻﾝ 様 さん
+            tally.measure(page + "\r\n");
+    }
+    qInfo().noquote() << tally.report("code page 932: names and places, with what goes with them");
+    checkCp932(tally);
 }
 
 void TestUtf8Rule::generatedProse() {
@@ -198,55 +329,10 @@ void TestUtf8Rule::generatedProse() {
         pages.measure(page);
         for (const QByteArray& line : page.split('\n')) lines.measure(line + '\n');
     }
-    qInfo().noquote() << pages.report("generated pages of 20 lines");
-    qInfo().noquote() << lines.report("generated lines, each as a page");
-    QCOMPARE(pages.misread, QList<QByteArray>());
-    QCOMPARE(lines.misread, QList<QByteArray>());
-}
-
-// No single character reads as UTF-8. Of the pairs, those with a half-width katakana first are
-// two-byte UTF-8 at most and stay code page 932; the others that read as UTF-8 all begin with a
-// character whose lead byte starts a sequence of three bytes (0xE0..0xEF: a JIS level-2 kanji or
-// an NEC-selected IBM extension) or four (0xF0..0xF4: a user-defined character).
-void TestUtf8Rule::shortestStrings() {
-    const QList<Character> characters = cp932Characters();
-    int singles = 0;
-    for (const Character& c : characters) singles += PageFormat::readsAsUtf8(c.bytes + "\r\n");
-    QCOMPARE(singles, 0);
-
-    qint64 pairs = 0;
-    qint64 misread = 0;
-    QStringList examples;
-    char pair[6];  // two characters of at most two bytes, CR LF
-    for (const Character& first : characters) {
-        const uchar lead = uchar(first.bytes[0]);
-        // Any other first byte is ASCII, which leaves the second character alone, or a UTF-8
-        // continuation byte, which no UTF-8 text starts with.
-        if (lead < 0xC2) continue;
-        for (const Character& second : characters) {
-            ++pairs;
-            // Forty-five million pages: no allocation for each.
-            qsizetype size = 0;
-            for (const char b : first.bytes) pair[size++] = b;
-            for (const char b : second.bytes) pair[size++] = b;
-            pair[size++] = '\r';
-            pair[size++] = '\n';
-            if (!PageFormat::readsAsUtf8(QByteArrayView(pair, size))) continue;
-            ++misread;
-            if (lead < 0xE0 || lead > 0xF4)
-                QFAIL(qPrintable(u"read as UTF-8: "_s + first.text + second.text + u' ' +
-                                 QString::fromLatin1((first.bytes + second.bytes).toHex(' '))));
-            if (examples.size() < 6) examples << first.text + second.text;
-        }
-    }
-    qInfo().noquote() << QStringLiteral(
-                             "%1 characters; %2 pairs not ruled out by their first "
-                             "byte, %3 of them read as UTF-8, such as %4")
-                             .arg(characters.size())
-                             .arg(pairs)
-                             .arg(misread)
-                             .arg(examples.join(u' '));
-    QVERIFY(misread > 0);
+    qInfo().noquote() << pages.report("code page 932: generated pages of 20 lines");
+    qInfo().noquote() << lines.report("code page 932: generated lines");
+    checkCp932(pages);
+    checkCp932(lines);
 }
 
 void TestUtf8Rule::samples() {
@@ -259,16 +345,42 @@ void TestUtf8Rule::samples() {
         QFile file(it.next());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
-        files.measure(bytes);
         auto text = Cp932Codec().decode(bytes);
         QVERIFY2(std::holds_alternative<QString>(text), qPrintable(file.fileName()));
+        if (!isJapanese(std::get<QString>(text))) continue;
+        files.measure(bytes);
         measureLines(std::get<QString>(text), lines);
     }
-    qInfo().noquote() << files.report("sample files");
-    qInfo().noquote() << lines.report("sample lines with kana or kanji, each as a page");
+    qInfo().noquote() << files.report("code page 932: sample files, whole");
+    qInfo().noquote() << lines.report("code page 932: sample lines with kana or kanji");
     QVERIFY(files.samples > 0);
-    QCOMPARE(files.misread, QList<QByteArray>());
-    QCOMPARE(lines.misread, QList<QByteArray>());
+    checkCp932(files);
+    checkCp932(lines);
+}
+
+// UTF-8 files: how many read as UTF-8, whole and line by line; those that read as code page 932
+// must be written back unchanged by a store with no edit.
+void TestUtf8Rule::utf8Samples() {
+    const QString folder = qEnvironmentVariable("VANTRELIX_UTF8_SAMPLES");
+    if (folder.isEmpty()) QSKIP("VANTRELIX_UTF8_SAMPLES names no folder of UTF-8 files");
+    Tally files;
+    Tally lines;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8(bytes);
+        if (utf8.hasError() || !isJapanese(text)) continue;
+        files.measure(bytes);
+        measureUtf8Lines(text, lines);
+    }
+    qInfo().noquote() << files.report("UTF-8: sample files with kana or kanji, whole");
+    qInfo().noquote() << lines.report("UTF-8: sample lines with kana or kanji");
+    QVERIFY(files.samples > 0);
+    QCOMPARE(files.changed, QList<QByteArray>());
+    QCOMPARE(lines.changed, QList<QByteArray>());
 }
 
 QTEST_GUILESS_MAIN(TestUtf8Rule)

@@ -26,6 +26,12 @@ bool QuietServices::askOverwrite(const QString& question) {
     return overwrite;
 }
 
+bool QuietServices::askStoreAsCp932(const QString& question) {
+    asked();
+    cp932Questions << question;
+    return storeAsCp932;
+}
+
 bool QuietServices::askShowDraft(const QString& question) {
     asked();
     draftQuestions << question;

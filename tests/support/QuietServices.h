@@ -16,6 +16,7 @@ public:
     CloseChoice askStoreBeforeClose(const QString& question) override;
     bool askDiscard(const QString& question) override;
     bool askOverwrite(const QString& question) override;
+    bool askStoreAsCp932(const QString& question) override;
     bool askShowDraft(const QString& question) override;
     void setEndBlockReason(const QString& reason) override;
 
@@ -26,6 +27,8 @@ public:
     bool discard = false;
     QStringList overwriteQuestions;
     bool overwrite = false;
+    QStringList cp932Questions;  // before storing a page read as UTF-8
+    bool storeAsCp932 = false;
     QStringList draftQuestions;
     bool showDraft = false;
     // Every reason given, in turn; an empty one took the last back.
