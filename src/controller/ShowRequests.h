@@ -1,11 +1,10 @@
 #pragma once
 
 #include "FileSystem.h"
+#include "RaiseChannel.h"
 
 #include <QObject>
 #include <QString>
-
-class QLocalServer;
 
 // `vantrelix --show`: the running window of a page folder hears a second start's request to
 // come forward on a local socket that only this user can reach (a 0700 folder of the user's
@@ -32,7 +31,5 @@ signals:
     void showRequested();
 
 private:
-    void answer();
-
-    QLocalServer* server_ = nullptr;
+    Platform::RaiseChannel channel_;
 };
