@@ -13,6 +13,14 @@ QString rowName(int row) {
                                        : PasteAfterCopy::tr("row %1").arg(row);
 }
 
+// A window's title as the notes name it: a browser's can run to a sentence.
+QString shortTitle(const QString& title) {
+    if (title.size() <= PasteAfterCopy::kTitleMax) return title;
+    qsizetype keep = PasteAfterCopy::kTitleMax - 1;
+    if (title.at(keep).isLowSurrogate()) --keep;
+    return title.left(keep) + u'…';
+}
+
 }  // namespace
 
 PasteAfterCopy::PasteAfterCopy(WindowServices& services, const PasteTarget& cameFrom,
@@ -46,7 +54,7 @@ void PasteAfterCopy::rowCopied(int row) {
                       .arg(rowName(row)));
         return;
     }
-    pending_ = Pending{row, target, PasteTarget::title(target), kWaitMs / kPollMs};
+    pending_ = Pending{row, target, shortTitle(PasteTarget::title(target)), kWaitMs / kPollMs};
     PasteTarget::activate(target);
     timer_.start();
 }

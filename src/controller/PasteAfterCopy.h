@@ -19,6 +19,8 @@ public:
     // How long that window has to come forward, and how often it is looked at meanwhile.
     static constexpr int kWaitMs = 1500;
     static constexpr int kPollMs = 20;
+    // The most characters of the target's title that a note names.
+    static constexpr qsizetype kTitleMax = 24;
 
     PasteAfterCopy(WindowServices& services, const Platform::PasteTarget& cameFrom,
                    QObject* parent = nullptr);

@@ -29,8 +29,15 @@ void ActionNote::showBeside(const QWidget* button, const QString& text) {
     hide();
     setText(text);
     setAccessibleName(text);
+    setWordWrap(false);
     adjustSize();
     const QWidget* window = parentWidget();
+    // Wider than the window: in as many lines as it takes, as wide as the window allows.
+    const int widest = window->width() - 2 * kGap;
+    if (width() > widest) {
+        setWordWrap(true);
+        resize(widest, heightForWidth(widest));
+    }
     const QRect at = button->geometry();
     move(qMax(kGap, qMin(at.right() + 1 + kGap, window->width() - width() - kGap)),
          qBound(0, at.center().y() - height() / 2, window->height() - height()));
