@@ -1,6 +1,6 @@
 # The README's commands: `make run`; `make check`, the Linux build and its tests (the quick loop);
-# `make test`, the whole run: that, the sanitized tests, the fuzz smoke run, the benchmarks built
-# and the Windows build with its tests under Wine.
+# `make test`, the whole run: that, the sanitized tests, the fuzz smoke run, each benchmark run
+# once and the Windows build with its tests under Wine.
 .PHONY: run check test build bench fuzz package format windows windows-build debian13-build
 
 CMAKE ?= cmake
@@ -37,10 +37,12 @@ test: check
 		$(CMAKE) --build --preset fuzz -j $(JOBS) --target page_reader_fuzzer page_roundtrip_fuzzer && \
 		$(CTEST) --preset fuzz; \
 	else echo "clang++ not found: fuzz smoke run skipped"; fi
-# Built, not run, so that a change in src/ cannot break them unseen; `make bench` runs them.
+# Each benchmark run once, briefly, so that a change in src/ cannot break them unseen; `make
+# bench` runs them for their figures.
 	scripts/install-deps.sh bench
 	$(CMAKE) --preset bench
 	$(CMAKE) --build --preset bench -j $(JOBS)
+	$(CMAKE) --build --preset bench --target run_benchmarks_once
 	$(MAKE) windows
 	$(CTEST) --preset windows
 

@@ -9,7 +9,6 @@
 #include "WindowController.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -81,23 +80,28 @@ struct Fixture {
     }
 
     Fixture() {
-        if (!dir.isValid() || !QDir::setCurrent(dir.path()))
-            throw std::runtime_error("no temporary folder");
-        if (!PageStore().savePage(kPage, SamplePage::ofSize(kPageBytes)).ok())
+        if (!store.savePage(kPage, SamplePage::ofSize(kPageBytes)).ok())
             throw std::runtime_error("cannot write the sample page");
-        auto record = PageStore().loadPage(kPage);
+        auto record = store.loadPage(kPage);
         if (!record) throw std::runtime_error("cannot read the sample page");
         loaded = std::move(record).value();
         window.show();
     }
 
+    static QString folder(const QTemporaryDir& dir) {
+        if (!dir.isValid()) throw std::runtime_error("no temporary folder");
+        return dir.path();
+    }
+
     QTemporaryDir dir;
+    // The window's store and the floor's read the same folder, by its full path.
+    PageStore store{Platform::nativePath(folder(dir))};
     // The page as loadPage gives it (the sample's empty memo lines are dropped on reading).
     PageRecord loaded;
     PageWindow window;
     // A message box would block the run; a failure is reported by the benchmark instead.
     QuietServices services{window};
-    WindowController controller{services};
+    WindowController controller{services, store};
     PlainBoxes plain;
 };
 
@@ -117,7 +121,7 @@ void addShowPage() {
                             throw std::runtime_error("showPage failed");
                     },
                     [&f] {
-                        auto record = PageStore().loadPage(kPage);
+                        auto record = f.store.loadPage(kPage);
                         if (!record) throw std::runtime_error("loadPage failed");
                         f.plain.set(record.value());
                     },

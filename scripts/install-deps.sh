@@ -14,8 +14,12 @@ build_pkgs="make cmake ninja-build g++ pkg-config qt6-base-dev qt6-tools-dev qt6
 # acl and attr: setfacl, getfacl, setfattr and getfattr for the tests of a store's ACL and
 # extended attributes; bindfs, a FUSE folder, where no file is made without a name. openbox: a
 # window manager for the tests of the global shortcut and the paste (_NET_ACTIVE_WINDOW).
+# dbus-daemon, python3-dbus and python3-gi: a private session bus and the stand-in for the
+# desktop's logout inhibition; sway, wtype, grim and qt6-wayland: the program natively on a
+# headless Wayland compositor, typed into and photographed.
 test_pkgs="$build_pkgs openbox python3 xvfb xauth wine wine64 xdotool xclip x11-apps imagemagick desktop-file-utils appstream
-  appstream-compose locales libsm-dev clang libclang-rt-dev dpkg-dev lintian file acl attr bindfs mmdebstrap"
+  appstream-compose locales libsm-dev clang libclang-rt-dev dpkg-dev lintian file acl attr bindfs mmdebstrap
+  dbus-daemon python3-dbus python3-gi sway wtype grim qt6-wayland"
 bench_pkgs="$build_pkgs libbenchmark-dev xvfb xauth"
 package_pkgs="$build_pkgs dpkg-dev lintian file"
 # The Windows build's installer, icon and zip, and what its tests under Wine drive.

@@ -105,6 +105,18 @@ std::optional<QKeyCombination> hotkeyOf(const QString& text) {
     return keys;
 }
 
+// QCommandLineParser's words in the help and in its errors, in the program's own translation
+// too: it is searched before Qt's, whose Japanese reads differently from the program's.
+[[maybe_unused]] constexpr const char* kParserTexts[] = {
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Usage: %1"),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "[options]"),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Options:"),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Arguments:"),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Unknown option '%1'."),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Unknown options: %1."),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Unexpected value after '%1'."),
+};
+
 }  // namespace
 
 QKeyCombination CommandLine::defaultHotkey() {
@@ -147,7 +159,8 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
     const QCommandLineOption user({QStringLiteral("u"), QStringLiteral("user-folder")},
                                   userHelp.arg(QDir::toNativeSeparators(userFolder())));
     const QCommandLineOption onTop(QStringLiteral("on-top"),
-                                   tr("Keep the window above other windows."));
+                                   tr("Keep the window above other windows. Natively on Wayland "
+                                      "the desktop does not allow it; the program says so."));
     const QCommandLineOption show(
         QStringLiteral("show"),
         tr("Bring up the window already running for the page folder, if there is one, and end; "

@@ -1,4 +1,5 @@
 #include "AlwaysOnTop.h"
+#include "BoxText.h"
 #include "CommandLine.h"
 #include "Console.h"
 #include "FileSystem.h"
@@ -20,6 +21,7 @@
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
 #include "DisplayFailureReport.h"
 #endif
+#include "DisplayPlatform.h"
 
 #include <cstdio>
 #include <optional>
@@ -43,7 +45,8 @@ int answer(const CommandLine& commandLine) {
     const int status = commandLine.answer();
     if (!inWindow) return status;
     QMessageBox box(status == 0 ? QMessageBox::Information : QMessageBox::Critical,
-                    QStringLiteral("Vantrelix"), commandLine.windowText());
+                    QStringLiteral("Vantrelix"), QString());
+    BoxText::setFitted(box, commandLine.windowText());
     box.exec();
     return status;
 }
@@ -74,9 +77,12 @@ int main(int argc, char* argv[]) {
         return CommandLine::reportNoDisplay();
     }
 
+    // What the user named, before the choice below names a platform in their place.
+    const QString platformAsked = DisplayPlatform::asked(argc, argv);
+    DisplayPlatform::choose(argc, argv);
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
     // A display that is named but cannot be opened is reported as one that is missing.
-    std::optional<DisplayFailureReport> displayFailure(std::in_place);
+    std::optional<DisplayFailureReport> displayFailure(std::in_place, platformAsked);
 #endif
     QApplication app(argc, argv);
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
@@ -96,7 +102,9 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
                      qPrintable(failure));
         // Started from the desktop menu, there is no terminal to read that in.
-        QMessageBox::critical(nullptr, QStringLiteral("Vantrelix"), failure);
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Vantrelix"), QString());
+        BoxText::setFitted(box, failure);
+        box.exec();
         return 1;
     }
     // The pages are reached by the folder's full path from here on.
@@ -111,6 +119,9 @@ int main(int argc, char* argv[]) {
     Platform::SignalWatcher endRequests;
     PageWindow window;
     const AlwaysOnTop onTop(window, commandLine.onTop());
+    if (commandLine.onTop() && !DisplayPlatform::allowsKeepAbove())
+        Platform::Console::write(Platform::Console::Stream::Error,
+                                 DisplayPlatform::keepAboveRefused());
     // After the window's flags are set: a button pinned from it starts the program as the Start
     // menu does, in the per-user folder.
     std::optional<Platform::TaskbarIdentity> taskbarIdentity;

@@ -15,11 +15,12 @@
 the clipboard. The pages are the files pvx1.txt to pvx5.txt in the page folder:
 FOLDER if it is given, your own folder with --user-folder, and the current
 folder otherwise.</source>
-        <translation>15 個のテキストボックスが 5 ページ分あるスニペットパッドです。各ボックスの
+        <translation>15 個のテキストボックスが 5 ページ分ある定型文パッドです。各ボックスの
 「Copy」ボタンを押すと、その内容がクリップボードにコピーされます。ページは、
-ページフォルダーのファイル「pvx1.txt」～「pvx5.txt」に記憶します。ページ
-フォルダーは、FOLDER を指定したときはそのフォルダー、--user-folder を指定した
-ときはユーザー専用のフォルダー、どちらも指定しないときは現在のフォルダーです。</translation>
+ページフォルダーのファイル「pvx1.txt」～「pvx5.txt」に記憶（保存）します。
+ページフォルダーは、FOLDER を指定したときはそのフォルダー、--user-folder を
+指定したときはユーザー専用のフォルダー、どちらも指定しないときは現在の
+フォルダーです。</translation>
     </message>
     <message>
         <source>Started in the Windows folder or in the folder the program was installed in, it
@@ -29,7 +30,7 @@ keeps the pages in your own folder.</source>
     </message>
     <message>
         <source>Keep the pages in your own folder, %1, which is created when first used. The desktop menu starts the program this way.</source>
-        <translation>ページをユーザー専用のフォルダー「%1」に記憶します (初めて使うときに作成します)。デスクトップのメニューからはこの方法で起動します。</translation>
+        <translation>ページをユーザー専用のフォルダー「%1」に記憶します（初めて使うときに作成します）。デスクトップのメニューからは、このオプションを付けて起動します。</translation>
     </message>
     <message>
         <source>Show this help and exit.</source>
@@ -45,7 +46,7 @@ keeps the pages in your own folder.</source>
     </message>
     <message>
         <source>Give one page folder, not %1.</source>
-        <translation>ページフォルダーは 1 つだけ指定してください (%1 個指定されています)。</translation>
+        <translation>ページフォルダーは 1 つだけ指定してください（%1 個指定されています）。</translation>
     </message>
     <message>
         <source>Give either a FOLDER or --user-folder, not both.</source>
@@ -62,22 +63,22 @@ Try &apos;%1 --help&apos; for more information.
     <message>
         <source>%1: there is no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); start it from a desktop session.
 </source>
-        <translation>%1: ウィンドウを表示するディスプレイがありません (DISPLAY も WAYLAND_DISPLAY も設定されていません)。デスクトップセッションの中から起動してください。
+        <translation>%1: ウィンドウを表示するディスプレイがありません（DISPLAY も WAYLAND_DISPLAY も設定されていません）。デスクトップセッションの中から起動してください。
 </translation>
     </message>
     <message>
         <source>The page folder %1 cannot be created or opened. Check that you may write in the folder above it.</source>
-        <translation>ページフォルダー「%1」を作成できないか、開けません。親フォルダーへの書き込み権限があるか確認してください。</translation>
+        <translation>ページフォルダー「%1」を作成できないか、開けません。その上のフォルダーに書き込めるか確認してください。</translation>
     </message>
     <message>
         <source>Keep the pages in your own folder, %1, which is created when first used. The Start menu starts the program this way.</source>
-        <translation>ページをユーザー専用のフォルダー「%1」に記憶します (初めて使うときに作成します)。スタート メニューからはこの方法で起動します。</translation>
+        <translation>ページをユーザー専用のフォルダー「%1」に記憶します（初めて使うときに作成します）。スタート メニューからは、このオプションを付けて起動します。</translation>
     </message>
     <message>
         <source>there is no folder %1.
 Create it first (or connect the drive it is on), or give a folder that exists.</source>
         <translation>フォルダー「%1」がありません。
-先にフォルダーを作成する (またはそのフォルダーがあるドライブを接続する) か、存在するフォルダーを指定してください。</translation>
+先にフォルダーを作成する（またはそのフォルダーがあるドライブを接続する）か、存在するフォルダーを指定してください。</translation>
     </message>
     <message>
         <source>%1 is a file, not a folder.
@@ -97,11 +98,11 @@ Give a folder that you may open.</source>
     </message>
     <message>
         <source>the folder %1 cannot be opened: %2.</source>
-        <translation>フォルダー「%1」を開けません (%2)。</translation>
+        <translation>フォルダー「%1」を開けません（%2）。</translation>
     </message>
     <message>
-        <source>Keep the window above other windows.</source>
-        <translation>ウィンドウを常にほかのウィンドウの手前に表示します。</translation>
+        <source>Keep the window above other windows. Natively on Wayland the desktop does not allow it; the program says so.</source>
+        <translation>ウィンドウを常にほかのウィンドウの手前に表示します。Wayland ネイティブではデスクトップが許可しないため、その旨を表示します。</translation>
     </message>
     <message>
         <source>Bring up the window already running for the page folder, if there is one, and end; start as usual otherwise.</source>
@@ -124,7 +125,7 @@ Give a folder that you may open.</source>
     <name>Cp932Codec</name>
     <message>
         <source>the code page 932 converter is not available (%1)</source>
-        <translation>コードページ 932 の変換機能を使用できません (%1)</translation>
+        <translation>シフトJIS の変換機能を使用できません（%1）</translation>
     </message>
 </context>
 <context>
@@ -132,7 +133,28 @@ Give a folder that you may open.</source>
     <message>
         <source>%1: the display cannot be opened (%2). Check that the desktop session it names is running, or start the program from within that session.
 </source>
-        <translation>%1: ディスプレイを開けません (%2)。そのディスプレイのデスクトップセッションが実行中か確認するか、セッションの中から起動してください。
+        <translation>%1: ディスプレイを開けません（%2）。そのディスプレイのデスクトップセッションが実行中か確認するか、セッションの中から起動してください。
+</translation>
+    </message>
+    <message>
+        <source>%1: Qt&apos;s Wayland platform plugin &quot;%2&quot; is not installed (%3). Install the package qt6-wayland, or start the program without naming that platform, to use X11 (XWayland).
+</source>
+        <translation>%1: Qt の Wayland プラットフォームプラグイン「%2」がインストールされていません（%3）。パッケージ「qt6-wayland」をインストールするか、プラットフォームを指定せずに起動して X11（XWayland）を使ってください。
+</translation>
+    </message>
+    <message>
+        <source>%1: Qt&apos;s platform plugin &quot;%2&quot; is not installed (%3). Check the name in QT_QPA_PLATFORM or -platform, or install the package that gives it.
+</source>
+        <translation>%1: Qt のプラットフォームプラグイン「%2」がインストールされていません（%3）。QT_QPA_PLATFORM または -platform で指定した名前を確認するか、そのプラグインを含むパッケージをインストールしてください。
+</translation>
+    </message>
+</context>
+<context>
+    <name>DisplayPlatform</name>
+    <message>
+        <source>%1: --on-top has no effect here: on Wayland the desktop does not let a program keep its window above the others. Use the desktop&apos;s own &quot;Always on Top&quot; where it has one, or start the program on X11 (XWayland) with QT_QPA_PLATFORM=xcb.
+</source>
+        <translation>%1: ここでは --on-top は効きません。Wayland では、プログラムが自分のウィンドウをほかのウィンドウの手前に保つことをデスクトップが許可しません。デスクトップに「常に手前に表示」があればそれを使うか、QT_QPA_PLATFORM=xcb を設定して X11（XWayland）上で起動してください。
 </translation>
     </message>
 </context>
@@ -146,36 +168,36 @@ Give a folder that you may open.</source>
         <source>The changes kept for the folder %1 when the session ended cannot be read: %2.
 
 The pages are as they were.</source>
-        <translation>セッションが終了したときに、フォルダー「%1」の記憶されていない変更を控えておきましたが、読み込めません：%2。
+        <translation>セッションが終了したときに控えておいた、フォルダー「%1」の記憶していない変更を読み込めません：%2。
 
-ページは変更されていません。</translation>
+ページのファイルには書き込んでいません。</translation>
     </message>
     <message>
         <source>The changes kept for the folder %1 when the session ended cannot be shown: the file %2 is damaged. The pages are as they were.</source>
-        <translation>セッションが終了したときに、フォルダー「%1」の記憶されていない変更を控えておきましたが、表示できません：ファイル「%2」が壊れています。ページは変更されていません。</translation>
+        <translation>セッションが終了したときに控えておいた、フォルダー「%1」の記憶していない変更を表示できません：ファイル「%2」が壊れています。ページのファイルには書き込んでいません。</translation>
     </message>
     <message>
         <source>The changes kept for the folder %1 when the session ended cannot be shown: the file %2 is damaged. It was set aside as %3; the pages are as they were.</source>
-        <translation>セッションが終了したときに、フォルダー「%1」の記憶されていない変更を控えておきましたが、表示できません：ファイル「%2」が壊れています。このファイルは「%3」として別に残しました。ページは変更されていません。</translation>
+        <translation>セッションが終了したときに控えておいた、フォルダー「%1」の記憶していない変更を表示できません：ファイル「%2」が壊れています。このファイルは「%3」として別に残しました。ページのファイルには書き込んでいません。</translation>
     </message>
 </context>
 <context>
     <name>PageError</name>
     <message>
         <source>Page %1 (%2) in the folder %3 cannot be created: %4</source>
-        <translation>ページ %1 (フォルダー「%3」の「%2」) を作成できません：%4。</translation>
+        <translation>ページ %1（フォルダー「%3」の「%2」）を作成できません：%4。</translation>
     </message>
     <message>
         <source>Page %1 (%2) in the folder %3 cannot be read: %4</source>
-        <translation>ページ %1 (フォルダー「%3」の「%2」) を読み込めません：%4。</translation>
+        <translation>ページ %1（フォルダー「%3」の「%2」）を読み込めません：%4。</translation>
     </message>
     <message>
         <source>Page %1 (%2) in the folder %3 cannot be stored: %4</source>
-        <translation>ページ %1 (フォルダー「%3」の「%2」) を記憶できません：%4。</translation>
+        <translation>ページ %1（フォルダー「%3」の「%2」）を記憶できません：%4。</translation>
     </message>
     <message>
         <source>Page %1 (%2) in the folder %3: %4</source>
-        <translation>ページ %1 (フォルダー「%3」の「%2」)：%4。</translation>
+        <translation>ページ %1（フォルダー「%3」の「%2」）：%4。</translation>
     </message>
 </context>
 <context>
@@ -186,35 +208,27 @@ The pages are as they were.</source>
     </message>
     <message>
         <source>row %1 holds %2, which code page 932 cannot hold</source>
-        <translation>%1 行目に、コードページ 932 で表せない文字 %2 が含まれています</translation>
+        <translation>%1 行目の%2はシフトJIS にない文字のため、記憶できません</translation>
     </message>
     <message>
         <source>row %1 holds %2, which code page 932 cannot hold; %3 can be stored in its place</source>
-        <translation>%1 行目に、コードページ 932 で表せない文字 %2 が含まれています。代わりに %3 なら記憶できます</translation>
-    </message>
-    <message>
-        <source>row %1 (the memo) holds %2 in its line %3, which code page 932 cannot hold</source>
-        <translation>%1 行目 (メモ) の %3 行目に、コードページ 932 で表せない文字 %2 が含まれています</translation>
-    </message>
-    <message>
-        <source>row %1 (the memo) holds %2 in its line %3, which code page 932 cannot hold; %4 can be stored in its place</source>
-        <translation>%1 行目 (メモ) の %3 行目に、コードページ 932 で表せない文字 %2 が含まれています。代わりに %4 なら記憶できます</translation>
+        <translation>%1 行目の%2はシフトJIS にない文字のため、記憶できません。%3に置き換えると記憶できます</translation>
     </message>
     <message>
         <source>line %1 holds bytes that are not code page 932 (%2)</source>
-        <translation>%1 行目に、コードページ 932 として読めないバイト列があります (%2)</translation>
+        <translation>ファイルの %L1 行目に、シフトJIS として読めないバイト列があります（%2）</translation>
     </message>
     <message>
         <source>line %1 holds bytes that are not UTF-8 (%2)</source>
-        <translation>%1 行目に、UTF-8 として読めないバイト列があります (%2)</translation>
+        <translation>ファイルの %L1 行目に、UTF-8 として読めないバイト列があります（%2）</translation>
     </message>
     <message>
         <source>the file starts with the UTF-8 byte-order mark, but %1</source>
-        <translation>ファイルは UTF-8 のバイト順マーク (BOM) で始まっていますが、%1</translation>
+        <translation>ファイルは UTF-8 のバイト順マーク（BOM）で始まっていますが、%1</translation>
     </message>
     <message>
         <source>the file is neither code page 932 nor UTF-8: %1; %2</source>
-        <translation>ファイルはコードページ 932 でも UTF-8 でもありません：%1。%2</translation>
+        <translation>ファイルはシフトJIS でも UTF-8 でもありません：%1。%2</translation>
     </message>
     <message>
         <source>the file has %1 line; a page needs at least %2</source>
@@ -226,19 +240,37 @@ The pages are as they were.</source>
     </message>
     <message>
         <source>row %1 holds %2 characters (line %1 of the file), and a line box holds at most %3; shorten the line in a text editor, then choose the page again</source>
-        <translation>%1 行目 (ファイルの %1 行目) が %2 文字あります。1 行のボックスに入るのは %3 文字までです。テキストエディターでこの行を短くしてから、もう一度ページを選んでください</translation>
-    </message>
-    <message>
-        <source>row %1 (the memo) holds %2 characters in its line %3 (line %4 of the file), and a memo line holds at most %5; break the line in two or more in a text editor, then choose the page again</source>
-        <translation>%1 行目 (メモ) の %3 行目 (ファイルの %4 行目) が %2 文字あります。メモの 1 行に入るのは %5 文字までです。テキストエディターでこの行をいくつかの行に分けてから、もう一度ページを選んでください</translation>
+        <translation>%1 行目（ファイルの %1 行目）が %L2 文字あります。1 行のボックスに入力できるのは %L3 文字までです。テキストエディターでこの行を短くしてから、もう一度ページを選んでください</translation>
     </message>
     <message>
         <source>row %1 holds %2 characters, and a line box holds at most %3; shorten it, then store again</source>
-        <translation>%1 行目が %2 文字あります。1 行のボックスに入るのは %3 文字までです。短くしてから、もう一度記憶してください</translation>
+        <translation>%1 行目が %L2 文字あります。1 行のボックスに入力できるのは %L3 文字までです。短くしてから、もう一度記憶してください</translation>
     </message>
     <message>
-        <source>row %1 (the memo) holds %2 characters in its line %3, and a memo line holds at most %4; break the line in two or more, then store again</source>
-        <translation>%1 行目 (メモ) の %3 行目が %2 文字あります。メモの 1 行に入るのは %4 文字までです。この行をいくつかの行に分けてから、もう一度記憶してください</translation>
+        <source>U+%1</source>
+        <extracomment>A character with no glyph, by its code point.</extracomment>
+        <translation>「U+%1」</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; (U+%2)</source>
+        <extracomment>A character and its code point, as a message names it.</extracomment>
+        <translation>「%1」（U+%2）</translation>
+    </message>
+    <message>
+        <source>the memo holds %1 in its line %2, which code page 932 cannot hold</source>
+        <translation>メモの %L2 行目の%1はシフトJIS にない文字のため、記憶できません</translation>
+    </message>
+    <message>
+        <source>the memo holds %1 in its line %2, which code page 932 cannot hold; %3 can be stored in its place</source>
+        <translation>メモの %L2 行目の%1はシフトJIS にない文字のため、記憶できません。%3に置き換えると記憶できます</translation>
+    </message>
+    <message>
+        <source>the memo holds %1 characters in its line %2 (line %3 of the file), and a memo line holds at most %4; break the line in two or more in a text editor, then choose the page again</source>
+        <translation>メモの %L2 行目（ファイルの %L3 行目）が %L1 文字あります。メモの 1 行に入力できるのは %L4 文字までです。テキストエディターでこの行をいくつかの行に分けてから、もう一度ページを選んでください</translation>
+    </message>
+    <message>
+        <source>the memo holds %1 characters in its line %2, and a memo line holds at most %3; break the line in two or more, then store again</source>
+        <translation>メモの %L2 行目が %L1 文字あります。メモの 1 行に入力できるのは %L3 文字までです。この行をいくつかの行に分けてから、もう一度記憶してください</translation>
     </message>
 </context>
 <context>
@@ -309,7 +341,7 @@ The pages are as they were.</source>
     </message>
     <message>
         <source>the file is in use or locked by another program; close it there and try again</source>
-        <translation>ファイルが別のプログラムで使用中か、ロックされています。そのプログラムでファイルを閉じてから、もう一度お試しください</translation>
+        <translation>ファイルがほかのプログラムで使用中か、ロックされています。そのプログラムでファイルを閉じてから、もう一度お試しください</translation>
     </message>
     <message>
         <source>the file is read-only; to allow changes, clear &quot;Read-only&quot; in the file&apos;s Properties (right-click it in Explorer) and try again</source>
@@ -317,15 +349,15 @@ The pages are as they were.</source>
     </message>
     <message>
         <source>the file is kept online only and cannot be downloaded now (%1); start the sync program or connect to the internet, and try again</source>
-        <translation>ファイルが「オンラインのみ利用可能」になっていて、現在はダウンロードできません (%1)。同期プログラムを起動するか、インターネットに接続してから、もう一度お試しください</translation>
+        <translation>ファイルが「オンラインのみ利用可能」になっていて、現在はダウンロードできません（%1）。同期プログラムを起動するか、インターネットに接続してから、もう一度お試しください</translation>
     </message>
     <message>
         <source>the file is kept online only, in the synced folder %1, and cannot be downloaded now (%2); start the program that syncs that folder or connect to the internet, and try again</source>
-        <translation>ファイルが同期フォルダー「%1」の中で「オンラインのみ利用可能」になっていて、現在はダウンロードできません (%2)。そのフォルダーを同期するプログラムを起動するか、インターネットに接続してから、もう一度お試しください</translation>
+        <translation>ファイルが同期フォルダー「%1」の中で「オンラインのみ利用可能」になっていて、現在はダウンロードできません（%2）。そのフォルダーを同期するプログラムを起動するか、インターネットに接続してから、もう一度お試しください</translation>
     </message>
     <message>
         <source>it is a symbolic link that leads in a loop (or through too many links)</source>
-        <translation>シンボリックリンクがループしています (またはリンクの段数が多すぎます)</translation>
+        <translation>シンボリックリンクがループしています（またはリンクの段数が多すぎます）</translation>
     </message>
     <message>
         <source>a part of its path is a file, not a folder</source>
@@ -340,20 +372,16 @@ The pages are as they were.</source>
         <translation>ページ %1 はありません。ページは 1 から %2 までです。</translation>
     </message>
     <message>
-        <source>the folder no longer exists (it was deleted or moved while the program ran); start the program again in a folder that exists</source>
-        <translation>フォルダーがなくなっています (プログラムの実行中に削除または移動されました)。存在するフォルダーでプログラムを起動し直してください</translation>
-    </message>
-    <message>
         <source>the file or its folder does not exist</source>
         <translation>ファイルまたはそのフォルダーが存在しません</translation>
     </message>
     <message>
         <source>the system reports an error (%1)</source>
-        <translation>システムエラーが発生しました (%1)</translation>
+        <translation>システムエラーが発生しました（%1）</translation>
     </message>
     <message>
         <source>%1 is a symbolic link that leads in a loop (or through too many links); remove it or point it at a file</source>
-        <translation>「%1」はループしているシンボリックリンクです (またはリンクの段数が多すぎます)。リンクを削除するか、ファイルを指すように直してください</translation>
+        <translation>「%1」はループしているシンボリックリンクです（またはリンクの段数が多すぎます）。リンクを削除するか、ファイルを指すように直してください</translation>
     </message>
     <message>
         <source>%1 is a symbolic link to %2, which does not exist</source>
@@ -365,11 +393,11 @@ The pages are as they were.</source>
     </message>
     <message>
         <source>the file is %1 MB; a page holds at most %2 MB</source>
-        <translation>ファイルの大きさが %1 MB あります。1 ページの上限は %2 MB です</translation>
+        <translation>ファイルの大きさが %L1 MB あります。1 ページの上限は %L2 MB です</translation>
     </message>
     <message>
         <source>the file holds more than %1 MB; a page holds at most %1 MB</source>
-        <translation>ファイルの大きさが %1 MB を超えています。1 ページの上限は %1 MB です</translation>
+        <translation>ファイルの大きさが %L1 MB を超えています。1 ページの上限は %L1 MB です</translation>
     </message>
     <message>
         <source>there is not enough memory for it; close other programs and try again</source>
@@ -377,27 +405,27 @@ The pages are as they were.</source>
     </message>
     <message>
         <source>another program created the file since this window last read or stored it</source>
-        <translation>このウィンドウで読み込んだか記憶した後に、別のウィンドウかプログラムがファイルを作成しました</translation>
+        <translation>このページを表示（または記憶）した後に、ほかのウィンドウかプログラムがファイルを作成しました</translation>
     </message>
     <message>
         <source>another program deleted the file since this window last read or stored it</source>
-        <translation>このウィンドウで読み込んだか記憶した後に、別のウィンドウかプログラムがファイルを削除しました</translation>
+        <translation>このページを表示（または記憶）した後に、ほかのウィンドウかプログラムがファイルを削除しました</translation>
     </message>
     <message>
         <source>another program changed the file since this window last read or stored it</source>
-        <translation>このウィンドウで読み込んだか記憶した後に、別のウィンドウかプログラムがファイルを変更しました</translation>
+        <translation>このページを表示（または記憶）した後に、ほかのウィンドウかプログラムがファイルを変更しました</translation>
     </message>
     <message>
         <source>the page would take %1 MB; a page holds at most %2 MB</source>
-        <translation>ページの大きさが %1 MB になります。1 ページの上限は %2 MB です</translation>
+        <translation>ページの大きさが %L1 MB になります。1 ページの上限は %L2 MB です</translation>
     </message>
     <message>
         <source>%1 is a symbolic link to %2, which does not exist; start-up creates no file through a link: point the link at a page file, or remove the link and start the program again for a blank page here</source>
-        <translation>「%1」は「%2」へのシンボリックリンクですが、リンク先が存在しません。起動時には、リンク先にファイルを作成しません。リンク先をページファイルに変更するか、リンクを削除してからプログラムを起動し直してください (ここに空のページが作成されます)</translation>
+        <translation>「%1」は「%2」へのシンボリックリンクですが、リンク先が存在しません。起動時には、リンク先にファイルを作成しません。リンク先をページファイルに変更するか、リンクを削除してからプログラムを起動し直してください（ここに空のページが作成されます）</translation>
     </message>
     <message>
         <source>%1 is a symbolic link to %2, which is an empty file; start-up fills no file through a link: point the link at a page file, or remove the link and start the program again for a blank page here</source>
-        <translation>「%1」は「%2」へのシンボリックリンクですが、リンク先は空のファイルです。起動時には、リンク先のファイルに書き込みません。リンク先をページファイルに変更するか、リンクを削除してからプログラムを起動し直してください (ここに空のページが作成されます)</translation>
+        <translation>「%1」は「%2」へのシンボリックリンクですが、リンク先は空のファイルです。起動時には、リンク先のファイルに書き込みません。リンク先をページファイルに変更するか、リンクを削除してからプログラムを起動し直してください（ここに空のページが作成されます）</translation>
     </message>
     <message>
         <source>the file system can hold no more files, though there is space on the disk; delete files you no longer need on it and try again</source>
@@ -405,7 +433,27 @@ The pages are as they were.</source>
     </message>
     <message>
         <source>the file is read-only; to allow changes, give yourself write permission on it, for example with chmod u+w %1 in that folder</source>
-        <translation>ファイルは読み取り専用です。変更できるようにするには、ファイルに書き込み権限を付けてください (例：そのフォルダーで「chmod u+w %1」を実行)</translation>
+        <translation>ファイルは読み取り専用です。変更できるようにするには、ファイルに書き込み権限を付けてください（例：そのフォルダーで「chmod u+w %1」を実行）</translation>
+    </message>
+    <message>
+        <source>something is mounted on the file (it is a mount point), and a store cannot replace it there; unmount it, or keep the page in another folder</source>
+        <translation>ファイルに別のものがマウントされている（マウントポイントである）ため、記憶してもその場所では置き換えられません。マウントを解除するか、ページを別のフォルダーに置いてください</translation>
+    </message>
+    <message>
+        <source>the folder no longer exists (it was deleted or moved while the program ran); put it back, or make it again, and store again, or copy the text out with Copy</source>
+        <translation>フォルダーがなくなっています（プログラムの実行中に削除または移動されました）。フォルダーを元に戻すか作り直してから、もう一度記憶してください。または「Copy」ボタンで内容をコピーして取り出してください</translation>
+    </message>
+    <message>
+        <source>the folder no longer exists (it was deleted or moved while the program ran); put it back, or make it again, and choose the page again</source>
+        <translation>フォルダーがなくなっています（プログラムの実行中に削除または移動されました）。フォルダーを元に戻すか作り直してから、もう一度ページを選んでください</translation>
+    </message>
+    <message>
+        <source>the folder no longer exists (it was deleted or moved while the program ran); put it back, or make it again, and try again</source>
+        <translation>フォルダーがなくなっています（プログラムの実行中に削除または移動されました）。フォルダーを元に戻すか作り直してから、もう一度お試しください</translation>
+    </message>
+    <message>
+        <source>the file is marked immutable, which keeps everyone from changing it, even its owner and root; to allow changes, remove the mark, for example with sudo chattr -i %1 in that folder</source>
+        <translation>ファイルに変更不可（immutable）の属性が付いているため、所有者や root を含めてだれも変更できません。変更できるようにするには、その属性を外してください（例：そのフォルダーで「sudo chattr -i %1」を実行）</translation>
     </message>
 </context>
 <context>
@@ -424,7 +472,7 @@ The pages are as they were.</source>
     </message>
     <message>
         <source>記憶 (store the page)</source>
-        <translation>記憶 (ページをファイルに書き込む)</translation>
+        <translation>記憶（ページをファイルに書き込む）</translation>
     </message>
     <message>
         <source>Copy memo</source>
@@ -498,14 +546,45 @@ The pages are as they were.</source>
     </message>
 </context>
 <context>
+    <name>QCommandLineParser</name>
+    <message>
+        <source>Usage: %1</source>
+        <translation>使い方：%1</translation>
+    </message>
+    <message>
+        <source>[options]</source>
+        <translation>[オプション]</translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation>オプション：</translation>
+    </message>
+    <message>
+        <source>Arguments:</source>
+        <translation>引数：</translation>
+    </message>
+    <message>
+        <source>Unknown option &apos;%1&apos;.</source>
+        <translation>「%1」というオプションはありません。</translation>
+    </message>
+    <message>
+        <source>Unknown options: %1.</source>
+        <translation>次のオプションはありません：%1。</translation>
+    </message>
+    <message>
+        <source>Unexpected value after &apos;%1&apos;.</source>
+        <translation>「%1」には値を指定できません。</translation>
+    </message>
+</context>
+<context>
     <name>WindowController</name>
     <message>
         <source>The boxes hold text that belongs to no page: no page was shown when it was typed, so it cannot be stored. Showing page %1 (%2) replaces it.
 
 Discard the text? To keep it, cancel and copy it elsewhere with the Copy buttons.</source>
-        <translation>ボックスの文字列は、どのページにも属していません。ページが表示されていないときに入力されたため、記憶できません。ページ %1 (「%2」) を表示すると、この文字列は置き換えられます。
+        <translation>ボックスの内容は、どのページにも属していません。ページが表示されていないときに入力されたため、記憶できません。ページ %1（「%2」）を表示すると、この内容は置き換えられます。
 
-文字列を破棄しますか？&#x3000;残す場合は、キャンセルして「Copy」ボタンでほかの場所にコピーしてください。</translation>
+内容を破棄しますか？　残す場合は、キャンセルして「Copy」ボタンでほかの場所にコピーしてください。</translation>
     </message>
     <message>
         <source>The boxes still show page %1.</source>
@@ -523,43 +602,43 @@ Discard the text? To keep it, cancel and copy it elsewhere with the Copy buttons
         <source>Page %1 (%2) in the folder %3 was saved as UTF-8; storing writes it in code page 932, the format of the pages.
 
 Store it in code page 932? First check that the boxes show the text as it should read. If they show other characters, cancel: nothing is written.</source>
-        <translation>ページ %1 (フォルダー「%3」の「%2」) は UTF-8 で保存されています。記憶すると、ページの形式であるコードページ 932 で書き込みます。
+        <translation>ページ %1（フォルダー「%3」の「%2」）は UTF-8 で保存されています。記憶すると、ページの形式であるシフトJIS で書き込みます。
 
-コードページ 932 で記憶しますか？　その前に、ボックスの文字が正しく表示されているか確かめてください。違う文字が表示されているときはキャンセルしてください。何も書き込みません。</translation>
+シフトJIS で記憶しますか？　その前に、ボックスの文字が正しく表示されているか確かめてください。違う文字が表示されているときは、キャンセルしてください（ファイルには何も書き込みません）。</translation>
     </message>
     <message>
         <source>Page %1 (%2) in the folder %3 was not stored: %4.
 
 Overwrite the file with the boxes? What it holds now is then lost. Cancel writes nothing and keeps the boxes as they are; choosing page %1 again shows the file as it is now.</source>
-        <translation>ページ %1 (フォルダー「%3」の「%2」) を記憶できませんでした：%4。
+        <translation>ページ %1（フォルダー「%3」の「%2」）を記憶できませんでした：%4。
 
-ボックスの内容でファイルを上書きしますか？&#x3000;上書きすると、ファイルの現在の内容は失われます。キャンセルすると何も書き込まず、ボックスもそのままです。ページ %1 をもう一度選ぶと、ファイルの現在の内容が表示されます。</translation>
+ボックスの内容でファイルを上書きしますか？　上書きすると、ファイルの現在の内容は失われます。キャンセルすると、ファイルには何も書き込まず、ボックスもそのままです。ページ %1 をもう一度選ぶと、ファイルの現在の内容が表示されます。</translation>
     </message>
     <message>
         <source>The file was not changed.</source>
-        <translation>ファイルは変更されていません。</translation>
+        <translation>ファイルには書き込んでいません。</translation>
     </message>
     <message>
         <source>The boxes hold text that belongs to no page: no page was shown when it was typed, so it cannot be stored. Closing the window throws it away.
 
 Discard the text? To keep it, cancel and copy it elsewhere with the Copy buttons.</source>
-        <translation>ボックスの文字列は、どのページにも属していません。ページが表示されていないときに入力されたため、記憶できません。ウィンドウを閉じると、この文字列は失われます。
+        <translation>ボックスの内容は、どのページにも属していません。ページが表示されていないときに入力されたため、記憶できません。ウィンドウを閉じると、この内容は失われます。
 
-文字列を破棄しますか？&#x3000;残す場合は、キャンセルして「Copy」ボタンでほかの場所にコピーしてください。</translation>
+内容を破棄しますか？　残す場合は、キャンセルして「Copy」ボタンでほかの場所にコピーしてください。</translation>
     </message>
     <message>
         <source>The boxes hold changes that are not stored in page %1 (%2) in the folder %3. Store them before closing?</source>
-        <translation>ページ %1 (フォルダー「%3」の「%2」) に、まだ記憶していない変更があります。閉じる前に記憶しますか？</translation>
+        <translation>ページ %1（フォルダー「%3」の「%2」）に、まだ記憶していない変更があります。閉じる前に記憶しますか？</translation>
     </message>
     <message>
         <source>Start-up could not create this file, for the reason given when the program started. Once that is mended, start the program again: start-up then creates the file.</source>
-        <translation>起動時にこのファイルを作成できませんでした (理由は起動時に表示したとおりです)。原因を取り除いてからプログラムを起動し直すと、ファイルが作成されます。</translation>
+        <translation>起動時にこのファイルを作成できませんでした（理由は起動時に表示したとおりです）。原因を取り除いてからプログラムを起動し直すと、ファイルが作成されます。</translation>
     </message>
     <message>
         <source>The boxes hold changes that are not stored in page %1 (%2), and they cannot be stored: the folder %3 no longer exists (it was deleted or moved while the program ran). Closing the window throws them away.
 
 Discard the changes? To keep them, cancel and copy what you need elsewhere with the Copy buttons.</source>
-        <translation>ページ %1 (「%2」) に、まだ記憶していない変更がありますが、記憶できません：フォルダー「%3」がなくなっています (プログラムの実行中に削除または移動されました)。ウィンドウを閉じると、この変更は失われます。
+        <translation>ページ %1（「%2」）に、まだ記憶していない変更がありますが、記憶できません：フォルダー「%3」がなくなっています（プログラムの実行中に削除または移動されました）。ウィンドウを閉じると、この変更は失われます。
 
 変更を破棄しますか？&#x3000;残す場合は、キャンセルして「Copy」ボタンで必要な内容をほかの場所にコピーしてください。</translation>
     </message>
@@ -577,51 +656,47 @@ Discard the changes? To keep them, cancel and copy what you need elsewhere with 
     </message>
     <message>
         <source>A memo line holds at most %1 characters</source>
-        <translation>メモの 1 行に入るのは %1 文字までです</translation>
-    </message>
-    <message>
-        <source>Row %1 holds at most %2 characters</source>
-        <translation>%1 行目に入るのは %2 文字までです</translation>
+        <translation>メモの 1 行に入力できるのは %L1 文字までです</translation>
     </message>
     <message>
         <source>Nothing was pasted into the memo: one of its lines would hold %1 characters, and a memo line holds at most %2. The memo is as it was.
 
 Break the text into shorter lines, in a text editor for example, and paste it again.</source>
-        <translation>メモには貼り付けませんでした。貼り付けるとメモの行が %1 文字になりますが、メモの 1 行に入るのは %2 文字までです。メモは元のままです。
+        <translation>メモに貼り付けられませんでした。貼り付けるとメモの行が %L1 文字になり、上限の %L2 文字を超えます（メモは変わっていません）。
 
-テキストエディターなどで文字列を短い行に分けてから、もう一度貼り付けてください。</translation>
+テキストエディターなどで短い行に分けてから、もう一度貼り付けてください。</translation>
     </message>
     <message>
         <source>Nothing was dropped into the memo: one of its lines would hold %1 characters, and a memo line holds at most %2. The memo is as it was.
 
 Break the text into shorter lines, in a text editor for example, and drop it again.</source>
-        <translation>メモにはドロップしませんでした。ドロップするとメモの行が %1 文字になりますが、メモの 1 行に入るのは %2 文字までです。メモは元のままです。
+        <translation>メモにドロップできませんでした。ドロップするとメモの行が %L1 文字になり、上限の %L2 文字を超えます（メモは変わっていません）。
 
-テキストエディターなどで文字列を短い行に分けてから、もう一度ドロップしてください。</translation>
+テキストエディターなどで短い行に分けてから、もう一度ドロップしてください。</translation>
     </message>
     <message>
         <source>Nothing was pasted into row %1: the row would hold %2 characters, and a line box holds at most %3. The box is as it was.
 
 Paste a shorter text; a longer one fits in the memo, in lines of at most %3 characters.</source>
-        <translation>%1 行目には貼り付けませんでした。貼り付けるとこの行が %2 文字になりますが、1 行のボックスに入るのは %3 文字までです。ボックスは元のままです。
+        <translation>%1 行目に貼り付けられませんでした。貼り付けると %L2 文字になり、上限の %L3 文字を超えます（内容は変わっていません）。
 
-もっと短い文字列を貼り付けてください。長い文字列は、1 行 %3 文字までに分ければメモに入ります。</translation>
+もっと短い文章を貼り付けてください。長い文章は、1 行 %L3 文字以内に分ければメモに貼り付けられます。</translation>
     </message>
     <message>
         <source>Nothing was dropped into row %1: the row would hold %2 characters, and a line box holds at most %3. The box is as it was.
 
 Drop a shorter text; a longer one fits in the memo, in lines of at most %3 characters.</source>
-        <translation>%1 行目にはドロップしませんでした。ドロップするとこの行が %2 文字になりますが、1 行のボックスに入るのは %3 文字までです。ボックスは元のままです。
+        <translation>%1 行目にドロップできませんでした。ドロップすると %L2 文字になり、上限の %L3 文字を超えます（内容は変わっていません）。
 
-もっと短い文字列をドロップしてください。長い文字列は、1 行 %3 文字までに分ければメモに入ります。</translation>
+もっと短い文章をドロップしてください。長い文章は、1 行 %L3 文字以内に分ければメモにドロップできます。</translation>
     </message>
     <message>
         <source>The memo was not put on the clipboard: another program may be holding the clipboard. Click Copy again.</source>
-        <translation>メモをクリップボードにコピーできませんでした。別のプログラムがクリップボードを使用している可能性があります。もう一度「Copy」をクリックしてください。</translation>
+        <translation>メモをクリップボードにコピーできませんでした。ほかのプログラムがクリップボードを使用している可能性があります。もう一度「Copy」をクリックしてください。</translation>
     </message>
     <message>
         <source>The text of row %1 was not put on the clipboard: another program may be holding the clipboard. Click Copy again.</source>
-        <translation>%1 行目をクリップボードにコピーできませんでした。別のプログラムがクリップボードを使用している可能性があります。もう一度「Copy」をクリックしてください。</translation>
+        <translation>%1 行目をクリップボードにコピーできませんでした。ほかのプログラムがクリップボードを使用している可能性があります。もう一度「Copy」をクリックしてください。</translation>
     </message>
     <message>
         <source>Page %1 has changes that are not stored</source>
@@ -629,23 +704,27 @@ Drop a shorter text; a longer one fits in the memo, in lines of at most %3 chara
     </message>
     <message>
         <source>The boxes hold text that belongs to no page</source>
-        <translation>どのページにも属していない文字列があります</translation>
+        <translation>ボックスに、どのページにも属していない内容があります</translation>
     </message>
     <message>
         <source>Page %1 (%2) in the folder %3 had changes that were not stored when Windows ended the session at %4. Show them?
 
 Show puts them in the boxes as changes not yet stored; the page file stays as it is until you store. Discard throws them away.</source>
-        <translation>ページ %1 (フォルダー「%3」の「%2」) には、%4 に Windows がセッションを終了したとき、記憶されていない変更がありました。表示しますか？
+        <translation>%4 に Windows がセッションを終了したとき、ページ %1（フォルダー「%3」の「%2」）に記憶していない変更が残っていました。表示しますか？
 
-「表示」を選ぶと、まだ記憶していない変更としてボックスに表示します。記憶するまで、ページのファイルはそのままです。「破棄」を選ぶと、この変更は失われます。</translation>
+「表示」を選ぶと、変更をボックスに戻します（記憶するまでファイルは変わりません）。「破棄」を選ぶと、この変更を破棄します。</translation>
     </message>
     <message>
         <source>Page %1 (%2) in the folder %3 had changes that were not stored when the session ended at %4. Show them?
 
 Show puts them in the boxes as changes not yet stored; the page file stays as it is until you store. Discard throws them away.</source>
-        <translation>ページ %1 (フォルダー「%3」の「%2」) には、%4 にセッションが終了したとき、記憶されていない変更がありました。表示しますか？
+        <translation>%4 にセッションが終了したとき、ページ %1（フォルダー「%3」の「%2」）に記憶していない変更が残っていました。表示しますか？
 
-「表示」を選ぶと、まだ記憶していない変更としてボックスに表示します。記憶するまで、ページのファイルはそのままです。「破棄」を選ぶと、この変更は失われます。</translation>
+「表示」を選ぶと、変更をボックスに戻します（記憶するまでファイルは変わりません）。「破棄」を選ぶと、この変更を破棄します。</translation>
+    </message>
+    <message>
+        <source>A line box holds at most %1 characters</source>
+        <translation>1 行に入力できるのは %L1 文字までです</translation>
     </message>
 </context>
 <context>

@@ -78,7 +78,7 @@ FunctionEnd
 ; After the languages.
 !macro AccountStrings
   LangString OtherAccount ${LANG_ENGLISH} "This installer runs as $ProcessAccount, but $SessionAccount is signed in to Windows. Vantrelix installs for one account, without administrator rights: now it would go into the folders and the Start menu of $ProcessAccount, and $SessionAccount would not find it.$\r$\n$\r$\nTo install it for $SessionAccount, click Cancel and start the installer again with a double-click (not with $\"Run as administrator$\"). To install it for $ProcessAccount, click OK."
-  LangString OtherAccount ${LANG_JAPANESE} "このインストーラーは $ProcessAccount として実行されていますが、Windows にサインインしているのは $SessionAccount です。Vantrelix は管理者権限を使わずに 1 つのアカウントにだけインストールされるため、このままでは $ProcessAccount のフォルダーとスタート メニューにインストールされ、$SessionAccount からは見つかりません。$\r$\n$\r$\n$SessionAccount にインストールするには、[キャンセル] をクリックし、インストーラーを (「管理者として実行」ではなく) ダブルクリックで起動し直してください。$ProcessAccount にインストールするには [OK] をクリックしてください。"
+  LangString OtherAccount ${LANG_JAPANESE} "このインストーラーは $ProcessAccount として実行されていますが、Windows にサインインしているのは $SessionAccount です。Vantrelix は管理者権限を使わずに 1 つのアカウントにだけインストールされるため、このままでは $ProcessAccount のフォルダーとスタート メニューにインストールされ、$SessionAccount からは見つかりません。$\r$\n$\r$\n$SessionAccount にインストールするには、[キャンセル] をクリックし、インストーラーを（「管理者として実行」ではなく）ダブルクリックで起動し直してください。$ProcessAccount にインストールするには [OK] をクリックしてください。"
   LangString StartFromMenu ${LANG_ENGLISH} "Vantrelix has been installed.$\r$\n$\r$\nStart it from the Start menu: started from here, it would run with the administrator rights of this installer."
   LangString StartFromMenu ${LANG_JAPANESE} "Vantrelix のインストールが完了しました。$\r$\n$\r$\nスタート メニューから起動してください。ここから起動すると、このインストーラーと同じ管理者権限で実行されてしまいます。"
 !macroend

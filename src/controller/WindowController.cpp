@@ -219,9 +219,9 @@ void WindowController::refuseLine(int row, TextEntry entry, qsizetype length) {
     const bool memo = row == kMemoEntry;
     if (entry == TextEntry::Typed) {
         // One key too many: a word beside the row, which the next key takes away.
-        services_.showCopyNote(
-            row, memo ? tr("A memo line holds at most %1 characters").arg(kMaxLineLength)
-                      : tr("Row %1 holds at most %2 characters").arg(row).arg(kMaxLineLength));
+        services_.showCopyNote(row, (memo ? tr("A memo line holds at most %1 characters")
+                                          : tr("A line box holds at most %1 characters"))
+                                        .arg(kMaxLineLength));
         return;
     }
     const bool pasted = entry == TextEntry::Pasted;

@@ -21,9 +21,18 @@ RenameStandIn& renameStandIn() {
     return standIn;
 }
 
-// The suffix of a temporary name: a random 32-bit number in base 36.
-QString suffixOf(quint32 number) {
-    return QString::number(number, 36);
+// Temporary names carry the program's name, so that start-up can never take a file of
+// another program's (an editor's swap file, a backup) for one of its own.
+constexpr QLatin1StringView kTemporaryTag(".vantrelix-");
+constexpr int kTemporaryDigits = 12;
+
+QString suffixOf(quint64 number) {
+    return QStringLiteral("%1").arg(number & 0xffff'ffff'ffffULL, kTemporaryDigits, 16,
+                                    QChar(u'0'));
+}
+
+bool isLowerHexDigit(QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
 }
 
 }  // namespace
@@ -44,9 +53,9 @@ SystemResult<NativePath> claimTemporaryName(
     const std::function<SystemResult<void>(const NativePath&)>& claim) {
     SystemResult<void> claimed;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString suffix = suffixOf(QRandomGenerator::global()->generate());
+        const QString suffix = suffixOf(QRandomGenerator::global()->generate64());
         const NativePath path =
-            folder + nativePath(QStringLiteral("/.")) + name + nativePath(u'.' + suffix);
+            folder + nativePath(QStringLiteral("/.")) + name + nativePath(kTemporaryTag + suffix);
         claimed = claim(path);
         if (claimed.ok()) return path;
         if (claimed.error().cause != Cause::AlreadyExists) break;
@@ -55,12 +64,11 @@ SystemResult<NativePath> claimTemporaryName(
 }
 
 bool isTemporaryName(const QString& candidate, const QString& name) {
-    const QString start = u'.' + name + u'.';
-    if (!candidate.startsWith(start)) return false;
-    const QString suffix = candidate.mid(start.size());
-    bool number = false;
-    const uint value = suffix.toUInt(&number, 36);
-    return number && suffixOf(value) == suffix;
+    const QString start = u'.' + name + kTemporaryTag;
+    if (candidate.size() != start.size() + kTemporaryDigits || !candidate.startsWith(start))
+        return false;
+    const QStringView suffix = QStringView(candidate).sliced(start.size());
+    return std::all_of(suffix.begin(), suffix.end(), isLowerHexDigit);
 }
 
 }  // namespace Native

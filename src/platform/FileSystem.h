@@ -9,6 +9,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+#include <type_traits>
 
 // The file calls the page store needs beyond Qt's: the kind of a file looked at without
 // opening it, a bounded read that cannot block, a replacement that keeps owner and mode, and
@@ -65,6 +67,7 @@ enum class Cause {
     ReadOnlyFileSystem,
     Permission,
     InUse,         // another program holds or locks the file
+    MountPoint,    // something is mounted on the file, which a rename cannot replace
     ReadOnlyFile,  // the file's own read-only attribute (Windows)
     CloudFile,     // an online-only file that its sync provider cannot fetch now
     LinkLoop,
@@ -102,6 +105,12 @@ struct FileInfo {
     // not stop, one whose mode lets no one write it; on Windows one with the read-only attribute.
     // Users make a page read-only to keep it as it is.
     bool readOnly = false;
+    enum class ReadOnlyBy {
+        Mode,        // its permissions (or its read-only attribute on Windows)
+        Flag,        // its immutable flag, which binds root too
+        FileSystem,  // it is on a file system mounted read-only (or a read-only mount of it)
+    };
+    ReadOnlyBy readOnlyBy = ReadOnlyBy::Mode;  // when readOnly
     // Where the symbolic link at the path finally leads, as the system follows it, even when
     // nothing is there; empty when the path is no link. For messages only: it may not spell
     // the name exactly.
@@ -142,6 +151,34 @@ enum class FollowLinks {
 SystemResult<ReplaceResult> replaceFile(const NativePath& path, QByteArrayView bytes,
                                         const std::function<bool(const FileInfo&)>& beforeReplace,
                                         FollowLinks follow = FollowLinks::Yes);
+
+// A replacement whose check, asked as beforeReplace is, gives why it says no: nothing to go
+// ahead, or a refusal, which the result hands back.
+template <typename Refusal>
+struct CheckedReplaceResult {
+    // What the check said, when nothing was changed; also nothing when a link found in place
+    // was left alone without asking it (FollowLinks::No).
+    std::optional<Refusal> refusal;
+    FileInfo written;  // the new file, when it replaced the old one
+};
+
+template <typename Check,
+          typename Refusal = typename std::invoke_result_t<Check, const FileInfo&>::value_type>
+SystemResult<CheckedReplaceResult<Refusal>> replaceChecked(const NativePath& path,
+                                                           QByteArrayView bytes, Check check,
+                                                           FollowLinks follow = FollowLinks::Yes) {
+    CheckedReplaceResult<Refusal> result;
+    auto replaced = replaceFile(
+        path, bytes,
+        [&](const FileInfo& now) {
+            result.refusal = check(now);
+            return !result.refusal;
+        },
+        follow);
+    if (!replaced) return std::move(replaced.error());
+    result.written = std::move(replaced.value().written);
+    return result;
+}
 
 #ifndef Q_OS_WIN
 // The same for a name that is valid Unicode, as tests and tools give it.

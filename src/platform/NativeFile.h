@@ -23,9 +23,9 @@ QStringList hiddenNames(const NativePath& folder);
 // Removes the file or link at path, reporting nothing.
 void removeFile(const NativePath& path);
 
-// Calls claim with random names ".name.suffix" in folder until it makes a file of one, and
-// gives that name. claim fails with Cause::AlreadyExists when a file of the name is there.
-// removeLeftovers knows the names by isTemporaryName.
+// Calls claim with random names ".name.vantrelix-" and 12 hex digits in folder until it makes a
+// file of one, and gives that name. claim fails with Cause::AlreadyExists when a file of the name
+// is there. removeLeftovers knows the names by isTemporaryName.
 SystemResult<NativePath> claimTemporaryName(
     const NativePath& folder, const NativePath& name,
     const std::function<SystemResult<void>(const NativePath&)>& claim);

@@ -73,11 +73,17 @@ void fill(FileInfo& info, const struct stat& st) {
     info.device = st.st_dev;
 }
 
-// Root passes every permission check: for root, only a mode without any write bit marks a
-// file kept from changes. A read-only file system is a cause of its own, not the file's.
-bool deniesWriting(const QByteArray& path, const struct stat& st) {
-    if ((st.st_mode & 0222) == 0) return true;
-    return ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+// Why the file may not be written, if it may not. Root passes every permission check: for
+// root, only a mode without any write bit marks a file kept from changes; but an immutable flag
+// (EPERM) or a read-only mount (EROFS) stops root too.
+std::optional<FileInfo::ReadOnlyBy> writingDenied(const QByteArray& path, const struct stat& st) {
+    if (::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0) {
+        if (errno == EPERM) return FileInfo::ReadOnlyBy::Flag;
+        if (errno == EROFS) return FileInfo::ReadOnlyBy::FileSystem;
+        if (errno == EACCES) return FileInfo::ReadOnlyBy::Mode;
+    }
+    if ((st.st_mode & 0222) == 0) return FileInfo::ReadOnlyBy::Mode;
+    return std::nullopt;
 }
 
 // The folder part of a path, and its last name.
@@ -171,6 +177,20 @@ bool isLink(const QByteArray& path) {
     return ::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+// Whether something is mounted on the file: a rename over it fails with EBUSY, which no waiting
+// mends. A bind mount from the same file system keeps the device, so the kernel is asked first.
+bool isMountPoint(const QByteArray& path, const FileInfo& now, const QByteArray& folder) {
+#ifdef STATX_ATTR_MOUNT_ROOT
+    struct statx stx {};
+    if (::statx(AT_FDCWD, path.constData(), 0, STATX_BASIC_STATS, &stx) == 0 &&
+        (stx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT))
+        return stx.stx_attributes & STATX_ATTR_MOUNT_ROOT;
+#endif
+    struct stat st {};
+    return now.kind != FileKind::Missing && ::stat(folder.constData(), &st) == 0 &&
+           now.device != quint64(st.st_dev);
+}
+
 // The access ACL, as Linux gives it to the system's xattr calls.
 constexpr char kAccessAcl[] = "system.posix_acl_access";
 
@@ -261,7 +281,10 @@ private:
 
 SystemResult<FileInfo> lookUp(const NativePath& path) {
     FileInfo info;
-    if (isLink(path)) {
+    struct stat st {};
+    // What is no link is looked at once: every load starts here.
+    const bool seen = ::lstat(path.constData(), &st) == 0;
+    if (seen && S_ISLNK(st.st_mode)) {
         const Resolved resolved = resolveLinks(path);
         if (resolved.error == ELOOP) {
             info.kind = FileKind::LinkLoop;
@@ -269,10 +292,14 @@ SystemResult<FileInfo> lookUp(const NativePath& path) {
         }
         info.linkTarget = QFile::decodeName(resolved.path);
     }
-    struct stat st {};
-    if (::stat(path.constData(), &st) == 0) {
+    // The errno of the lstat, or of the stat through the link, stays for what follows.
+    if (seen && (!S_ISLNK(st.st_mode) || ::stat(path.constData(), &st) == 0)) {
         fill(info, st);
-        info.readOnly = info.kind == FileKind::Regular && deniesWriting(path, st);
+        if (info.kind != FileKind::Regular) return info;
+        if (const auto denied = writingDenied(path, st)) {
+            info.readOnly = true;
+            info.readOnlyBy = *denied;
+        }
         return info;
     }
     if (errno == ENOENT) return info;
@@ -444,8 +471,13 @@ SystemResult<void> NewFile::close() {
     return {};
 }
 
-SystemResult<void> NewFile::renameOver(const NativePath& target, const FileInfo&) {
-    if (::rename(state_->tempName.constData(), target.constData()) != 0) return systemError(errno);
+SystemResult<void> NewFile::renameOver(const NativePath& target, const FileInfo& now) {
+    if (::rename(state_->tempName.constData(), target.constData()) != 0) {
+        const int error = errno;
+        if (error == EBUSY && isMountPoint(target, now, state_->folder))
+            return SystemError{Cause::MountPoint, QString::fromLocal8Bit(std::strerror(error))};
+        return systemError(error);
+    }
     state_->renamed = true;
     return {};
 }

@@ -12,6 +12,4 @@ bool SessionEndWatcher::nativeEventFilter(const QByteArray&, void*, qintptr*) {
     return false;
 }
 
-void setEndBlockReason(quintptr, const QString&) {}
-
 }  // namespace Platform

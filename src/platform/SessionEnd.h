@@ -30,9 +30,4 @@ private:
     bool ending_ = false;
 };
 
-// Tells the system why the program would rather the session did not end now, to be named
-// beside the program on the shutdown screen (Windows); an empty reason takes that back.
-// window is the native window's id (QWidget::winId()). Nothing elsewhere.
-void setEndBlockReason(quintptr window, const QString& reason);
-
 }  // namespace Platform

@@ -32,12 +32,4 @@ bool SessionEndWatcher::nativeEventFilter(const QByteArray& eventType, void* mes
     return false;
 }
 
-void setEndBlockReason(quintptr window, const QString& reason) {
-    const HWND handle = reinterpret_cast<HWND>(window);
-    if (reason.isEmpty())
-        ShutdownBlockReasonDestroy(handle);
-    else
-        ShutdownBlockReasonCreate(handle, reinterpret_cast<const wchar_t*>(reason.utf16()));
-}
-
 }  // namespace Platform

@@ -39,8 +39,10 @@ Cp932Codec& codec() {
 
 QString describeCodePoint(char32_t cp) {
     const QString hex = QString::number(cp, 16).toUpper().rightJustified(4, u'0');
-    if (cp < 0x20 || (cp >= 0xD800 && cp <= 0xDFFF)) return QStringLiteral("U+%1").arg(hex);
-    return QStringLiteral("\"%1\" (U+%2)").arg(QString::fromUcs4(&cp, 1), hex);
+    //: A character with no glyph, by its code point.
+    if (cp < 0x20 || (cp >= 0xD800 && cp <= 0xDFFF)) return Text::tr("U+%1").arg(hex);
+    //: A character and its code point, as a message names it.
+    return Text::tr("\"%1\" (U+%2)").arg(QString::fromUcs4(&cp, 1), hex);
 }
 
 // Names the row, the memo's line and the character, and what to type in its place where code
@@ -61,15 +63,12 @@ QString unwritable(int entry, QStringView value, const Cp932Codec::EncodeError& 
     }
     const qsizetype line = value.first(error.offset).count(kLineBreak) + 1;
     if (instead.isEmpty())
-        return Text::tr(
-                   "row %1 (the memo) holds %2 in its line %3, which code page 932 cannot hold")
-            .arg(entry)
+        return Text::tr("the memo holds %1 in its line %2, which code page 932 cannot hold")
             .arg(character)
             .arg(line);
     return Text::tr(
-               "row %1 (the memo) holds %2 in its line %3, which code page 932 cannot hold; "
-               "%4 can be stored in its place")
-        .arg(entry)
+               "the memo holds %1 in its line %2, which code page 932 cannot hold; %3 can be "
+               "stored in its place")
         .arg(character)
         .arg(line)
         .arg(instead);
@@ -279,10 +278,9 @@ QString unreadable(const LongLine& line) {
             .arg(line.length)
             .arg(kMaxLineLength);
     return Text::tr(
-               "row %1 (the memo) holds %2 characters in its line %3 (line %4 of the file), and "
-               "a memo line holds at most %5; break the line in two or more in a text editor, "
-               "then choose the page again")
-        .arg(line.entry)
+               "the memo holds %1 characters in its line %2 (line %3 of the file), and a memo "
+               "line holds at most %4; break the line in two or more in a text editor, then "
+               "choose the page again")
         .arg(line.length)
         .arg(line.memoLine)
         .arg(kMemoEntry - 1 + line.memoLine)
@@ -313,9 +311,8 @@ QString unstorable(const LongLine& line) {
             .arg(line.length)
             .arg(kMaxLineLength);
     return Text::tr(
-               "row %1 (the memo) holds %2 characters in its line %3, and a memo line holds at "
-               "most %4; break the line in two or more, then store again")
-        .arg(line.entry)
+               "the memo holds %1 characters in its line %2, and a memo line holds at most %3; "
+               "break the line in two or more, then store again")
         .arg(line.length)
         .arg(line.memoLine)
         .arg(kMaxLineLength);

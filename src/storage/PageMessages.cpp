@@ -58,6 +58,10 @@ constexpr CauseText kCauseTexts[] = {
      QT_TRANSLATE_NOOP("PageStore",
                        "the file is in use or locked by another program; close it there and try "
                        "again")},
+    {Cause::MountPoint,
+     QT_TRANSLATE_NOOP("PageStore",
+                       "something is mounted on the file (it is a mount point), and a store "
+                       "cannot replace it there; unmount it, or keep the page in another folder")},
     {Cause::ReadOnlyFile,
      QT_TRANSLATE_NOOP("PageStore",
                        "the file is read-only; to allow changes, clear \"Read-only\" in the "
@@ -78,8 +82,9 @@ QString causeText(Cause cause) {
 }
 
 // The folder gone is the likeliest reason for anything not found; the error alone cannot say.
-QString folderGoneOr(const Platform::NativePath& folder, const QString& reason) {
-    return Platform::folderState(folder).gone ? folderGone() : reason;
+QString folderGoneOr(const Platform::NativePath& folder, PageError::Action action,
+                     const QString& reason) {
+    return Platform::folderState(folder).gone ? folderGone(action) : reason;
 }
 
 // An online-only file, named with the folder its sync provider keeps when the system says.
@@ -111,24 +116,34 @@ QString noSuchPage(int page) {
         .arg(PageStore::kPageCount);
 }
 
-QString folderGone() {
+QString folderGone(PageError::Action action) {
+    // The window keeps the edits: only putting the folder back, or copying them out, saves them.
+    if (action == PageError::Action::Store)
+        return PageStore::tr(
+            "the folder no longer exists (it was deleted or moved while the program ran); put it "
+            "back, or make it again, and store again, or copy the text out with Copy");
+    if (action == PageError::Action::Read)
+        return PageStore::tr(
+            "the folder no longer exists (it was deleted or moved while the program ran); put it "
+            "back, or make it again, and choose the page again");
     return PageStore::tr(
-        "the folder no longer exists (it was deleted or moved while the program ran); start the "
-        "program again in a folder that exists");
+        "the folder no longer exists (it was deleted or moved while the program ran); put it "
+        "back, or make it again, and try again");
 }
 
 QString notEnoughMemory() {
     return PageStore::tr("there is not enough memory for it; close other programs and try again");
 }
 
-QString systemFailure(const Platform::NativePath& folder, const Platform::SystemError& error) {
+QString systemFailure(const Platform::NativePath& folder, const Platform::SystemError& error,
+                      PageError::Action action) {
     if (error.cause == Cause::NotFound)
-        return folderGoneOr(folder, PageStore::tr("the file or its folder does not exist"));
+        return folderGoneOr(folder, action, PageStore::tr("the file or its folder does not exist"));
     if (error.cause == Cause::CloudFile) return cloudFile(error);
     // A deleted folder refuses new files with whatever error the file system picks.
     if (const QString text = causeText(error.cause); !text.isEmpty())
-        return folderGoneOr(folder, text);
-    return folderGoneOr(folder,
+        return folderGoneOr(folder, action, text);
+    return folderGoneOr(folder, action,
                         PageStore::tr("the system reports an error (%1)").arg(error.systemText));
 }
 
@@ -151,13 +166,20 @@ QString missing(const Platform::NativePath& folder, int page, const FileInfo& in
     if (!info.linkTarget.isEmpty())
         return PageStore::tr("%1 is a symbolic link to %2, which does not exist")
             .arg(PageStore::pageFileName(page), info.linkTarget);
-    return folderGoneOr(folder, PageStore::tr("the file does not exist"));
+    return folderGoneOr(folder, PageError::Action::Read, PageStore::tr("the file does not exist"));
 }
 
-QString readOnly(int page) {
+QString readOnly(int page, const FileInfo& info) {
+    using By = FileInfo::ReadOnlyBy;
+    if (info.readOnlyBy == By::FileSystem) return causeText(Cause::ReadOnlyFileSystem);
+    if (info.readOnlyBy == By::Flag)
+        return PageStore::tr(
+                   "the file is marked immutable, which keeps everyone from changing it, even "
+                   "its owner and root; to allow changes, remove the mark, for example with "
+                   "sudo chattr -i %1 in that folder")
+            .arg(PageStore::pageFileName(page));
 #ifdef Q_OS_WIN
     // The words of a rename that the attribute refused.
-    Q_UNUSED(page);
     return causeText(Cause::ReadOnlyFile);
 #else
     return PageStore::tr(
@@ -184,12 +206,12 @@ QString linkLeftAlone(int page, const FileInfo& info) {
 
 // A link whose target lies in a folder that does not exist names it.
 QString notReplaced(const Platform::NativePath& folder, int page, const FileInfo& info,
-                    const Platform::SystemError& error) {
+                    const Platform::SystemError& error, PageError::Action action) {
     if (error.cause == Cause::NotFound && !info.linkTarget.isEmpty() &&
         !Platform::folderState(folder).gone)
         return PageStore::tr("%1 is a symbolic link to %2, in a folder that does not exist")
             .arg(PageStore::pageFileName(page), info.linkTarget);
-    return systemFailure(folder, error);
+    return systemFailure(folder, error, action);
 }
 
 QString fileTooLarge(qint64 size, qint64 limit) {

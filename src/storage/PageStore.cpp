@@ -7,7 +7,9 @@
 #include <QCryptographicHash>
 
 #include <new>
+#include <optional>
 
+using namespace Qt::StringLiterals;
 using Platform::FileInfo;
 using Platform::FileKind;
 
@@ -61,18 +63,19 @@ bool sameOutside(const PageStamp& stamp, const FileInfo& now) {
 }
 
 // What is at the page's name, or why it cannot be a page file.
-Expected<FileInfo, QString> lookUpPage(const Pages& at, int page) {
-    auto looked = Platform::lookUp(at.file(page));
-    if (!looked) return PageMessages::systemFailure(at.folder, looked.error());
+Expected<FileInfo, QString> lookUpPage(const Pages& at, int page, const Platform::NativePath& file,
+                                       PageError::Action action) {
+    auto looked = Platform::lookUp(file);
+    if (!looked) return PageMessages::systemFailure(at.folder, looked.error(), action);
     if (!canHoldPage(looked.value())) return PageMessages::notAFile(page, looked.value());
     return std::move(looked).value();
 }
 
-// Why what is at the page's name, found as seen, may not be replaced right now; empty when it
+// Why what is at the page's name, found as seen, may not be replaced right now; nothing when it
 // may.
-QString notReplaceable(int page, const FileInfo& seen, const FileInfo& now) {
-    if (now.readOnly) return PageMessages::readOnly(page);
-    if (canHoldPage(now)) return {};
+std::optional<QString> notReplaceable(int page, const FileInfo& seen, const FileInfo& now) {
+    if (now.readOnly) return PageMessages::readOnly(page, now);
+    if (canHoldPage(now)) return std::nullopt;
     FileInfo named = now;
     named.linkTarget = seen.linkTarget;
     return PageMessages::notAFile(page, named);
@@ -88,14 +91,18 @@ PageResult<PageRecord> load(const Pages& at, int page, PageStamp* stamp) {
                         nothing ? PageError::Kind::Missing : PageError::Kind::Failed);
     };
     const qint64 limit = at.limit;
-    const auto looked = lookUpPage(at, page);
+    // Made once: its cost is a good part of a small page's load.
+    const Platform::NativePath file = at.file(page);
+    const auto looked = lookUpPage(at, page, file, PageError::Action::Read);
     if (!looked) return failed(looked.error());
     const FileInfo& info = looked.value();
     if (info.kind == FileKind::Missing) return missing(info);
     if (info.size > limit) return failed(PageMessages::fileTooLarge(info.size, limit));
 
-    auto opened = Platform::readRegularFile(at.file(page), limit);
-    if (!opened) return failed(PageMessages::systemFailure(at.folder, opened.error()));
+    auto opened = Platform::readRegularFile(file, limit);
+    if (!opened)
+        return failed(
+            PageMessages::systemFailure(at.folder, opened.error(), PageError::Action::Read));
     Platform::ReadResult& read = opened.value();
     // Checked again on the open file: another one may have been put in its place meanwhile.
     read.info.linkTarget = info.linkTarget;
@@ -122,8 +129,9 @@ PageResult<void> checkUnchanged(const Pages& at, int page, const PageStamp& expe
     if (!expected.exists) return {};
     const auto current = Platform::readRegularFile(at.file(page), at.limit);
     if (!current)
-        return at.error(page, PageError::Action::Store,
-                        PageMessages::systemFailure(at.folder, current.error()));
+        return at.error(
+            page, PageError::Action::Store,
+            PageMessages::systemFailure(at.folder, current.error(), PageError::Action::Store));
     const Platform::ReadResult& now = current.value();
     if (now.overLimit || now.info.kind != FileKind::Regular || sha256(now.bytes) != expected.sha256)
         return changed(now.info);
@@ -147,32 +155,30 @@ PageResult<void> save(const Pages& at, int page, const PageRecord& record,
         return failed(PageFormat::unstorable(*line));
     // Said first: in a folder that is gone the file would count as deleted by another program,
     // and overwriting it could only fail.
-    if (Platform::folderState(at.folder).gone) return failed(PageMessages::folderGone());
-    const auto looked = lookUpPage(at, page);
+    if (Platform::folderState(at.folder).gone)
+        return failed(PageMessages::folderGone(PageError::Action::Store));
+    const auto looked = lookUpPage(at, page, at.file(page), PageError::Action::Store);
     if (!looked) return failed(looked.error());
     const FileInfo& info = looked.value();
     // Before any question about outside changes: no answer could make the store go ahead.
-    if (info.readOnly) return failed(PageMessages::readOnly(page));
+    if (info.readOnly) return failed(PageMessages::readOnly(page, info));
     if (expected) {
         const auto unchanged = checkUnchanged(at, page, *expected, info);
         if (!unchanged.ok()) return unchanged;
     }
 
     // Asked right before the rename, so that only that moment is left for another program.
-    QString refusal;
-    PageError::Kind refusalKind = PageError::Kind::Failed;
-    const auto stillSame = [&](const FileInfo& now) {
-        refusal = notReplaceable(page, info, now);
-        if (refusal.isEmpty() && expected && !sameOutside(*expected, now)) {
-            refusal = PageMessages::changed(*expected, now);
-            refusalKind = PageError::Kind::ChangedOnDisk;
-        }
-        return refusal.isEmpty();
+    const auto stillSame = [&](const FileInfo& now) -> std::optional<PageError> {
+        if (const auto why = notReplaceable(page, info, now)) return failed(*why);
+        if (expected && !sameOutside(*expected, now))
+            return failed(PageMessages::changed(*expected, now), PageError::Kind::ChangedOnDisk);
+        return std::nullopt;
     };
-    const auto replaced = Platform::replaceFile(at.file(page), bytes.value(), stillSame);
+    const auto replaced = Platform::replaceChecked(at.file(page), bytes.value(), stillSame);
     if (!replaced)
-        return failed(PageMessages::notReplaced(at.folder, page, info, replaced.error()));
-    if (replaced.value().refused) return failed(refusal, refusalKind);
+        return failed(PageMessages::notReplaced(at.folder, page, info, replaced.error(),
+                                                PageError::Action::Store));
+    if (const auto& refusal = replaced.value().refusal) return *refusal;
     if (written) *written = stampOf(replaced.value().written, bytes.value());
     return {};
 }
@@ -181,34 +187,37 @@ PageResult<void> ensure(const Pages& at, int page) {
     const auto failed = [&](const QString& why) {
         return at.error(page, PageError::Action::Create, why);
     };
-    const auto looked = lookUpPage(at, page);
+    const auto looked = lookUpPage(at, page, at.file(page), PageError::Action::Create);
     if (!looked) return failed(looked.error());
     const FileInfo& info = looked.value();
     const bool blank = info.kind == FileKind::Missing || info.size == 0;
     // Start-up writes nothing outside the page folder: what a link leads to is only looked at.
     if (!info.linkTarget.isEmpty() && blank) return failed(PageMessages::linkLeftAlone(page, info));
     if (!blank) return {};
-    if (info.readOnly) return failed(PageMessages::readOnly(page));
+    if (info.readOnly) return failed(PageMessages::readOnly(page, info));
 
-    QString refusal;
-    const auto stillBlank = [&](const FileInfo& now) {
-        refusal = notReplaceable(page, info, now);
-        return refusal.isEmpty() && (now.kind == FileKind::Missing || now.size == 0);
+    // Filled by someone else in the meantime: theirs is kept, as any file that holds anything,
+    // and nothing is wrong.
+    const auto stillBlank = [&](const FileInfo& now) -> std::optional<PageResult<void>> {
+        if (const auto why = notReplaceable(page, info, now)) return failed(*why);
+        if (now.kind != FileKind::Missing && now.size != 0) return PageResult<void>();
+        return std::nullopt;
     };
-    const auto replaced = Platform::replaceFile(at.file(page), PageFormat::blankPage(), stillBlank,
-                                                Platform::FollowLinks::No);
+    const auto replaced = Platform::replaceChecked(at.file(page), PageFormat::blankPage(),
+                                                   stillBlank, Platform::FollowLinks::No);
     if (!replaced)
-        return failed(PageMessages::notReplaced(at.folder, page, info, replaced.error()));
-    // Filled by someone else in the meantime: theirs is kept, as any file that holds anything.
-    if (replaced.value().refused && !refusal.isEmpty()) return failed(refusal);
+        return failed(PageMessages::notReplaced(at.folder, page, info, replaced.error(),
+                                                PageError::Action::Create));
+    if (const auto& refusal = replaced.value().refusal) return *refusal;
     return {};
 }
 
 }  // namespace
 
 QString PageStore::pageFileName(int page) {
-    if (!isPage(page)) return {};
-    return QStringLiteral("pvx%1.txt").arg(page);
+    static const QString kNames[kPageCount] = {u"pvx1.txt"_s, u"pvx2.txt"_s, u"pvx3.txt"_s,
+                                               u"pvx4.txt"_s, u"pvx5.txt"_s};
+    return isPage(page) ? kNames[page - 1] : QString();
 }
 
 QList<PageError> PageStore::ensurePageFiles() const {

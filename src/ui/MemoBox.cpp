@@ -10,7 +10,22 @@ namespace {
 
 bool isBreak(QChar c) {
     // What the memo makes a new line of when text comes in.
-    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+}
+
+// The units of the line at the position before it and after it. A block holds more than one
+// line where Shift+Enter or a paste put line separators in it.
+qsizetype unitsBefore(const QTextBlock& block, int at) {
+    const QString text = block.text();
+    const qsizetype offset = at - block.position();
+    return offset - (text.lastIndexOf(QChar::LineSeparator, offset - 1) + 1);
+}
+
+qsizetype unitsAfter(const QTextBlock& block, int at) {
+    const QString text = block.text();
+    const qsizetype offset = at - block.position();
+    const qsizetype end = text.indexOf(QChar::LineSeparator, offset);
+    return (end < 0 ? text.size() : end) - offset;
 }
 
 }  // namespace
@@ -20,7 +35,7 @@ bool MemoBox::fits(int from, int to, QStringView text, TextEntry entry) {
     const QTextBlock last = document()->findBlock(to);
     // The line the text starts in keeps what stands before from; the line it ends in, what
     // stands after to. Lines between are the text's own.
-    qsizetype line = from - first.position();
+    qsizetype line = from > first.position() ? unitsBefore(first, from) : 0;
     qsizetype longest = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (!isBreak(text[i])) {
@@ -31,7 +46,7 @@ bool MemoBox::fits(int from, int to, QStringView text, TextEntry entry) {
         longest = std::max(longest, line);
         line = 0;
     }
-    line += last.position() + last.length() - 1 - to;
+    line += unitsAfter(last, to);
     longest = std::max(longest, line);
     if (longest <= lineLimit_) return true;
     emit refused(entry, longest);

@@ -26,11 +26,16 @@ Translations::Translations(const QLocale& locale) {
             }
         }
         QCoreApplication::installTranslator(&own_);
+        // Numbers and dates in the messages as their language writes them (1,000 in Japanese),
+        // whatever the system's locale for numbers is.
+        previous_ = QLocale();
+        QLocale::setDefault(QLocale(language_));
         return;
     }
 }
 
 Translations::~Translations() {
+    if (!language_.isEmpty()) QLocale::setDefault(previous_);
     QCoreApplication::removeTranslator(&own_);
     QCoreApplication::removeTranslator(&qt_);
 }

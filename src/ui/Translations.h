@@ -20,4 +20,5 @@ private:
     QTranslator qt_;
     QTranslator own_;
     QString language_;
+    QLocale previous_;
 };

@@ -1,11 +1,12 @@
 #include "WindowServices.h"
 
 #include "ActionNote.h"
+#include "BoxText.h"
 #include "Clipboard.h"
 #include "LineBox.h"
+#include "LogoutInhibitor.h"
 #include "MemoBox.h"
 #include "PageWindow.h"
-#include "SessionEnd.h"
 #include "WaitCursor.h"
 
 #include <QButtonGroup>
@@ -17,12 +18,20 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+WindowServices::WindowServices(PageWindow& window)
+    : window_(window), logoutInhibitor_(std::make_unique<Platform::LogoutInhibitor>()) {}
+
+WindowServices::~WindowServices() = default;
+
 QString WindowServices::rowText(int row) const {
     if (row == PageWindow::kMemoRow) {
-        // Raw text keeps no-break spaces, which toPlainText() would turn into plain ones; its
-        // line breaks are paragraph separators.
-        return window_.memo()->document()->toRawText().replace(QChar::ParagraphSeparator,
-                                                               QLatin1String("\r\n"));
+        // Raw text keeps no-break spaces, which toPlainText() would turn into plain ones. Its
+        // line breaks are paragraph separators (Enter) and line separators (Shift+Enter), which
+        // look the same in the memo and are stored alike, in one widening pass (a second
+        // doubled the time for a 1 MiB memo).
+        QString text = window_.memo()->document()->toRawText();
+        text.replace(QChar::LineSeparator, QChar::ParagraphSeparator);
+        return text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
     }
     return window_.lineBox(row)->text();
 }
@@ -113,13 +122,16 @@ void WindowServices::whileBusy(const std::function<void()>& work) {
 }
 
 void WindowServices::showMessage(const QString& text) {
-    QMessageBox box(QMessageBox::Warning, window_.windowTitle(), text, QMessageBox::Ok, &window_);
+    QMessageBox box(QMessageBox::Warning, window_.windowTitle(), QString(), QMessageBox::Ok,
+                    &window_);
+    BoxText::setFitted(box, text);
     box.exec();
 }
 
 WindowServices::CloseChoice WindowServices::askStoreBeforeClose(const QString& question) {
-    QMessageBox box(QMessageBox::Question, window_.windowTitle(), question,
+    QMessageBox box(QMessageBox::Question, window_.windowTitle(), QString(),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &window_);
+    BoxText::setFitted(box, question);
     // The answers are named like the window's button; Cancel keeps Qt's own word, Escape being
     // its key.
     box.button(QMessageBox::Save)->setText(tr("&Store"));
@@ -137,8 +149,9 @@ WindowServices::CloseChoice WindowServices::askStoreBeforeClose(const QString& q
 }
 
 bool WindowServices::askDiscard(const QString& question) {
-    QMessageBox box(QMessageBox::Question, window_.windowTitle(), question,
+    QMessageBox box(QMessageBox::Question, window_.windowTitle(), QString(),
                     QMessageBox::Discard | QMessageBox::Cancel, &window_);
+    BoxText::setFitted(box, question);
     // Qt's own Discard has no access key in Japanese.
     box.button(QMessageBox::Discard)->setText(tr("&Discard"));
     box.setDefaultButton(QMessageBox::Cancel);
@@ -147,8 +160,9 @@ bool WindowServices::askDiscard(const QString& question) {
 }
 
 bool WindowServices::askOverwrite(const QString& question) {
-    QMessageBox box(QMessageBox::Warning, window_.windowTitle(), question, QMessageBox::Cancel,
+    QMessageBox box(QMessageBox::Warning, window_.windowTitle(), QString(), QMessageBox::Cancel,
                     &window_);
+    BoxText::setFitted(box, question);
     QPushButton* overwrite = box.addButton(tr("&Overwrite"), QMessageBox::AcceptRole);
     box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
@@ -167,8 +181,9 @@ bool WindowServices::askStoreAsCp932(const QString& question) {
 }
 
 bool WindowServices::askShowDraft(const QString& question) {
-    QMessageBox box(QMessageBox::Question, window_.windowTitle(), question, QMessageBox::NoButton,
+    QMessageBox box(QMessageBox::Question, window_.windowTitle(), QString(), QMessageBox::NoButton,
                     &window_);
+    BoxText::setFitted(box, question);
     QPushButton* show = box.addButton(tr("&Show"), QMessageBox::AcceptRole);
     box.addButton(tr("&Discard"), QMessageBox::DestructiveRole);
     // Closing the box throws nothing away.
@@ -179,5 +194,5 @@ bool WindowServices::askShowDraft(const QString& question) {
 }
 
 void WindowServices::setEndBlockReason(const QString& reason) {
-    Platform::setEndBlockReason(window_.winId(), reason);
+    logoutInhibitor_->setReason(window_.winId(), reason);
 }

@@ -4,8 +4,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class PageWindow;
+namespace Platform {
+class LogoutInhibitor;
+}
 
 // What the window's logic asks of the window and the desktop: the texts of the rows, the page
 // buttons, the clipboard, modal questions and the wait cursor. Rows and pages are numbered as in
@@ -16,8 +20,8 @@ class WindowServices {
 public:
     enum class CloseChoice { Store, Discard, Cancel };
 
-    explicit WindowServices(PageWindow& window) : window_(window) {}
-    virtual ~WindowServices() = default;
+    explicit WindowServices(PageWindow& window);
+    virtual ~WindowServices();
     WindowServices(const WindowServices&) = delete;
     WindowServices& operator=(const WindowServices&) = delete;
 
@@ -71,9 +75,10 @@ public:
     virtual bool askShowDraft(const QString& question);
 
     // Why the window would rather the desktop session did not end now, for the system to name
-    // on its shutdown screen; empty when nothing holds it.
+    // on its shutdown or logout screen; empty when nothing holds it.
     virtual void setEndBlockReason(const QString& reason);
 
 private:
     PageWindow& window_;
+    std::unique_ptr<Platform::LogoutInhibitor> logoutInhibitor_;
 };

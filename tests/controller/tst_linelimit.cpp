@@ -329,7 +329,7 @@ void TestLineLimit::bringingText_data() {
         u"Nothing was pasted into row 3: the row would hold 1001 characters, "
         "and a line box holds at most 1000."_s;
     const QString dropped = u"Nothing was dropped into row 3: the row would hold 1001 characters"_s;
-    const QString typed = u"Row 3 holds at most 1000 characters"_s;
+    const QString typed = u"A line box holds at most 1000 characters"_s;
     const QString memoPasted =
         u"Nothing was pasted into the memo: one of its lines would hold 1001 characters, and a "
         "memo line holds at most 1000."_s;
@@ -394,6 +394,19 @@ void TestLineLimit::bringingText_data() {
     QTest::newRow("memo: a key in a short line")
         << memo << lines << kLimit - 8 << kLimit - 8 << Way::Type << u"x"_s
         << nearlyFull + u"\nsxhort\n"_s + line(kLimit, u'b') << QString();
+    // Shift+Enter breaks a line inside the memo's block, with a line separator (U+2028).
+    const QString separated = full + QChar(QChar::LineSeparator) + u"short"_s;
+    QTest::newRow("memo: a key in a short line after Shift+Enter's break")
+        << memo << separated << int(full.size()) + 2 << int(full.size()) + 2 << Way::Type << u"x"_s
+        << full + u"\nsxhort"_s << QString();
+    const QString separatedFull = u"short"_s + QChar(QChar::LineSeparator) + full;
+    QTest::newRow("memo: a key at the limit after Shift+Enter's break")
+        << memo << separatedFull << int(separatedFull.size()) << int(separatedFull.size())
+        << Way::Type << u"x"_s << QString() << memoTyped;
+    const QString beforeSeparator = nearlyFull + QChar(QChar::LineSeparator) + full;
+    QTest::newRow("memo: paste to the limit before Shift+Enter's break")
+        << memo << beforeSeparator << 0 << 0 << Way::Paste << line(10, u'z')
+        << line(10, u'z') + nearlyFull + u'\n' + full << QString();
     QTest::newRow("memo: input method commit one over")
         << memo << lines << kLimit + 7 << kLimit + 7 << Way::InputMethod << u"あ"_s << QString()
         << memoTyped;
@@ -458,7 +471,9 @@ void TestLineLimit::bringingText() {
     QVERIFY(QTest::qWaitForWindowActive(&w.window));
     w.prepare(row, before, from, to);
     const BoxState was = w.state(row);
-    QCOMPARE(was.text, before);
+    // The memo's plain text gives Shift+Enter's breaks as line feeds.
+    const QString shown = QString(before).replace(QChar::LineSeparator, u'\n');
+    QCOMPARE(was.text, shown);
     QVERIFY(was.undo && was.redo);
     QStringList others;
     for (int r = 1; r <= PageWindow::kRowCount; ++r)
@@ -479,7 +494,7 @@ void TestLineLimit::bringingText() {
             w.window.memo()->undo();
         else
             w.window.lineBox(row)->undo();
-        if (!folded) QCOMPARE(w.state(row).text, before);
+        if (!folded) QCOMPARE(w.state(row).text, shown);
     } else {
         QCOMPARE(w.state(row), was);
         // Nothing of the refused text in the history either: one undo takes the last key back.
@@ -487,7 +502,7 @@ void TestLineLimit::bringingText() {
             w.window.memo()->undo();
         else
             w.window.lineBox(row)->undo();
-        QCOMPARE(w.state(row).text, before.chopped(1));
+        QCOMPARE(w.state(row).text, shown.chopped(1));
         // Text dragged out may still be copied, not moved.
         if (way == Way::DragOut) QCOMPARE(w.dragActions, Qt::CopyAction);
         if (way != Way::Paste && way != Way::MenuPaste && way != Way::Drop) {

@@ -1086,16 +1086,16 @@ void TestWindowController::textOfNoPageIsNotDroppedSilently() {
 void TestWindowController::unmappableCharacterIsNotStored_data() {
     QTest::addColumn<int>("field");
     QTest::addColumn<QString>("character");
-    QTest::addColumn<int>("row");
-    QTest::newRow("Hangul in Text3") << 3 << QStringLiteral("한") << 3;
-    QTest::newRow("emoji in Text12") << 12 << QStringLiteral("😀") << 11;
-    QTest::newRow("emoji in the memo") << 11 << QStringLiteral("😀") << 15;
+    QTest::addColumn<QString>("where");
+    QTest::newRow("Hangul in Text3") << 3 << QStringLiteral("한") << u"row 3 "_s;
+    QTest::newRow("emoji in Text12") << 12 << QStringLiteral("😀") << u"row 11 "_s;
+    QTest::newRow("emoji in the memo") << 11 << QStringLiteral("😀") << u"the memo "_s;
 }
 
 void TestWindowController::unmappableCharacterIsNotStored() {
     QFETCH(int, field);
     QFETCH(QString, character);
-    QFETCH(int, row);
+    QFETCH(QString, where);
     writeBytes(QStringLiteral("pvx4.txt"), taggedPage(4));
     Window& w = startWindow();
     w.click(QStringLiteral("Option4"));
@@ -1107,7 +1107,7 @@ void TestWindowController::unmappableCharacterIsNotStored() {
     QCOMPARE(w.services.messages.size(), 1);
     const QString message = w.services.messages.first();
     QVERIFY2(message.contains(QStringLiteral("pvx4.txt")), qPrintable(message));
-    QVERIFY2(message.contains(QStringLiteral("row %1").arg(row)), qPrintable(message));
+    QVERIFY2(message.contains(where), qPrintable(message));
     QVERIFY2(message.contains(character), qPrintable(message));
     QCOMPARE(folderState(), files);
     QCOMPARE(w.boxes(), boxes);

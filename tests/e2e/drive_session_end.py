@@ -141,12 +141,16 @@ def scenario(s, manager, ice_folder, data_folder):
     manager.expect("registered")
     manager.expect("save-done")
     type_into_row3(s, stored[2], " more")
-    manager.send("shutdown none")
+    # Die is held back: the close question it brings must not be taken for one asked while the
+    # session saved. A Copy answered after the save shows that the window has handled its events.
+    manager.send("shutdown none held")
     _, skipped = manager.expect("save-done success")
+    s.copy_gives(3, stored[2] + " more")
     check("interact-request" not in skipped and s.question() is None,
           "without leave to interact nothing is asked while the session saves")
     check(len(drafts(data_folder)) == 1 and s.file("pvx1.txt") == cp932_page(stored),
           "the edit is kept as a draft, the page file as it was")
+    manager.send("die")
     answer(s, "Return")
     wait_for("vantrelix to end after the close question", s.ended)
     check(s.process.returncode == 0,

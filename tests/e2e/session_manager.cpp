@@ -5,7 +5,8 @@
 //   registered / save-done SUCCESS / interact-request / interact-done CANCEL / closed
 // Commands on standard input: "shutdown any" or "shutdown none" (the interaction allowed). A
 // shutdown that the client does not cancel ends with Die; a cancelled one with
-// ShutdownCancelled.
+// ShutdownCancelled. With " held" after it (say "shutdown none held"), Die waits for the command
+// "die", so that a test can look at the client between its save and its end.
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
 
@@ -23,6 +24,8 @@ SmsConn client = nullptr;
 IceConn clientIce = nullptr;
 bool shuttingDown = false;
 bool cancelled = false;
+bool holdDie = false;
+bool dieHeld = false;
 
 void say(const std::string& line) {
     std::printf("%s\n", line.c_str());
@@ -68,6 +71,8 @@ void saveYourselfDone(SmsConn conn, SmPointer, Bool success) {
     shuttingDown = false;
     if (cancelled)
         SmsShutdownCancelled(conn);
+    else if (holdDie)
+        dieHeld = true;
     else
         SmsDie(conn);
     cancelled = false;
@@ -112,14 +117,23 @@ Status newClient(SmsConn conn, SmPointer, unsigned long* mask, SmsCallbacks* cal
 }
 
 void command(const std::string& line) {
+    if (client && line == "die" && dieHeld) {
+        dieHeld = false;
+        SmsDie(client);
+        return;
+    }
     if (!client || line.rfind("shutdown ", 0) != 0) {
         say("ignored " + line);
         return;
     }
     shuttingDown = true;
     cancelled = false;
-    const int style = line == "shutdown any" ? SmInteractStyleAny : SmInteractStyleNone;
-    SmsSaveYourself(client, SmSaveBoth, True, style, False);
+    const std::string held = " held";
+    holdDie = line.size() > held.size() &&
+              line.compare(line.size() - held.size(), held.size(), held) == 0;
+    const std::string style = line.substr(0, line.size() - (holdDie ? held.size() : 0));
+    SmsSaveYourself(client, SmSaveBoth, True,
+                    style == "shutdown any" ? SmInteractStyleAny : SmInteractStyleNone, False);
 }
 
 }  // namespace

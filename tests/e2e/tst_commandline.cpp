@@ -90,7 +90,10 @@ void TestCommandLine::answersWithoutWindow_data() {
         "^Usage: \\S*vantrelix \\[options\\] \\[FOLDER\\]\\n(.|\\n)*"
         "-u, --user-folder +Keep the pages in your own folder,\\s+"
         "{tmp}/home/.local/share/vantrelix,(.|\\n)*"
-        "--on-top +Keep the window above other windows\\.(.|\\n)*--help(.|\\n)*--version";
+        "--on-top +Keep the window above other windows\\. Natively "
+        "on\\s+Wayland\\s+the\\s+desktop\\s+"
+        "does\\s+not\\s+allow\\s+it;\\s+the\\s+program\\s+says\\s+so\\.(.|\\n)*--help(.|\\n)*--"
+        "version";
     const QStringList offscreen{"QT_QPA_PLATFORM=offscreen"};
     QTest::newRow("--help") << QStringList{"--help"} << QStringList{} << 0 << help << "^$";
     QTest::newRow("-h with a display") << QStringList{"-h"} << offscreen << 0 << help << "^$";
@@ -98,7 +101,8 @@ void TestCommandLine::answersWithoutWindow_data() {
         << QStringList{"{tmp}/missing", "--help"} << QStringList{} << 0 << help << "^$";
     QTest::newRow("--help in Japanese")
         << QStringList{"--help"} << QStringList{"LC_ALL=ja_JP.UTF-8", "LANG=ja_JP.UTF-8"} << 0
-        << "^使い方: \\S*vantrelix \\[オプション\\] \\[FOLDER\\]\\n(.|\\n)*ユーザー専用のフォルダー"
+        << "^使い方：\\S*vantrelix \\[オプション\\] \\[FOLDER\\]\\n"
+           "(.|\\n)*\\nオプション：\\n(.|\\n)*ユーザー専用のフォルダー(.|\\n)*\\n引数：\\n"
         << "^$";
     QTest::newRow("--version") << QStringList{"--version"} << QStringList{} << 0
                                << "^vantrelix " VANTRELIX_VERSION "\\n$"
@@ -135,6 +139,18 @@ void TestCommandLine::answersWithoutWindow_data() {
         << QStringList{"{tmp}/missing"} << QStringList{"LC_ALL=ja_JP.UTF-8", "LANG=ja_JP.UTF-8"}
         << 2 << "^$"
         << "^vantrelix: フォルダー「{tmp}/missing」がありません。\\n";
+    // Qt's own errors in the program's words.
+    const QStringList japanese{"LC_ALL=ja_JP.UTF-8", "LANG=ja_JP.UTF-8"};
+    QTest::newRow("unknown option in Japanese")
+        << QStringList{"--frobnicate"} << japanese << 2 << "^$"
+        << "^vantrelix: 「frobnicate」というオプションはありません。\\n"
+           "詳しくは「vantrelix --help」を実行してください。\\n$";
+    QTest::newRow("unknown options in Japanese")
+        << QStringList{"--frobnicate", "-x"} << japanese << 2 << "^$"
+        << "^vantrelix: 次のオプションはありません：frobnicate, x。\\n";
+    QTest::newRow("a value for --user-folder in Japanese")
+        << QStringList{"--user-folder=here"} << japanese << 2 << "^$"
+        << "^vantrelix: 「--user-folder」には値を指定できません。\\n";
 
     // No display: one line instead of Qt's abort.
     const QString noDisplay =
@@ -148,9 +164,12 @@ void TestCommandLine::answersWithoutWindow_data() {
         << QStringList{"--user-folder"} << QStringList{} << 1 << "^$" << noDisplay;
 
     // A display that is named but cannot be opened: the same status, the name, and none of
-    // Qt's advice to reinstall. What the platform said may come first.
+    // Qt's advice to reinstall. What the platforms said may come first, in lines that differ
+    // between Qt's releases and with the plugins installed ("Failed to create wl_display" from
+    // the Wayland one).
     const QString cannotOpen =
-        "^(qt\\.qpa\\.\\w+: [^\\n]*\\n)*vantrelix: the display cannot be opened \\(%1\\)\\. "
+        "^((?![^\\n]*(einstall|even though))[^\\n]*\\n)*"
+        "vantrelix: the display cannot be opened \\(%1\\)\\. "
         "Check that the desktop session it names is running, or start the program from within "
         "that session\\.\\n$";
     QTest::newRow("DISPLAY of no server") << QStringList{} << QStringList{"DISPLAY=:987"} << 1
@@ -161,10 +180,38 @@ void TestCommandLine::answersWithoutWindow_data() {
     QTest::newRow("WAYLAND_DISPLAY of no compositor")
         << QStringList{} << QStringList{"WAYLAND_DISPLAY=wayland-987"} << 1 << "^$"
         << cannotOpen.arg("WAYLAND_DISPLAY=wayland-987");
+    // Installed or not, Qt's Wayland plugin tried first is never named as a display missing.
+    QTest::newRow("WAYLAND_DISPLAY of no compositor, QT_QPA_PLATFORM=wayland")
+        << QStringList{} << QStringList{"WAYLAND_DISPLAY=wayland-987", "QT_QPA_PLATFORM=wayland"}
+        << 1 << "^$"
+        << "^((?![^\\n]*(einstall|even though))[^\\n]*\\n)*vantrelix: (the display cannot be "
+           "opened \\(QT_QPA_PLATFORM=wayland, WAYLAND_DISPLAY=wayland-987\\)|Qt's Wayland "
+           "platform plugin \"wayland\" is not installed)";
+    // Both displays and no platform named: X11 first, and the platform chosen for the user is
+    // not given as theirs.
+    QTest::newRow("DISPLAY and WAYLAND_DISPLAY of no server")
+        << QStringList{} << QStringList{"WAYLAND_DISPLAY=wayland-987", "DISPLAY=:987"} << 1 << "^$"
+        << "^qt\\.qpa\\.xcb: [^\\n]*:987\\n((?![^\\n]*(einstall|even though))[^\\n]*\\n)*"
+           "vantrelix: the display cannot be opened \\(WAYLAND_DISPLAY=wayland-987, "
+           "DISPLAY=:987\\)\\. ";
+    // A platform whose plugin is not there: named, with the package for Wayland's, whether the
+    // platform comes from the environment or the command line. (Names no plugin has, so that
+    // the rows hold with qt6-wayland installed or not.)
+    QTest::newRow("a Wayland plugin that is not installed")
+        << QStringList{} << QStringList{"QT_QPA_PLATFORM=wayland-none"} << 1 << "^$"
+        << "^vantrelix: Qt's Wayland platform plugin \"wayland-none\" is not installed "
+           "\\(QT_QPA_PLATFORM=wayland-none\\)\\. Install the package qt6-wayland, or start "
+           "the program without naming that platform, to use X11 \\(XWayland\\)\\.\\n$";
+    QTest::newRow("-platform of no plugin, beside a display")
+        << QStringList{"-platform", "nonesuch", "{tmp}/pages"} << QStringList{"DISPLAY=:987"} << 1
+        << "^$"
+        << "^vantrelix: Qt's platform plugin \"nonesuch\" is not installed \\(DISPLAY=:987\\)"
+           "\\. Check the name in QT_QPA_PLATFORM or -platform, or install the package that "
+           "gives it\\.\\n$";
     QTest::newRow("display that cannot be opened, in Japanese")
         << QStringList{} << QStringList{"DISPLAY=:987", "LC_ALL=ja_JP.UTF-8", "LANG=ja_JP.UTF-8"}
         << 1 << "^$"
-        << "(^|\\n)vantrelix: ディスプレイを開けません \\(DISPLAY=:987\\)。";
+        << "(^|\\n)vantrelix: ディスプレイを開けません（DISPLAY=:987）。";
 }
 
 void TestCommandLine::answersWithoutWindow() {

@@ -44,7 +44,7 @@ foreach(page man1 ja/man1)
 endforeach()
 execute_process(COMMAND env LC_ALL=C.UTF-8 MANWIDTH=80
     man -l ${WORK}/root/usr/share/man/ja/man1/vantrelix.1.gz OUTPUT_VARIABLE japanese)
-if(NOT japanese MATCHES "\n名前\n +vantrelix - 15 個のボックスが 5 ページ分あるスニペットパッド\n")
+if(NOT japanese MATCHES "\n名前\n +vantrelix - 15 個のボックスが 5 ページ分ある定型文パッド\n")
   message(FATAL_ERROR "the Japanese manual page reads:\n${japanese}")
 endif()
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -41,6 +42,7 @@ private slots:
     void leftoversRemoved_data();
     void leftoversRemoved();
     void leftoverBeingWrittenStays();
+    void othersFilesStay();
 
 private:
     std::unique_ptr<TemporaryWorkingFolder> dir_;
@@ -212,20 +214,14 @@ void TestFileSystem::leftoversRemoved_data() {
     QTest::addColumn<bool>("old");
     QTest::addColumn<bool>("removed");
 
-    QTest::newRow("old") << u".page.1a2b3c"_s << u"file"_s << true << true;
-    QTest::newRow("old, largest suffix") << u".page.1z141z3"_s << u"file"_s << true << true;
-    QTest::newRow("old, suffix 0") << u".page.0"_s << u"file"_s << true << true;
-    QTest::newRow("changed just now") << u".page.1a2b3c"_s << u"file"_s << false << false;
-    QTest::newRow("a folder") << u".page.1a2b3c"_s << u"folder"_s << true << false;
-    QTest::newRow("a link") << u".page.1a2b3c"_s << u"link"_s << true << false;
-    // Names the store never gives.
-    QTest::newRow("capitals") << u".page.1A2B3C"_s << u"file"_s << true << false;
-    QTest::newRow("leading zero") << u".page.01a"_s << u"file"_s << true << false;
-    QTest::newRow("over 32 bits") << u".page.1z141z4"_s << u"file"_s << true << false;
-    QTest::newRow("no suffix") << u".page."_s << u"file"_s << true << false;
-    QTest::newRow("more after it") << u".page.1a2b.bak"_s << u"file"_s << true << false;
-    QTest::newRow("not hidden") << u"page.1a2b3c"_s << u"file"_s << true << false;
-    QTest::newRow("another file's") << u".other.1a2b3c"_s << u"file"_s << true << false;
+    const QString ours = u".page.vantrelix-0123456789ab"_s;
+    QTest::newRow("old") << ours << u"file"_s << true << true;
+    QTest::newRow("old, all zeros")
+        << u".page.vantrelix-000000000000"_s << u"file"_s << true << true;
+    QTest::newRow("old, all f") << u".page.vantrelix-ffffffffffff"_s << u"file"_s << true << true;
+    QTest::newRow("changed just now") << ours << u"file"_s << false << false;
+    QTest::newRow("a folder") << ours << u"folder"_s << true << false;
+    QTest::newRow("a link") << ours << u"link"_s << true << false;
 }
 
 void TestFileSystem::leftoversRemoved() {
@@ -296,6 +292,67 @@ void TestFileSystem::leftoverBeingWrittenStays() {
     QVERIFY(page.open(QIODevice::ReadOnly));
     QCOMPARE(page.readAll(), QByteArray("new"));
     QCOMPARE(hiddenEntries(), QStringList{u"page"_s});
+}
+
+// Editors, backup tools and people name their own files after the page too: only the store's
+// own leftover goes, whatever else is as old beside it.
+void TestFileSystem::othersFilesStay() {
+    const auto makeFile = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("kept") == 4;
+    };
+    QVERIFY(makeFile(u"page"_s));
+    // A real leftover: the new file of a replacement, kept under its name at the rename.
+    QString leftover;
+    const auto stashed =
+        Platform::replaceFile(u"page"_s, "partial", [&](const Platform::FileInfo&) {
+            const QStringList news = hiddenEntries().filter(QRegularExpression(u"^\\.page\\."_s));
+            if (news.size() == 1 && QFile::copy(news.first(), u"stash"_s)) leftover = news.first();
+            return false;
+        });
+    QVERIFY(stashed.ok());
+    QVERIFY(stashed.value().refused);
+    QVERIFY2(!leftover.isEmpty(), "the replacement's new file had no name at its rename");
+    QVERIFY(QFile::rename(u"stash"_s, leftover));
+    QVERIFY(age(leftover));
+
+    // vim's swap files, backups, numbered copies, this program's names of old (base 36, which
+    // cannot be told from them), and near misses of the name it gives now.
+    const QStringList others = {u".page.swp"_s,
+                                u".page.swo"_s,
+                                u".page.bak"_s,
+                                u".page.old"_s,
+                                u".page.orig"_s,
+                                u".page.save"_s,
+                                u".page.tmp"_s,
+                                u".page.1"_s,
+                                u".page~"_s,
+                                u".page.1a2b3c"_s,
+                                u".page.0"_s,
+                                u".page.1z141z3"_s,
+                                u".page.vantrelix"_s,
+                                u".page.vantrelix-"_s,
+                                u".page.vantrelix-0123456789AB"_s,
+                                u".page.vantrelix-0123456789a"_s,
+                                u".page.vantrelix-0123456789abc"_s,
+                                u".page.vantrelix-0123456789ag"_s,
+                                u".page.vantrelix-0123456789ab.swp"_s,
+                                u".page.Vantrelix-0123456789ab"_s,
+                                u".other.vantrelix-0123456789ab"_s,
+                                u"page.vantrelix-0123456789ab"_s};
+    for (const QString& name : others) {
+        QVERIFY2(makeFile(name), qPrintable(name));
+        QVERIFY2(age(name), qPrintable(name));
+    }
+
+    Platform::removeLeftovers(Platform::workingFolder(), {u"page"_s});
+    QVERIFY2(!QFileInfo::exists(leftover), qPrintable(leftover));
+    for (const QString& name : others) {
+        QFile file(name);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name + u" is gone"_s));
+        QCOMPARE(file.readAll(), QByteArray("kept"));
+    }
+    QCOMPARE(QFileInfo(u"page"_s).size(), 4);
 }
 
 QTEST_GUILESS_MAIN(TestFileSystem)

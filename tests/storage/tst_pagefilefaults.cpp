@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -24,6 +25,7 @@
 #include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -39,9 +41,8 @@
 #include <csignal>
 #include <cstring>
 #endif
-#ifdef Q_OS_WIN
 #include "NativeFile.h"
-
+#ifdef Q_OS_WIN
 #include <windows.h>
 #endif
 
@@ -188,6 +189,49 @@ private:
     bool mounted_ = false;
 };
 
+// Runs what in a child process with a mount namespace of its own, as `unshare -m` makes one: what
+// it mounts no other process sees, and it goes with the child. The child's text; nothing when
+// the namespace is refused, with why in reason.
+std::optional<QString> inOwnMounts(const std::function<QString()>& what, QString& reason) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) {
+        reason = u"no pipe"_s;
+        return std::nullopt;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        QByteArray out;
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            out = QByteArray("\1") + std::strerror(errno);
+        else
+            out = what().toUtf8();
+        for (qsizetype at = 0; at < out.size();) {
+            const ssize_t n = ::write(pipeEnds[1], out.constData() + at, size_t(out.size() - at));
+            if (n <= 0) break;
+            at += n;
+        }
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    QByteArray got;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) got.append(buffer, n);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        reason = u"the child process failed"_s;
+        return std::nullopt;
+    }
+    if (got.startsWith('\1')) {
+        reason = u"a mount namespace of its own is refused here (%1)"_s.arg(
+            QString::fromLocal8Bit(got.mid(1)));
+        return std::nullopt;
+    }
+    return QString::fromUtf8(got);
+}
+
 // Sets the time of the last change an hour back.
 bool age(const QString& path) {
     struct stat st {};
@@ -279,6 +323,7 @@ QMap<QString, QString> snapshot() {
 }  // namespace
 
 Q_DECLARE_METATYPE(Node)
+Q_DECLARE_METATYPE(Platform::Cause)
 
 class TestPageFileFaults : public QObject {
     Q_OBJECT
@@ -315,6 +360,9 @@ private slots:
     void fileInUse_data();
     void fileInUse();
     void readOnlyFile();
+    void immutableFile();
+    void mountedOnPage_data();
+    void mountedOnPage();
     void newFileHiddenUntilRenamed();
     void heldNewFileRemoved();
     void outOfMemory();
@@ -1086,22 +1134,26 @@ void TestPageFileFaults::folderGone() {
     QVERIFY(store.loadPage(2, &stamp).ok());
     QVERIFY(QDir(folder).removeRecursively());
 
-    const QString reason =
-        u"the folder no longer exists (it was deleted or moved while the program ran); start "
-        "the program again in a folder that exists"_s;
+    // A restart would lose the edits in the window: the store says how to keep them.
+    const QString gone =
+        u"the folder no longer exists (it was deleted or moved while the program ran); put it "
+        "back, or make it again, and "_s;
+    const QString storeAgain = gone + u"store again, or copy the text out with Copy"_s;
     const auto loaded = store.loadPage(1);
     QVERIFY(!loaded.ok());
-    QCOMPARE(loaded.error().message(), about(1, "cannot be read: ", folder) + reason);
+    QCOMPARE(loaded.error().message(),
+             about(1, "cannot be read: ", folder) + gone + u"choose the page again"_s);
     QCOMPARE(loaded.error().kind, PageError::Kind::Failed);  // gone with its folder
     QCOMPARE(messageOf(store.savePage(1, sampleRecord())),
-             about(1, "cannot be stored: ", folder) + reason);
+             about(1, "cannot be stored: ", folder) + storeAgain);
     // Not "another program deleted the file", which offers to overwrite it.
     const PageResult<void> stored = store.savePage(2, sampleRecord(), &stamp);
-    QCOMPARE(messageOf(stored), about(2, "cannot be stored: ", folder) + reason);
+    QCOMPARE(messageOf(stored), about(2, "cannot be stored: ", folder) + storeAgain);
     QCOMPARE(stored.error().kind, PageError::Kind::Failed);
     const auto failures = store.ensurePageFiles();
     QCOMPARE(failures.size(), 5);
-    QCOMPARE(failures.first().message(), about(1, "cannot be created: ", folder) + reason);
+    QCOMPARE(failures.first().message(),
+             about(1, "cannot be created: ", folder) + gone + u"try again"_s);
     QVERIFY(!QFileInfo::exists(folder));
     QVERIFY(QDir::setCurrent(dir_->path()));
 #else
@@ -1216,6 +1268,91 @@ void TestPageFileFaults::readOnlyFile() {
 
 // Explorer, a sync tool or the indexer that comes upon the new file while it is written finds
 // it hidden and kept out of the index; the page then has the attributes of any page.
+// chattr +i keeps root out too: no chmod helps, and the message says what does.
+void TestPageFileFaults::immutableFile() {
+#ifdef Q_OS_LINUX
+    writeBytes(u"pvx1.txt"_s, crlf(18));
+    writeBytes(u"pvx2.txt"_s, {});
+    if (::geteuid() != 0) QSKIP("chattr +i needs root, and the tests do not run as root");
+    if (!setImmutable(u"pvx1.txt"_s, true) || !setImmutable(u"pvx2.txt"_s, true))
+        QSKIP("this file system takes no immutable flag");
+    const QString stored = messageOf(PageStore().savePage(1, sampleRecord()));
+    const QStringList created = messages(PageStore().ensurePageFiles());
+    const bool cleared = setImmutable(u"pvx1.txt"_s, false) && setImmutable(u"pvx2.txt"_s, false);
+    QVERIFY(cleared);
+    const auto reason = [](int page) {
+        return u"the file is marked immutable, which keeps everyone from changing it, even its "
+               "owner and root; to allow changes, remove the mark, for example with sudo chattr "
+               "-i pvx%1.txt in that folder"_s.arg(page);
+    };
+    QCOMPARE(stored, about(1, "cannot be stored: ") + reason(1));
+    QCOMPARE(created, QStringList{about(2, "cannot be created: ") + reason(2)});
+    QCOMPARE(readBytes(u"pvx1.txt"_s), crlf(18));
+    QCOMPARE(readBytes(u"pvx2.txt"_s), QByteArray());
+#else
+    QSKIP("chattr is Linux'");
+#endif
+}
+
+void TestPageFileFaults::mountedOnPage_data() {
+    QTest::addColumn<bool>("readOnly");  // a read-only bind mount of the page itself, else
+                                         // another file mounted on it
+    QTest::addColumn<Platform::Cause>("injected");  // where no mount can be made
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only bind mount of the file")
+        << true << Platform::Cause::ReadOnlyFileSystem << u"the disk or file system is read-only"_s;
+    QTest::newRow("a file mounted on it")
+        << false << Platform::Cause::MountPoint
+        << u"something is mounted on the file (it is a mount point), and a store cannot replace "
+           "it there; unmount it, or keep the page in another folder"_s;
+}
+
+// Not "in use by another program", which waiting or closing a program would mend.
+void TestPageFileFaults::mountedOnPage() {
+#ifdef Q_OS_LINUX
+    QFETCH(bool, readOnly);
+    QFETCH(Platform::Cause, injected);
+    QFETCH(QString, reason);
+    writeBytes(u"pvx1.txt"_s, crlf(18));
+    writeBytes(u"other.txt"_s, crlf(17) + "other\r\n");
+    const QByteArray page = QFile::encodeName(QDir::current().absoluteFilePath(u"pvx1.txt"_s));
+    QString refusal;
+    const auto seen = inOwnMounts(
+        [&]() -> QString {
+            const QByteArray source = readOnly ? page : QByteArray("other.txt");
+            if (::mount(source.constData(), page.constData(), nullptr, MS_BIND, nullptr) != 0)
+                return u"\1"_s;
+            if (readOnly && ::mount(nullptr, page.constData(), nullptr,
+                                    MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+                return u"\1"_s;
+            const QString message = messageOf(PageStore().savePage(1, sampleRecord()));
+            return message + u'\n' + QString::fromLatin1(readBytes(u"pvx1.txt"_s).toHex());
+        },
+        refusal);
+    if (seen && *seen != u"\1") {
+        const QByteArray kept = readOnly ? crlf(18) : crlf(17) + "other\r\n";
+        QCOMPARE(*seen, about(1, "cannot be stored: ") + reason + u'\n' +
+                            QString::fromLatin1(kept.toHex()));
+        QCOMPARE(readBytes(u"pvx1.txt"_s), crlf(18));
+        QCOMPARE(readBytes(u"other.txt"_s), crlf(17) + "other\r\n");
+        return;
+    }
+    // No mounts here: the system's answer at the rename stands in.
+    qInfo("%s", qPrintable(seen ? u"bind mounts are refused here; the error injected"_s
+                                : refusal + u"; the error injected"_s));
+    Platform::Native::setRenameStandIn({[&](int) -> std::optional<Platform::SystemError> {
+                                            return Platform::SystemError{injected, u"injected"_s};
+                                        },
+                                        [](int) {}});
+    const QString stored = messageOf(PageStore().savePage(1, sampleRecord()));
+    Platform::Native::setRenameStandIn({});
+    QCOMPARE(stored, about(1, "cannot be stored: ") + reason);
+    QCOMPARE(readBytes(u"pvx1.txt"_s), crlf(18));
+#else
+    QSKIP("needs Linux mounts");
+#endif
+}
+
 void TestPageFileFaults::newFileHiddenUntilRenamed() {
 #ifdef Q_OS_WIN
     writeBytes(u"pvx1.txt"_s, crlf(18));

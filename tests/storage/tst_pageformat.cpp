@@ -302,13 +302,13 @@ void TestPageFormat::unwritableCharacter_data() {
                                        "cannot hold"_s;
     QTest::newRow("euro sign in the memo's line 2")
         << recordWith({{15, u"line\r\n5 \u20AC"_s}})
-        << u"row 15 (the memo) holds \"\u20AC\" (U+20AC) in its line 2, which code page 932 "
-           "cannot hold"_s;
+        << u"the memo holds \"\u20AC\" (U+20AC) in its line 2, which code page 932 cannot "
+           "hold"_s;
     // A lone CR or LF is no line break in the memo box; only CR LF counts a line.
     QTest::newRow("emoji in the memo's line 4, after a lone LF")
         << recordWith({{15, u"a\r\n\r\nb\nc\r\n\U0001F600"_s}})
-        << u"row 15 (the memo) holds \"\U0001F600\" (U+1F600) in its line 4, which code page "
-           "932 cannot hold"_s;
+        << u"the memo holds \"\U0001F600\" (U+1F600) in its line 4, which code page 932 "
+           "cannot hold"_s;
     QTest::newRow("hanzi in entry 11, row 11")
         << recordWith({{11, u"\u4EEC"_s}})
         << u"row 11 holds \"\u4EEC\" (U+4EEC), which code page 932 cannot hold"_s;
@@ -319,8 +319,8 @@ void TestPageFormat::unwritableCharacter_data() {
                                           "place"_s;
     QTest::newRow("a name's kanji in the memo's line 2")
         << recordWith({{15, u"\u2014\r\n\u68EE\u9DD7\u5916"_s}})
-        << u"row 15 (the memo) holds \"\u9DD7\" (U+9DD7) in its line 2, which code page 932 "
-           "cannot hold; \"\u9D0E\" (U+9D0E) can be stored in its place"_s;
+        << u"the memo holds \"\u9DD7\" (U+9DD7) in its line 2, which code page 932 cannot "
+           "hold; \"\u9D0E\" (U+9D0E) can be stored in its place"_s;
     QTest::newRow("lone surrogate") << recordWith({{2, QString(QChar(0xD800))}})
                                     << u"row 2 holds U+D800, which code page 932 cannot hold"_s;
 }

@@ -291,9 +291,9 @@ void TestPageStore::lineLengthLimit_data() {
                    .arg(limit);
     };
     const auto memoRefused = [limit](int memoLine, int length) {
-        return u"row 15 (the memo) holds %1 characters in its line %2 (line %3 of the file), and "
-               "a memo line holds at most %4; break the line in two or more in a text editor, "
-               "then choose the page again"_s.arg(length)
+        return u"the memo holds %1 characters in its line %2 (line %3 of the file), and a memo "
+               "line holds at most %4; break the line in two or more in a text editor, then "
+               "choose the page again"_s.arg(length)
                    .arg(memoLine)
                    .arg(14 + memoLine)
                    .arg(limit);
@@ -368,8 +368,8 @@ void TestPageStore::failedSaveLeavesFile_data() {
     longMemo.entry(kMemoEntry) = u"a\r\n"_s + QString(kMaxLineLength * 2, u'm') + u"\r\nc"_s;
     QTest::newRow("memo line over the line limit")
         << longMemo
-        << u"row 15 (the memo) holds 2000 characters in its line 2, and a memo line holds at most "
-           "1000; break the line in two or more, then store again"_s;
+        << u"the memo holds 2000 characters in its line 2, and a memo line holds at most 1000; "
+           "break the line in two or more, then store again"_s;
 }
 
 void TestPageStore::failedSaveLeavesFile() {

@@ -62,6 +62,11 @@ std::shared_ptr<const SeenBox> answerNextBox(const BoxAnswer& reply) {
             seen->title = box->windowTitle();
             seen->text = box->text();
             seen->informativeText = box->informativeText();
+            seen->detailedText = box->detailedText();
+            seen->size = box->frameGeometry().size();
+            for (QAbstractButton* button : box->buttons())
+                seen->buttonsArea |= QRect(button->mapTo(box, QPoint()), button->size());
+            seen->picture = box->grab().toImage();
             if (box->defaultButton()) seen->defaultButton = box->defaultButton()->text();
             for (QAbstractButton* button : box->buttons()) {
                 seen->buttons << button->text();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QKeyCombination>
 #include <QList>
 #include <QMessageBox>
@@ -15,9 +16,13 @@ struct SeenBox {
     QString title;
     QString text;
     QString informativeText;
+    QString detailedText;
     QString defaultButton;
     QStringList buttons;                                 // their texts, in the box's order
     QList<QMessageBox::StandardButton> standardButtons;  // of the same buttons
+    QSize size;                                          // of the box with its frame
+    QRect buttonsArea;  // where its buttons are, together, in the box
+    QImage picture;     // the box as it was drawn
 
     // The text of one standard button; empty when the box had none.
     QString textOf(QMessageBox::StandardButton button) const;

@@ -1,17 +1,25 @@
+#include "ActionNote.h"
+#include "LineBox.h"
 #include "ModalBox.h"
 #include "PageWindow.h"
+#include "QuietServices.h"
+#include "TemporaryWorkingFolder.h"
 #include "Translations.h"
 #include "WindowController.h"
 #include "WindowServices.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 // The program's texts and Qt's own follow the user's language; the window's captions do not.
 class TestTranslations : public QObject {
@@ -21,6 +29,8 @@ private slots:
     void language();
     void removedWithTheObject();
     void messageNamesThePageFolder();
+    void japaneseMessages_data();
+    void japaneseMessages();
 };
 
 namespace {
@@ -38,7 +48,8 @@ void TestTranslations::language_data() {
     QTest::addColumn<QStringList>("closeButtons");  // sorted
     QTest::addColumn<QString>("line11");
     QTest::addColumn<QString>("store");
-    QTest::addColumn<QString>("usage");  // Qt's command line help
+    // Qt's command line help, in the program's own words where it has them
+    QTest::addColumn<QString>("usage");
     const QStringList english{"&Store", "Cancel", "Do&n't Store"};
     QTest::newRow("C") << "C"
                        << "" << english << "Line 11"
@@ -56,12 +67,12 @@ void TestTranslations::language_data() {
     const QStringList japanese{"キャンセル", "記憶(&S)", "記憶しない(&N)"};
     QTest::newRow("ja_JP") << "ja_JP"
                            << "ja" << japanese << "11 行目"
-                           << "記憶 (ページをファイルに書き込む)"
-                           << "使い方: %1";
+                           << "記憶（ページをファイルに書き込む）"
+                           << "使い方：%1";
     QTest::newRow("ja") << "ja"
                         << "ja" << japanese << "11 行目"
-                        << "記憶 (ページをファイルに書き込む)"
-                        << "使い方: %1";
+                        << "記憶（ページをファイルに書き込む）"
+                        << "使い方：%1";
 }
 
 void TestTranslations::language() {
@@ -119,11 +130,87 @@ void TestTranslations::messageNamesThePageFolder() {
     window.show();  // start-up runs and reports the folder in the way
     QVERIFY(QDir::setCurrent(before));
     QTRY_VERIFY(!seen->text.isEmpty());
-    QVERIFY2(seen->text.contains(QStringLiteral("ページ 2 (フォルダー「%1」の「pvx2.txt」)")
+    QVERIFY2(seen->text.contains(QStringLiteral("ページ 2（フォルダー「%1」の「pvx2.txt」）")
                                      .arg(QDir::toNativeSeparators(folder.path()))),
              qPrintable(seen->text));
     QVERIFY2(seen->text.contains(QStringLiteral("フォルダーです")), qPrintable(seen->text));
     QCOMPARE(sortedButtons(*seen), QStringList{QStringLiteral("OK")});
+}
+
+namespace {
+enum class Act { Store, Paste, Type };
+}  // namespace
+Q_DECLARE_METATYPE(Act)
+
+// Whole Japanese texts as the user gets them, numbers with their separator even where the
+// locale for numbers has another one.
+void TestTranslations::japaneseMessages_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Act>("act");
+    QTest::addColumn<QString>("shown");  // {folder}: the page folder
+    const QString page = u"ページ 1（フォルダー「{folder}」の「pvx1.txt」）を記憶できません："_s;
+    const QString notWritten = u"\n\nファイルには書き込んでいません。"_s;
+    QTest::newRow("a character Shift JIS lacks, in a line box")
+        << 8 << u"森鷗外"_s << Act::Store
+        << page +
+               u"8 行目の「鷗」（U+9DD7）はシフトJIS にない文字のため、記憶できません。「鴎」"
+               "（U+9D0E）に置き換えると記憶できます。"_s +
+               notWritten;
+    QTest::newRow("a character Shift JIS lacks, in the memo's line 4")
+        << 15 << u"一\n二\n三\n森鷗外"_s << Act::Store
+        << page +
+               u"メモの 4 行目の「鷗」（U+9DD7）はシフトJIS にない文字のため、記憶できません。"
+               "「鴎」（U+9D0E）に置き換えると記憶できます。"_s +
+               notWritten;
+    QTest::newRow("a paste over the limit")
+        << 9 << QString(1001, u'あ') << Act::Paste
+        << u"9 行目に貼り付けられませんでした。貼り付けると 1,001 文字になり、上限の 1,000 "
+           "文字を超えます（内容は変わっていません）。\n\nもっと短い文章を貼り付けてください。"
+           "長い文章は、1 行 1,000 文字以内に分ければメモに貼り付けられます。"_s;
+    QTest::newRow("a key at the limit")
+        << 9 << QString(1000, u'あ') << Act::Type << u"1 行に入力できるのは 1,000 文字までです"_s;
+}
+
+void TestTranslations::japaneseMessages() {
+    QFETCH(int, row);
+    QFETCH(QString, text);
+    QFETCH(Act, act);
+    QFETCH(QString, shown);
+    TemporaryWorkingFolder folder;
+    QVERIFY(folder.isValid());
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German));  // 1.000
+    const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+    const Translations translations{QLocale(QStringLiteral("ja_JP"))};
+    PageWindow window;
+    QuietServices services(window);
+    WindowController controller(services);
+    controller.wireEvents();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(window.pageButton(1)->isChecked());
+
+    switch (act) {
+        case Act::Store:
+            services.setRowText(row, text);
+            window.storeButton()->click();
+            break;
+        case Act::Paste:
+            QGuiApplication::clipboard()->setText(text);
+            window.lineBox(row)->setFocus();
+            QTest::keySequence(window.lineBox(row), QKeySequence::Paste);
+            break;
+        case Act::Type:
+            services.setRowText(row, text);
+            window.lineBox(row)->setFocus();
+            QTest::keyClick(window.lineBox(row), Qt::Key_A);
+            QTRY_COMPARE(window.note()->text(), shown);
+            return;
+    }
+    QTRY_COMPARE(services.messages.size(), 1);
+    QCOMPARE(services.messages.first(),
+             QString(shown).replace(u"{folder}"_s, QDir::toNativeSeparators(folder.path())));
 }
 
 QTEST_MAIN(TestTranslations)

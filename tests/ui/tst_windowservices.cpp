@@ -1,3 +1,4 @@
+#include "BoxText.h"
 #include "LineBox.h"
 #include "MemoBox.h"
 #include "ModalBox.h"
@@ -29,6 +30,10 @@ private slots:
     void lineBoxHasNoLengthLimit();
     void memoLineBreaks_data();
     void memoLineBreaks();
+    void typedLineBreaks();
+    void longFolderFitsTheScreen();
+    void pathsShortened_data();
+    void pathsShortened();
     void clipboard();
     void askStoreBeforeClose_data();
     void askStoreBeforeClose();
@@ -205,6 +210,88 @@ void TestWindowServices::memoLineBreaks() {
     services.setRowText(15, given);
     QCOMPARE(window.memo()->document()->blockCount(), lines);
     QCOMPARE(services.rowText(15), taken);
+}
+
+// Enter and Shift+Enter both start a new line in the memo (a paragraph and a line separator
+// inside it): both are stored as the line break the user sees.
+void TestWindowServices::typedLineBreaks() {
+    PageWindow window;
+    WindowServices services(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    services.setRowText(15, {});
+    MemoBox* memo = window.memo();
+    memo->setFocus();
+    QTest::keyClicks(memo, u"one"_s);
+    QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(memo, u"two"_s);
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, u"three"_s);
+    QCOMPARE(memo->document()->toRawText().count(QChar::LineSeparator), 1);
+    QCOMPARE(services.rowText(15), u"one\r\ntwo\r\nthree"_s);
+}
+
+// Start-up's message about all five pages of a folder 4,000 bytes deep: the box fits a
+// 1024 x 768 screen with its button on it, and its details still name the whole folder.
+void TestWindowServices::longFolderFitsTheScreen() {
+    QString folder;
+    while (folder.size() < 4000) folder += u'/' + QString(199, u'd');
+    QStringList failures;
+    for (int page = 1; page <= 5; ++page)
+        failures << u"Page %1 (pvx%1.txt) in the folder %2 cannot be created: the file is "
+                    "read-only; to allow changes, give yourself write permission on it, for "
+                    "example with chmod u+w pvx%1.txt in that folder"_s.arg(page)
+                        .arg(folder);
+    const QString text = failures.join(u"\n\n"_s);
+    PageWindow window;
+    WindowServices services(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto seen = answerNextBox(QMessageBox::Ok);
+    services.showMessage(text);
+    QVERIFY(seen->size.isValid());
+    if (const QString shots = qEnvironmentVariable("VANTRELIX_BOX_SHOT"); !shots.isEmpty())
+        QVERIFY(seen->picture.save(shots));
+    QVERIFY2(seen->size.width() <= 1024 && seen->size.height() <= 768,
+             qPrintable(u"%1 x %2 px"_s.arg(seen->size.width()).arg(seen->size.height())));
+    QVERIFY(QRect(QPoint(), seen->size).contains(seen->buttonsArea));
+    QCOMPARE(seen->detailedText, text);
+    // Each page is still named with its file, the folder by its start and its own name.
+    QCOMPARE(seen->text.count(u"pvx"_s), 10);
+    QCOMPARE(seen->text.count(folder.left(50)), 5);
+    QCOMPARE(seen->text.count(folder.right(50) + u" cannot be created"_s), 5);
+    QCOMPARE(seen->text.count(QChar(0x2026)), 5);
+    // A short path is shown as it is, with no details.
+    const auto plain = answerNextBox(QMessageBox::Ok);
+    services.showMessage(u"The folder /home/ユーザー/メモ cannot be read."_s);
+    QCOMPARE(plain->text, u"The folder /home/ユーザー/メモ cannot be read."_s);
+    QCOMPARE(plain->detailedText, QString());
+}
+
+void TestWindowServices::pathsShortened_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString deep = u"/home/a/"_s + QString(150, u'x') + u"/メモ"_s;
+    const QString shortened = deep.left(60) + QChar(0x2026) + deep.right(59);
+    QTest::newRow("a short path") << u"in the folder /home/a/メモ cannot"_s
+                                  << u"in the folder /home/a/メモ cannot"_s;
+    QTest::newRow("a long path") << u"in the folder "_s + deep + u" cannot"_s
+                                 << u"in the folder "_s + shortened + u" cannot"_s;
+    QTest::newRow("a long path in Japanese brackets")
+        << u"ページ 1（フォルダー「"_s + deep + u"」の「pvx1.txt」）を作成できません"_s
+        << u"ページ 1（フォルダー「"_s + shortened + u"」の「pvx1.txt」）を作成できません"_s;
+    const QString windows = u"C:\\Users\\a\\"_s + QString(150, u'x');
+    QTest::newRow("a long Windows path")
+        << windows << windows.left(60) + QChar(0x2026) + windows.right(59);
+    // Japanese sentences run on without spaces: only paths are shortened.
+    const QString sentence = QString(200, u'あ');
+    QTest::newRow("a long sentence") << sentence << sentence;
+}
+
+void TestWindowServices::pathsShortened() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(BoxText::withPathsShortened(text), shown);
 }
 
 void TestWindowServices::clipboard() {
