@@ -226,7 +226,8 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
     onTop_ = parser.isSet(onTop);
     show_ = parser.isSet(show);
     paste_ = parser.isSet(paste);
-    if (parser.isSet(hotkey)) hotkey_ = hotkeyOf(parser.value(hotkey));
+    hotkeyGiven_ = parser.isSet(hotkey);
+    if (hotkeyGiven_) hotkey_ = hotkeyOf(parser.value(hotkey));
     if (!folders.isEmpty()) {
         checkFolder(folderGiven(folders.first()), argc, argv);
     } else if (parser.isSet(user) || Platform::startedInProgramsPlace()) {

@@ -38,6 +38,8 @@ public:
     bool show() const { return show_; }
     // --hotkey: the keys that bring the window up from any program; none with --hotkey none.
     std::optional<QKeyCombination> hotkey() const { return hotkey_; }
+    // Whether --hotkey was given, not taken by default.
+    bool hotkeyGiven() const { return hotkeyGiven_; }
     // --paste: after Copy, paste into the window that was active before.
     bool paste() const { return paste_; }
     // Ctrl+Alt+Shift+P, which no desktop or input method of the users' systems takes.
@@ -74,6 +76,7 @@ private:
     bool onTop_ = false;
     bool show_ = false;
     std::optional<QKeyCombination> hotkey_ = defaultHotkey();
+    bool hotkeyGiven_ = false;
     bool paste_ = false;
     QString text_;
     QString windowText_;

@@ -134,8 +134,9 @@ int main(int argc, char* argv[]) {
     WindowServices services(window);
     WindowController controller(services, PageStore(*folder), DraftStore::inUserData());
     controller.wireEvents();
-    PaletteAccess palette(services, controller,
-                          {commandLine.hotkey(), commandLine.paste(), showAddress});
+    PaletteAccess palette(
+        services, controller,
+        {commandLine.hotkey(), commandLine.hotkeyGiven(), commandLine.paste(), showAddress});
     const FirstPaintExit benchmarkExit(&window);
 
     window.show();  // its aboutToOpen runs start-up before the window appears

@@ -110,7 +110,7 @@ Give a folder that you may open.</source>
     </message>
     <message>
         <source>Bring the window up from any program with KEYS, and send it back with them again (%1 unless given; none turns it off). On Wayland, let the desktop&apos;s keyboard settings run &apos;%2 --show&apos; instead.</source>
-        <translation>どのプログラムからでも KEYS でウィンドウを手前に表示し、もう一度押すと元に戻します (指定しないときは %1、none で無効)。Wayland では、代わりにデスクトップのキーボード設定で「%2 --show」を実行するショートカットを登録してください。</translation>
+        <translation>どのプログラムからでも KEYS でウィンドウを手前に表示し、もう一度押すと元に戻します（指定しないときは %1、none で無効）。Wayland では、代わりにデスクトップのキーボード設定で「%2 --show」を実行するショートカットを登録してください。</translation>
     </message>
     <message>
         <source>After Copy, paste the text into the window that was active before this one.</source>
@@ -118,7 +118,7 @@ Give a folder that you may open.</source>
     </message>
     <message>
         <source>--hotkey takes keys with Ctrl, Alt or Meta, such as %1, or none; not &apos;%2&apos;.</source>
-        <translation>--hotkey には、%1 のように Ctrl、Alt または Meta を含むキーか、none を指定してください (「%2」は指定できません)。</translation>
+        <translation>--hotkey には、%1 のように Ctrl、Alt または Meta を含むキーか、none を指定してください（「%2」は指定できません）。</translation>
     </message>
 </context>
 <context>

@@ -48,7 +48,9 @@ void PaletteAccess::takeShortcut(QKeyCombination keys) {
                           .arg(name);
             break;
         case GlobalHotkey::Grab::Unsupported: {
-            if (PasteTarget::support() != PasteTarget::Support::Wayland) return;
+            // The default keys are not worth a box at start; --help names the way on Wayland.
+            if (PasteTarget::support() != PasteTarget::Support::Wayland || !options_.hotkeyGiven)
+                return;
             // Said once for the user, not at every start.
             QSettings settings(QSettings::UserScope, QCoreApplication::applicationName());
             if (settings.value(QLatin1String(kWaylandToldKey), false).toBool()) return;

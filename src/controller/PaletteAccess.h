@@ -25,6 +25,8 @@ public:
 
     struct Options {
         std::optional<QKeyCombination> hotkey;
+        // Asked for with --hotkey: where it cannot be had, the user hears why.
+        bool hotkeyGiven = false;
         bool paste = false;
         // ShowRequests::addressFor the page folder.
         QString showAddress;
