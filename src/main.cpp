@@ -2,6 +2,7 @@
 #include "BoxText.h"
 #include "CommandLine.h"
 #include "Console.h"
+#include "DisplayLossWatch.h"
 #include "FileSystem.h"
 #include "FirstPaintExit.h"
 #include "PageWindow.h"
@@ -137,6 +138,8 @@ int main(int argc, char* argv[]) {
     PaletteAccess palette(
         services, controller,
         {commandLine.hotkey(), commandLine.hotkeyGiven(), commandLine.paste(), showAddress});
+    // Qt ends the process at once when the display goes: the edits are kept first.
+    const DisplayLossWatch displayLoss([&controller] { controller.keepNow(); });
     const FirstPaintExit benchmarkExit(&window);
 
     window.show();  // its aboutToOpen runs start-up before the window appears

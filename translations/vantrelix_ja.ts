@@ -161,24 +161,48 @@ Give a folder that you may open.</source>
 <context>
     <name>DraftStore</name>
     <message>
-        <source>the folder %1 cannot be created</source>
-        <translation>フォルダー「%1」を作成できません</translation>
+        <source>row %1 holds %2 characters, and a line box holds at most %3</source>
+        <translation>%1 行目が %L2 文字あります。1 行のボックスに入力できるのは %L3 文字までです</translation>
     </message>
     <message>
-        <source>The changes kept for the folder %1 when the session ended cannot be read: %2.
-
-The pages are as they were.</source>
-        <translation>セッションが終了したときに控えておいた、フォルダー「%1」の記憶していない変更を読み込めません：%2。
-
-ページのファイルには書き込んでいません。</translation>
+        <source>line %1 of the memo holds %2 characters, and a memo line holds at most %3</source>
+        <translation>メモの %1 行目が %L2 文字あります。メモの 1 行に入力できるのは %L3 文字までです</translation>
     </message>
     <message>
-        <source>The changes kept for the folder %1 when the session ended cannot be shown: the file %2 is damaged. The pages are as they were.</source>
-        <translation>セッションが終了したときに控えておいた、フォルダー「%1」の記憶していない変更を表示できません：ファイル「%2」が壊れています。ページのファイルには書き込んでいません。</translation>
+        <source>the folder %1 cannot be written in</source>
+        <translation>フォルダー「%1」に書き込めません</translation>
     </message>
     <message>
-        <source>The changes kept for the folder %1 when the session ended cannot be shown: the file %2 is damaged. It was set aside as %3; the pages are as they were.</source>
-        <translation>セッションが終了したときに控えておいた、フォルダー「%1」の記憶していない変更を表示できません：ファイル「%2」が壊れています。このファイルは「%3」として別に残しました。ページのファイルには書き込んでいません。</translation>
+        <source>%1 is a file, where a folder is needed</source>
+        <translation>「%1」はファイルですが、ここにはフォルダーが必要です</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be made</source>
+        <translation>フォルダー「%1」を作れません</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link, which is not followed</source>
+        <translation>「%1」はシンボリックリンクです。リンク先には書き込みません</translation>
+    </message>
+    <message>
+        <source>the file is damaged</source>
+        <translation>ファイルが壊れています</translation>
+    </message>
+    <message>
+        <source>%1 is held by another window</source>
+        <translation>「%1」は別のウィンドウが使用しています</translation>
+    </message>
+    <message>
+        <source>the file is %1 MB, and a recovery file holds at most %2 MB</source>
+        <translation>ファイルの大きさが %L1 MB あります。控えのファイルの上限は %L2 MB です</translation>
+    </message>
+    <message>
+        <source>The unstored changes kept for the folder %1 in the file %2 cannot be shown: %3. The pages are as they were.</source>
+        <translation>フォルダー「%1」の記憶していない変更をファイル「%2」に控えておきましたが、表示できません：%3。ページのファイルには書き込んでいません。</translation>
+    </message>
+    <message>
+        <source>The unstored changes kept for the folder %1 in the file %2 cannot be shown: %3. The file was set aside as %4; the pages are as they were.</source>
+        <translation>フォルダー「%1」の記憶していない変更をファイル「%2」に控えておきましたが、表示できません：%3。このファイルは「%4」として別に残しました。ページのファイルには書き込んでいません。</translation>
     </message>
 </context>
 <context>
@@ -707,20 +731,36 @@ Drop a shorter text; a longer one fits in the memo, in lines of at most %3 chara
         <translation>ボックスに、どのページにも属していない内容があります</translation>
     </message>
     <message>
-        <source>Page %1 (%2) in the folder %3 had changes that were not stored when Windows ended the session at %4. Show them?
+        <source>Unstored changes cannot be kept for the next start: %1. The program works on without that; store your changes with 記憶 before you end it.</source>
+        <translation>記憶していない変更を次の起動のために控えておくことができません：%1。控えなしで動作を続けます。終了する前に「記憶」で変更を記憶してください。</translation>
+    </message>
+    <message>
+        <source>The boxes hold changes that are not stored in page %1 (%2) in the folder %3. Store them before showing the page again?
+
+Don&apos;t Store shows the page as its file holds it.</source>
+        <translation>ページ %1（フォルダー「%3」の「%2」）に、まだ記憶していない変更があります。ページを表示し直す前に記憶しますか？
+
+「記憶しない」を選ぶと、ファイルに記憶されているとおりにページを表示します。</translation>
+    </message>
+    <message>
+        <source>The boxes hold changes that are not stored in page %1 (%2) in the folder %3. Store them before showing page %4 (%5)?</source>
+        <translation>ページ %1（フォルダー「%3」の「%2」）に、まだ記憶していない変更があります。ページ %4（%5）を表示する前に記憶しますか？</translation>
+    </message>
+    <message>
+        <source>The unstored changes of page %1 cannot be kept for the next start: %2. The program works on; store your changes with 記憶 before you end it.</source>
+        <translation>ページ %1 の記憶していない変更を次の起動のために控えておくことができません：%2。動作は続けます。終了する前に「記憶」で変更を記憶してください。</translation>
+    </message>
+    <message>
+        <source>Page %1 (%2) in the folder %3 had changes that were not stored when the program ended; they were kept at %4. Show them?
 
 Show puts them in the boxes as changes not yet stored; the page file stays as it is until you store. Discard throws them away.</source>
-        <translation>%4 に Windows がセッションを終了したとき、ページ %1（フォルダー「%3」の「%2」）に記憶していない変更が残っていました。表示しますか？
+        <translation>プログラムが終了したとき、ページ %1（フォルダー「%3」の「%2」）に記憶していない変更が残っていました（%4 に控えたもの）。表示しますか？
 
 「表示」を選ぶと、変更をボックスに戻します（記憶するまでファイルは変わりません）。「破棄」を選ぶと、この変更を破棄します。</translation>
     </message>
     <message>
-        <source>Page %1 (%2) in the folder %3 had changes that were not stored when the session ended at %4. Show them?
-
-Show puts them in the boxes as changes not yet stored; the page file stays as it is until you store. Discard throws them away.</source>
-        <translation>%4 にセッションが終了したとき、ページ %1（フォルダー「%3」の「%2」）に記憶していない変更が残っていました。表示しますか？
-
-「表示」を選ぶと、変更をボックスに戻します（記憶するまでファイルは変わりません）。「破棄」を選ぶと、この変更を破棄します。</translation>
+        <source>The page file has changed since they were kept (another window or program wrote it): 記憶 then asks before it overwrites the file.</source>
+        <translation>控えたあとで、ページのファイルが書き換わっています（別のウィンドウかプログラムが書き込みました）。「記憶」を押すと、ファイルを上書きする前に確認します。</translation>
     </message>
     <message>
         <source>A line box holds at most %1 characters</source>

@@ -10,6 +10,18 @@
 #include <QSessionManager>
 #include <QTimer>
 
+#include <algorithm>
+
+namespace {
+
+// Whether the stamps describe the same file, bytes aside.
+bool sameFile(const PageStamp& a, const PageStamp& b) {
+    return a.exists == b.exists && a.size == b.size && a.modifiedNs == b.modifiedNs &&
+           a.inode == b.inode && a.device == b.device && a.sha256 == b.sha256;
+}
+
+}  // namespace
+
 template <typename Work>
 auto WindowController::busy(Work&& work) -> decltype(work()) {
     std::optional<decltype(work())> result;
@@ -28,18 +40,28 @@ WindowController::WindowController(WindowServices& services, PageStore store, Dr
     copyRetry_.setSingleShot(true);
     copyRetry_.setInterval(kCopyRetryMs);
     connect(&copyRetry_, &QTimer::timeout, this, &WindowController::tryCopy);
+    keepTimer_.setSingleShot(true);
+    keepTimer_.setInterval(kKeepDelayMs);
+    connect(&keepTimer_, &QTimer::timeout, this, [this] { keepDraft(true); });
+    memoCompare_.setSingleShot(true);
+    memoCompare_.setInterval(kMemoCompareMs);
+    connect(&memoCompare_, &QTimer::timeout, this, [this] {
+        rowDiffers_.back() = services_.rowText(kMemoEntry) != baseline().entry(kMemoEntry);
+        noteEdits();
+    });
 }
 
 void WindowController::wireEvents() {
     PageWindow* const window = &services_.window();
     connect(window, &PageWindow::aboutToOpen, this, &WindowController::startUp);
+    connect(window, &PageWindow::opened, this, &WindowController::offerDrafts);
     connect(window, &PageWindow::pageClicked, this, &WindowController::choosePage);
     connect(window, &PageWindow::copyClicked, this, &WindowController::copyRow);
     connect(window, &PageWindow::rowDoubleClicked, this, &WindowController::clearRow);
     connect(window, &PageWindow::lineRefused, this, &WindowController::refuseLine);
     connect(window, &PageWindow::storeClicked, this, &WindowController::saveCurrentPage);
     connect(window, &PageWindow::closeRequested, this, &WindowController::answerClose);
-    connect(window, &PageWindow::boxChanged, this, &WindowController::noteEdits);
+    connect(window, &PageWindow::boxChanged, this, &WindowController::boxEdited);
     connect(&sessionEnd_, &Platform::SessionEndWatcher::endingNow, this,
             &WindowController::sessionEnds);
 #if QT_CONFIG(sessionmanager)
@@ -53,24 +75,33 @@ void WindowController::startUp() {
         startUpMessages_->append(failure.message());
         notCreated_ << failure.page;
     }
-
-    // Page 1 is read twice, as the program has always done: turning its button on raises the
-    // button's click, which shows the page, and start-up then shows the selected page once more.
-    // Leave both: it is how every start has gone, and the second read of a page of the sizes
-    // users keep costs far less than the first paint.
-    services_.turnPageOn(1);
-    // Should page 1 fail, the window opens with empty boxes rather than the controls' names;
-    // emptied only then, since page 1 replaces them anyway.
-    if (!shown_) setBoxes(PageRecord{});
+    // Page 1, read once. Should it fail, no page button is on and the window opens with empty
+    // boxes rather than the controls' names.
+    services_.turnPageOnQuietly(1);
+    if (!showPage(1)) setBoxes(PageRecord{});
     started_ = true;
-    // When the click's read failed, no page button is on and page 1 is not read again.
-    if (const auto page = currentPage()) showPage(*page);
-    offerDraft();
+    recheckRows();
     noteEdits();
+    // Looked at, not made: a start that keeps nothing leaves the per-user folder alone.
+    if (const QString problem = drafts_.prepare(false); !problem.isEmpty()) {
+        keepProblemSaid_ = true;
+        report(tr("Unstored changes cannot be kept for the next start: %1. The program works "
+                  "on without that; store your changes with 記憶 before you end it.")
+                   .arg(problem));
+    }
+}
 
-    const QStringList messages = *startUpMessages_;
+void WindowController::offerDrafts() {
+    QList<DraftStore::Found> found = drafts_.findLeftBehind(store_.folder());
+    QStringList messages = startUpMessages_.value_or(QStringList());
     startUpMessages_.reset();
+    for (const DraftStore::Found& one : std::as_const(found))
+        if (!one.problem.isEmpty()) messages << one.problem;
     if (!messages.isEmpty()) services_.showMessage(messages.join(QStringLiteral("\n\n")));
+    for (DraftStore::Found& one : found) {
+        // Once one is shown the boxes hold it: the others wait for the next start.
+        if (one.draft && offerDraft(one)) break;
+    }
 }
 
 std::optional<int> WindowController::currentPage() const {
@@ -91,6 +122,37 @@ void WindowController::choosePage(int page) {
         // The click has already turned the page button on; no page is shown still.
         services_.turnAllPagesOff();
         return;
+    }
+    if (shown_ && collectPage() != shown_->record) {
+        const int from = shown_->page;
+        // The click has already turned the new page's button on: until the answer, and for a
+        // store, the boxes are the shown page's.
+        services_.turnPageOnQuietly(from);
+        keepNow();
+        const QString where = store_.folderState().path;
+        const QString question =
+            page == from
+                ? tr("The boxes hold changes that are not stored in page %1 (%2) in the folder "
+                     "%3. Store them before showing the page again?\n\nDon't Store shows the "
+                     "page as its file holds it.")
+                      .arg(from)
+                      .arg(PageStore::pageFileName(from), where)
+                : tr("The boxes hold changes that are not stored in page %1 (%2) in the folder "
+                     "%3. Store them before showing page %4 (%5)?")
+                      .arg(from)
+                      .arg(PageStore::pageFileName(from), where)
+                      .arg(page)
+                      .arg(PageStore::pageFileName(page));
+        switch (services_.askStoreBeforeClose(question)) {
+            case WindowServices::CloseChoice::Store:
+                if (!saveCurrentPage()) return;
+                break;
+            case WindowServices::CloseChoice::Discard:
+                break;
+            case WindowServices::CloseChoice::Cancel:
+                return;
+        }
+        services_.turnPageOnQuietly(page);
     }
     showPage(page);
 }
@@ -122,6 +184,7 @@ bool WindowController::showPage(int page) {
     }
     setBoxes(record.value());
     shown_ = ShownPage{page, std::move(record).value(), stamp};
+    recheckRows();
     noteEdits();
     return true;
 }
@@ -174,6 +237,7 @@ bool WindowController::saveCurrentPage() {
         return false;
     }
     shown_ = ShownPage{*page, record, written};
+    recheckRows();
     noteEdits();
     // An input method may swallow Ctrl+S while composing: the note says the store happened.
     services_.showStoreNote(tr("Stored page %1").arg(*page));
@@ -270,7 +334,7 @@ void WindowController::answerClose(QCloseEvent* event) {
 }
 
 bool WindowController::sessionEnding() {
-    keepDraft();
+    keepNow();
     if (!mayClose()) return false;
     letGo_ = collectPage();
     dropDraft();
@@ -278,11 +342,11 @@ bool WindowController::sessionEnding() {
 }
 
 void WindowController::sessionEndingUnasked() {
-    keepDraft();
+    keepNow();
 }
 
 void WindowController::sessionEnds() {
-    if (!letGo_ || collectPage() != *letGo_) keepDraft();
+    keepNow();
     letGo_ = collectPage();
     sessionOver_ = true;
 }
@@ -312,6 +376,8 @@ bool WindowController::askBeforeClosing() {
                "typed, so it cannot be stored. Closing the window throws it away.\n\nDiscard "
                "the text? To keep it, cancel and copy it elsewhere with the Copy buttons."));
     if (!shown_ || collectPage() == shown_->record) return true;
+    // The program may be ended while the question is up (a logout, the display gone).
+    keepNow();
     const Platform::FolderState folder = store_.folderState();
     // Store could only fail there, so it is not offered.
     if (folder.gone)
@@ -355,14 +421,46 @@ void WindowController::setBoxes(const PageRecord& record) {
     filling_ = false;
 }
 
-QString WindowController::pageFolder() const {
-    return Platform::pathText(store_.folder());
-}
-
 bool WindowController::holdsUnstoredEdits() const {
-    return holdsTextOfNoPage() || (shown_ && collectPage() != shown_->record);
+    if (!started_) return false;
+    const bool differs =
+        std::find(rowDiffers_.begin(), rowDiffers_.end(), true) != rowDiffers_.end();
+    return differs && (shown_ || holdsTextOfNoPage());
 }
 
+const PageRecord& WindowController::baseline() const {
+    static const PageRecord empty;
+    return shown_ ? shown_->record : empty;
+}
+
+void WindowController::recheckRows() {
+    memoCompare_.stop();
+    for (int row = 1; row <= kPageFieldCount; ++row)
+        rowDiffers_.at(row - 1) = services_.rowText(row) != baseline().entry(row);
+}
+
+void WindowController::checkRow(int row) {
+    const QString& stored = baseline().entry(row);
+    bool& differs = rowDiffers_.at(row - 1);
+    // A key in a long memo must not copy it: its length tells nearly always.
+    if (row == kMemoEntry && services_.rowLength(row) > kMemoCompareNow) {
+        differs = true;
+        if (services_.rowLength(row) == stored.size() && !memoCompare_.isActive())
+            memoCompare_.start();
+        return;
+    }
+    differs = services_.rowText(row) != stored;
+}
+
+void WindowController::boxEdited(int row) {
+    if (filling_ || !started_) return;
+    checkRow(row);
+    keepDue_ = true;
+    if (shown_ && !keepTimer_.isActive()) keepTimer_.start();
+    noteEdits();
+}
+
+// The one place where the window's unstored state changes.
 void WindowController::noteEdits() {
     if (filling_ || !started_) return;
     const bool unstored = holdsUnstoredEdits();
@@ -379,37 +477,52 @@ void WindowController::noteEdits() {
     }
 }
 
-void WindowController::keepDraft() {
-    // Text of no page has no page to be shown on again; the close question covers it.
+void WindowController::keepNow() {
     if (!shown_) return;
     const PageRecord boxes = collectPage();
     if (boxes == shown_->record || (letGo_ && boxes == *letGo_)) return;
-    const Draft draft{pageFolder(), shown_->page, QDateTime::currentDateTimeUtc(), boxes};
+    keepDue_ = true;
+    keepDraft(false);
+}
+
+void WindowController::keepDraft(bool mayTell) {
+    keepTimer_.stop();
+    // Text of no page has no page to be shown on again; the close question covers it.
+    if (!shown_ || !unstored_ || !keepDue_) return;
+    const Draft draft{store_.folder(), shown_->page, QDateTime::currentDateTimeUtc(), collectPage(),
+                      shown_->stamp};
     if (const auto kept = drafts_.write(draft); !kept.ok()) {
-        // The session is ending: there is no one to tell but the log.
         qWarning("vantrelix: the unstored changes of page %d cannot be kept: %s", draft.page,
                  qPrintable(kept.error()));
+        if (mayTell && !keepProblemSaid_) {
+            keepProblemSaid_ = true;
+            report(tr("The unstored changes of page %1 cannot be kept for the next start: %2. "
+                      "The program works on; store your changes with 記憶 before you end it.")
+                       .arg(draft.page)
+                       .arg(kept.error()));
+        }
         return;
     }
+    keepDue_ = false;
     draftKept_ = true;
 }
 
 void WindowController::dropDraft() {
+    keepTimer_.stop();
+    keepDue_ = false;
     if (!draftKept_) return;
-    drafts_.remove(pageFolder());
+    drafts_.remove(store_.folder());
     draftKept_ = false;
 }
 
-void WindowController::offerDraft() {
-    const DraftStore::Found found = drafts_.read(pageFolder());
-    if (!found.problem.isEmpty()) report(found.problem);
-    if (!found.draft) return;
+bool WindowController::offerDraft(DraftStore::Found& found) {
     const Draft& draft = *found.draft;
+    PageStamp now;
+    const auto page = store_.loadPage(draft.page, &now);
     // Nothing to offer when the page holds it all already, stored after all.
-    const auto page = store_.loadPage(draft.page);
     if (page.ok() && page.value() == draft.record) {
-        drafts_.remove(pageFolder());
-        return;
+        DraftStore::discard(found);
+        return false;
     }
     const QDateTime when = draft.time.toLocalTime();
     const QLocale locale;
@@ -417,26 +530,37 @@ void WindowController::offerDraft() {
                              ? locale.toString(when.time(), QStringLiteral("HH:mm"))
                              : locale.toString(when.date(), QLocale::ShortFormat) + u' ' +
                                    locale.toString(when.time(), QStringLiteral("HH:mm"));
-#ifdef Q_OS_WIN
-    const QString question =
-        tr("Page %1 (%2) in the folder %3 had changes that were not stored when Windows ended the "
-           "session at %4. Show them?\n\nShow puts them in the boxes as changes not yet stored; "
-           "the page file stays as it is until you store. Discard throws them away.");
-#else
-    const QString question =
-        tr("Page %1 (%2) in the folder %3 had changes that were not stored when the session "
-           "ended at %4. Show them?\n\nShow puts them in the boxes as changes not yet stored; "
-           "the page file stays as it is until you store. Discard throws them away.");
-#endif
-    if (!services_.askShowDraft(question.arg(draft.page)
-                                    .arg(PageStore::pageFileName(draft.page),
-                                         QDir::toNativeSeparators(draft.folder), time))) {
-        drafts_.remove(pageFolder());
-        return;
+    QString question =
+        tr("Page %1 (%2) in the folder %3 had changes that were not stored when the program "
+           "ended; they were kept at %4. Show them?\n\nShow puts them in the boxes as changes "
+           "not yet stored; the page file stays as it is until you store. Discard throws them "
+           "away.")
+            .arg(draft.page)
+            .arg(PageStore::pageFileName(draft.page),
+                 QDir::toNativeSeparators(Platform::pathText(draft.folder)), time);
+    const bool changedSince = page.ok() && draft.stamp && !sameFile(*draft.stamp, now);
+    if (changedSince)
+        question += QStringLiteral("\n\n") +
+                    tr("The page file has changed since they were kept (another window or "
+                       "program wrote it): 記憶 then asks before it overwrites the file.");
+    if (!services_.askShowDraft(question)) {
+        DraftStore::discard(found);
+        return false;
     }
-    if (currentPage() != draft.page) services_.turnPageOn(draft.page);
-    // A page that cannot be shown now keeps its draft for the next start; the message says why.
-    if (!shown_ || shown_->page != draft.page) return;
+    if (currentPage() != draft.page) {
+        services_.turnPageOnQuietly(draft.page);
+        // A page that cannot be shown now keeps its changes for the next start; the message
+        // says why.
+        if (!showPage(draft.page)) return false;
+    }
+    if (!shown_ || shown_->page != draft.page) return false;
+    // A store asks as for any file changed since the changes were made.
+    if (changedSince) shown_->stamp = *draft.stamp;
     setBoxes(draft.record);
-    draftKept_ = true;
+    recheckRows();
+    noteEdits();
+    keepNow();
+    // Kept again as this window's own before the file of the window that ended goes.
+    if (draftKept_ || !unstored_) DraftStore::discard(found);
+    return true;
 }

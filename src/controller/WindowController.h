@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <array>
 #include <optional>
 
 class QCloseEvent;
@@ -20,8 +21,10 @@ class WindowServices;
 
 // The window's event logic: start-up, page selection, storing, and the two commands of each row
 // (Copy and emptying by double-click). Rows are a page's entries from the top, as in PageWindow.
-// Every failure ends in one message; the program goes on. Edits that the end of the desktop
-// session would lose unasked are kept as a draft and offered at the next start in the folder.
+// Every failure ends in one message; the program goes on. While a page shown has unstored edits
+// they are kept in a recovery file, written a moment after the keys and at once where the
+// program may be ended (a question up, the session or the display ending), and offered at the
+// next start in the folder should the window end without them.
 class WindowController : public QObject {
     Q_OBJECT
 
@@ -29,6 +32,14 @@ public:
     // Tries of a Copy, this far apart: a little under a second in all.
     static constexpr int kCopyTries = 6;
     static constexpr int kCopyRetryMs = 150;
+    // The recovery file is written at most this often while the user types, and this long after
+    // the first key of a burst at the latest.
+    static constexpr int kKeepDelayMs = 1000;
+    // After a key, a memo up to this long is compared with its page at once; a longer one only
+    // by its length, and when that is as stored, in full a moment later (changed meanwhile). A
+    // whole compare costs 15 % of a key at 10 KB (bench_typing).
+    static constexpr qsizetype kMemoCompareNow = 1'000;
+    static constexpr int kMemoCompareMs = 300;
 
     explicit WindowController(WindowServices& services, PageStore store = {},
                               DraftStore drafts = {});
@@ -36,13 +47,16 @@ public:
     // Connects the window's signals and the end of the desktop session to the operations below.
     void wireEvents();
 
+    // Before the window shows: the page files made, page 1 shown.
     void startUp();
+    // Once the window is shown: start-up's messages, then what windows that ended left.
+    void offerDrafts();
     // The page whose button is on; of several, the last.
     std::optional<int> currentPage() const;
     // Whether a Copy is still waiting for the clipboard to come free.
     bool copyPending() const { return copyRetry_.isActive(); }
     // A click on the page's button: shows the page, asking first when that would drop
-    // text typed while no page was shown.
+    // unstored edits or text typed while no page was shown.
     void choosePage(int page);
     // Fills the boxes from the page's file. On failure the boxes and the page shown stay.
     bool showPage(int page);
@@ -70,9 +84,11 @@ public:
     // The session ends now (Windows): what is neither stored nor let go of is kept as a draft,
     // and the window then closes without a question.
     void sessionEnds();
-    // The draft of the page folder, if the last run kept one: offered, and shown as unstored
-    // edits of its page or removed.
-    void offerDraft();
+    // Writes the recovery file now, should there be unstored edits: the program may be ended
+    // the next moment. Tells only the log when it fails.
+    void keepNow();
+    // Whether the recovery file is due to be written.
+    bool keepPending() const { return keepTimer_.isActive(); }
 
 signals:
     // A Copy has put the row's text on the clipboard.
@@ -106,14 +122,21 @@ private:
     auto busy(Work&& work) -> decltype(work());
     void report(const QString& message);
     void setBoxes(const PageRecord& record);
-    // The page folder's full path: where the pages are, and which draft is theirs.
-    QString pageFolder() const;
+    // A row typed, pasted, emptied or set by the user.
+    void boxEdited(int row);
+    // Which rows differ from the page shown (or from empty boxes), all of them anew.
+    void recheckRows();
+    void checkRow(int row);
+    const PageRecord& baseline() const;
     bool holdsUnstoredEdits() const;
     // Tells the system whether anything would be lost, whenever that changes; removes this
     // run's draft once nothing is.
     void noteEdits();
-    void keepDraft();
+    // Writes the recovery file; a failure is said once, when the user may be told.
+    void keepDraft(bool mayTell);
     void dropDraft();
+    // Offers one file left behind; true when it was shown.
+    bool offerDraft(DraftStore::Found& found);
 
     WindowServices& services_;
     PageStore store_;
@@ -136,8 +159,17 @@ private:
     bool unstored_ = false;
     // Set while a load fills the boxes, so that their changes are noted once, after.
     bool filling_ = false;
-    // This run kept the page folder's draft, or showed the one it found.
+    // This window's recovery file is there.
     bool draftKept_ = false;
+    // Edits since the recovery file was last written.
+    bool keepDue_ = false;
+    // Why no recovery file can be kept has been said.
+    bool keepProblemSaid_ = false;
+    // Whether each row differs from baseline(), as last checked; the memo's may be true a moment
+    // longer than it does.
+    std::array<bool, kPageFieldCount> rowDiffers_{};
+    QTimer keepTimer_;
+    QTimer memoCompare_;
     // The session has ended: the program is about to be ended; its draft stays.
     bool sessionOver_ = false;
     std::optional<PendingCopy> copying_;

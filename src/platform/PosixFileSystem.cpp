@@ -479,6 +479,12 @@ SystemResult<void> NewFile::renameOver(const NativePath& target, const FileInfo&
         return systemError(error);
     }
     state_->renamed = true;
+    // The file's bytes are synced, but its name lives in the folder: until the folder is synced a
+    // power cut can bring the old file back, after what relied on the new one (a removed
+    // recovery file) already happened. A file system that cannot sync a folder keeps the rename
+    // as it keeps it anyway; the file is in place, so that is no failure of the replacement.
+    const Descriptor folder(::open(state_->folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0) ::fsync(folder.get());
     return {};
 }
 

@@ -411,8 +411,9 @@ SystemResult<void> NewFile::renameOver(const QString& target, const FileInfo& no
                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
         }
     }
-    Handle file(CreateFileW(native(temp).c_str(), DELETE | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
-                            kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+    // Written to as well, for the flush after the rename.
+    Handle file(CreateFileW(native(temp).c_str(), DELETE | GENERIC_WRITE, kShareAll, nullptr,
+                            OPEN_EXISTING, 0, nullptr));
     if (!file.valid()) return whyNotRenamed(GetLastError(), temp, target);
     FILE_BASIC_INFO basic{};  // times of 0 are left as they are
     basic.FileAttributes = attributes;
@@ -422,6 +423,10 @@ SystemResult<void> NewFile::renameOver(const QString& target, const FileInfo& no
         return whyNotRenamed(error, temp, target);
     }
     DWORD error = renamePosix(file.get(), target, replace);
+    // The rename is in the volume's log, not yet on the disk; NTFS writes the log out with the
+    // file's flush, as MOVEFILE_WRITE_THROUGH below waits for it. A failed flush leaves the file
+    // in place all the same.
+    if (error == ERROR_SUCCESS) FlushFileBuffers(file.get());
     file.close();
     if (noPosixRename(error)) {
         const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);

@@ -156,7 +156,7 @@ QWidget* PageWindow::createLineBox(int row, const QString& caption) {
     // The text goes in last, so that it is laid out only once.
     box->setText(caption);
     connect(box, &LineBox::doubleClicked, this, [this, row] { emit rowDoubleClicked(row); });
-    connect(box, &LineBox::textChanged, this, &PageWindow::boxChanged);
+    connect(box, &LineBox::textChanged, this, [this, row] { emit boxChanged(row); });
     connect(box, &LineBox::refused, this, [this, row](TextEntry entry, qsizetype length) {
         emit lineRefused(row, entry, length);
     });
@@ -174,7 +174,7 @@ QWidget* PageWindow::createMemo(const QString& caption) {
     memo_->setTabChangesFocus(true);
     memo_->setPlainText(caption);
     connect(memo_, &MemoBox::doubleClicked, this, [this] { emit rowDoubleClicked(kMemoRow); });
-    connect(memo_, &MemoBox::textChanged, this, &PageWindow::boxChanged);
+    connect(memo_, &MemoBox::textChanged, this, [this] { emit boxChanged(kMemoRow); });
     connect(memo_, &MemoBox::refused, this, [this](TextEntry entry, qsizetype length) {
         emit lineRefused(kMemoRow, entry, length);
     });
@@ -229,11 +229,13 @@ void PageWindow::setLineLimit(int units) {
 }
 
 void PageWindow::setVisible(bool visible) {
-    if (visible && !opened_) {
+    const bool opening = visible && !opened_;
+    if (opening) {
         opened_ = true;
         emit aboutToOpen();
     }
     QWidget::setVisible(visible);
+    if (opening) emit opened();
 }
 
 void PageWindow::closeEvent(QCloseEvent* event) {

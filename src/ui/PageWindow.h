@@ -55,10 +55,13 @@ public:
 signals:
     // Once, just before the window is first shown.
     void aboutToOpen();
+    // Once, right after the window is first shown: what start-up asks then has a window to
+    // stand over.
+    void opened();
     void copyClicked(int row);
     void rowDoubleClicked(int row);
-    // A box's text changed: typed, pasted, emptied or set.
-    void boxChanged();
+    // A row's text changed: typed, pasted, emptied or set.
+    void boxChanged(int row);
     // Also for the page button that is already on.
     void pageClicked(int page);
     // What the user typed, pasted or dropped into a row was not taken: a line would have been

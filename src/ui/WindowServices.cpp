@@ -36,6 +36,13 @@ QString WindowServices::rowText(int row) const {
     return window_.lineBox(row)->text();
 }
 
+qsizetype WindowServices::rowLength(int row) const {
+    if (row != PageWindow::kMemoRow) return window_.lineBox(row)->text().size();
+    // One paragraph separator after the last block too, and CR LF for each between blocks.
+    const QTextDocument* document = window_.memo()->document();
+    return document->characterCount() - 1 + document->blockCount() - 1;
+}
+
 void WindowServices::setRowText(int row, const QString& text) {
     // The memo takes CR LF, LF and CR alike as a line break, and shows the new text from its
     // top-left corner.

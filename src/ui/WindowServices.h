@@ -29,6 +29,8 @@ public:
 
     // A row's whole text; the memo gives its line breaks as CR LF.
     QString rowText(int row) const;
+    // The length of rowText(row), without making it: a key in a long memo must not copy it.
+    qsizetype rowLength(int row) const;
     // Replaces a row's whole text, shown from its start (the memo from its top-left corner); the
     // memo takes its line breaks as CR LF.
     void setRowText(int row, const QString& text);

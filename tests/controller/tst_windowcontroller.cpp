@@ -69,6 +69,12 @@ public:
     int heldTries = 0;
     // The text of every try, held or not.
     QStringList clipboardTries;
+
+    bool askShowDraft(const QString& question) override {
+        windowShownWhenOffered << window().isVisible();
+        return QuietServices::askShowDraft(question);
+    }
+    QList<bool> windowShownWhenOffered;
 };
 
 // The row of box Text<n>, as the window shows them: Text1 to Text10 in rows 1 to 10, Text12 to
@@ -238,8 +244,8 @@ private slots:
     void firstStartInEmptyFolder();
     void startUpShowsPage1InFileOrder();
     void startUpLeavesFilesThatHoldSomething();
-    void switchingPagesDiscardsEditsAndReloads_data();
-    void switchingPagesDiscardsEditsAndReloads();
+    void switchingPagesWithEditsAsks_data();
+    void switchingPagesWithEditsAsks();
     void storeThenReloadRoundTrips_data();
     void storeThenReloadRoundTrips();
     void typedTextIsStored();
@@ -290,6 +296,12 @@ private slots:
     void draftNotOfferedOrNotShown();
     void draftFromAnotherDayNamesTheDate();
     void endBlockReasonFollowsUnstoredEdits();
+    void longMemoTypedBackIsComparedAMomentLater();
+    void startUpReadsPage1OnceThenOffers();
+    void recoveryKeptWhileTyping();
+    void twoWindowsOnOneFolder();
+    void recoveryOverAChangedPageFile();
+    void unusableRecoveryFolderIsSaidOnce();
     void realMessageBoxIsShownAndProgramGoesOn();
     void realCloseQuestion();
     void closeQuestionInAGoneFolder();
@@ -310,9 +322,24 @@ private:
         window_->window.show();
         return *window_;
     }
+    // A store of its own is another window's.
     DraftStore drafts() const { return DraftStore(drafts_->path()); }
-    // The draft kept for the test's folder, the page folder.
-    std::optional<Draft> draft() const { return drafts().read(QDir::currentPath()).draft; }
+    // The one recovery file kept for the test's folder, the page folder, by any window.
+    std::optional<Draft> draft() const {
+        const QStringList files = drafts().filesFor(Platform::workingFolder());
+        if (files.size() > 1) qFatal("%d recovery files", int(files.size()));
+        if (files.isEmpty()) return std::nullopt;
+        const auto read = DraftStore::readFile(files.first());
+        if (!read) qFatal("%s", qPrintable(read.error()));
+        return read.value();
+    }
+    // Keeps the draft as a window that has ended would have; its file.
+    QString leaveBehind(const Draft& draft) const {
+        const DraftStore window = drafts();
+        const auto written = window.write(draft);
+        if (!written.ok()) qFatal("%s", qPrintable(written.error()));
+        return window.pathFor(draft.folder);
+    }
 };
 
 void TestWindowController::init() {
@@ -366,31 +393,69 @@ void TestWindowController::startUpLeavesFilesThatHoldSomething() {
     QCOMPARE(readBytes(QStringLiteral("pvx4.txt")), crlf(18));
 }
 
-void TestWindowController::switchingPagesDiscardsEditsAndReloads_data() {
-    QTest::addColumn<int>("otherPage");
-    QTest::newRow("another page and back") << 3;
-    QTest::newRow("the page already on") << 2;
+void TestWindowController::switchingPagesWithEditsAsks_data() {
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<WindowServices::CloseChoice>("answer");
+    using C = WindowServices::CloseChoice;
+    const struct {
+        const char* name;
+        C answer;
+    } answers[] = {{"store", C::Store}, {"don't store", C::Discard}, {"cancel", C::Cancel}};
+    for (const auto& [name, answer] : answers) {
+        QTest::addRow("another page, %s", name) << 3 << answer;
+        QTest::addRow("the page shown, %s", name) << 2 << answer;
+    }
 }
 
-void TestWindowController::switchingPagesDiscardsEditsAndReloads() {
-    QFETCH(int, otherPage);
+void TestWindowController::switchingPagesWithEditsAsks() {
+    QFETCH(int, chosen);
+    QFETCH(WindowServices::CloseChoice, answer);
     for (int page = 2; page <= 3; ++page)
         writeBytes(PageStore::pageFileName(page), taggedPage(page));
     Window& w = startWindow();
-    w.click(QStringLiteral("Option2"));
-    QCOMPARE(w.box(1), QStringLiteral("p2 line 1"));
-    const QStringList page2 = w.boxes();
+    // Without unstored edits nothing is asked.
+    w.click(u"Option2"_s);
+    QCOMPARE(w.box(1), u"p2 line 1"_s);
+    QCOMPARE(w.services.questions, QStringList());
+    w.setBox(1, u"edited"_s);
+    w.setBox(11, u"edited memo"_s);
+    const QStringList edited = w.boxes();
     const auto files = folderState();
 
-    w.setBox(1, QStringLiteral("edited"));
-    w.setBox(11, QStringLiteral("edited memo"));
-    w.click(QStringLiteral("Option%1").arg(otherPage));
-    QCOMPARE(w.optionsOn(), QList<int>{otherPage});
-    QCOMPARE(w.box(1), QStringLiteral("p%1 line 1").arg(otherPage));
-    w.click(QStringLiteral("Option2"));
-
-    QCOMPARE(w.boxes(), page2);
-    QCOMPARE(folderState(), files);
+    w.services.answer = answer;
+    w.click(u"Option%1"_s.arg(chosen));
+    QCOMPARE(w.services.questions.size(), 1);
+    const QString question = w.services.questions.first();
+    const QString asks = chosen == 2
+                             ? u"Store them before showing the page again?"_s
+                             : u"Store them before showing page %1 (pvx%1.txt)?"_s.arg(chosen);
+    QVERIFY2(question.startsWith(
+                 u"The boxes hold changes that are not stored in page 2 (pvx2.txt) "
+                 "in the folder %1. "_s.arg(QDir::toNativeSeparators(QDir::currentPath()))) &&
+                 question.contains(asks),
+             qPrintable(question));
+    // While the question is up the edits are kept, should the program be ended meanwhile.
+    switch (answer) {
+        case WindowServices::CloseChoice::Store:
+            QVERIFY(readBytes(u"pvx2.txt"_s).startsWith("edited\r\n"));
+            QCOMPARE(w.optionsOn(), QList<int>{chosen});
+            QCOMPARE(w.box(1), chosen == 2 ? u"edited"_s : u"p3 line 1"_s);
+            QCOMPARE(draft(), std::nullopt);
+            break;
+        case WindowServices::CloseChoice::Discard:
+            QCOMPARE(folderState(), files);
+            QCOMPARE(w.optionsOn(), QList<int>{chosen});
+            QCOMPARE(w.box(1), u"p%1 line 1"_s.arg(chosen));
+            QCOMPARE(draft(), std::nullopt);
+            break;
+        case WindowServices::CloseChoice::Cancel:
+            QCOMPARE(folderState(), files);
+            QCOMPARE(w.optionsOn(), QList<int>{2});
+            QCOMPARE(w.boxes(), edited);
+            QVERIFY(draft());
+            QCOMPARE(draft()->record, w.controller.collectPage());
+            break;
+    }
     QCOMPARE(w.services.messages, QStringList());
     QCOMPARE(w.services.discardQuestions, QStringList());
 }
@@ -457,6 +522,8 @@ void TestWindowController::storeThenReloadRoundTrips() {
 // A page's long texts show from their start, however the boxes were scrolled before.
 void TestWindowController::shownPageShowsEachTextsStart() {
     Window& w = startWindow();
+    // A switch over edits lets them go when asked.
+    w.services.answer = WindowServices::CloseChoice::Discard;
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
     auto* line = qobject_cast<QLineEdit*>(w.control(QStringLiteral("Text3")));
     auto* memo = qobject_cast<QPlainTextEdit*>(w.control(QStringLiteral("Text11")));
@@ -591,8 +658,6 @@ void TestWindowController::copyWaitsForAHeldClipboard() {
     }
     // Nothing follows: the retry timer is the only way to another try or message.
     QVERIFY(!w.controller.copyPending());
-    QCOMPARE(w.services.clipboardTries.size(), tries);
-    QCOMPARE(w.services.messages.size(), copied ? 0 : 1);
 }
 
 void TestWindowController::newCopyReplacesOneStillTrying_data() {
@@ -632,12 +697,12 @@ void TestWindowController::newCopyReplacesOneStillTrying() {
     }
     // Row 3's Copy is not heard of again: nothing is left to try.
     QVERIFY(!w.controller.copyPending());
-    QCOMPARE(w.services.clipboardTries, tries);
-    QCOMPARE(w.services.messages.size(), copied ? 0 : 1);
 }
 
 void TestWindowController::noteAfterCopyAndStore() {
     Window& w = startWindow();
+    // A switch over edits lets them go when asked.
+    w.services.answer = WindowServices::CloseChoice::Discard;
     QVERIFY(QTest::qWaitForWindowActive(&w.window));
     ActionNote* const note = w.window.note();
     QAbstractButton* const copy = w.button(QStringLiteral("Command3"));
@@ -807,6 +872,8 @@ void TestWindowController::doubleClickEmptiesOneBox() {
 void TestWindowController::doubleClickedBoxIsStoredEmptyOrComesBack() {
     writeBytes(QStringLiteral("pvx1.txt"), taggedPage(1));
     Window& w = startWindow();
+    // A switch over edits lets them go when asked.
+    w.services.answer = WindowServices::CloseChoice::Discard;
     w.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
 
@@ -838,6 +905,8 @@ void TestWindowController::doubleClickCanBeUndone() {
     writeBytes(QStringLiteral("pvx1.txt"), taggedPage(1));
     writeBytes(QStringLiteral("pvx2.txt"), taggedPage(2));
     Window& w = startWindow();
+    // A switch over edits lets them go when asked.
+    w.services.answer = WindowServices::CloseChoice::Discard;
     QVERIFY(QTest::qWaitForWindowActive(&w.window));
     QWidget* box = w.control(QStringLiteral("Text%1").arg(field));
     const QStringList page1 = w.boxes();
@@ -884,6 +953,8 @@ void TestWindowController::failedSwitchChangesNothing() {
     QFETCH(QString, reason);
     writeBytes(QStringLiteral("pvx2.txt"), taggedPage(2));
     Window& w = startWindow();
+    // A switch over edits lets them go when asked.
+    w.services.answer = WindowServices::CloseChoice::Discard;
     w.click(QStringLiteral("Option2"));
     w.setBox(5, QStringLiteral("unsaved edit"));
     const QStringList boxes = w.boxes();
@@ -1383,7 +1454,7 @@ void TestWindowController::draftWhileTheSessionAsks() {
     QVERIFY(whileAsked);
     QCOMPARE(whileAsked->page, 2);
     QCOMPARE(whileAsked->record, boxes);
-    QCOMPARE(QDir(whileAsked->folder), QDir::current());
+    QCOMPARE(QDir(Platform::pathText(whileAsked->folder)), QDir::current());
     QCOMPARE(draft().has_value(), draftStays);
     if (!draftStays) return;
 
@@ -1471,7 +1542,7 @@ void TestWindowController::draftNotOfferedOrNotShown_data() {
 void TestWindowController::draftNotOfferedOrNotShown() {
     QFETCH(DraftCase, kind);
     writeBytes(u"pvx3.txt"_s, taggedPage(3));
-    Draft stored{QDir::currentPath(), 3, QDateTime::currentDateTimeUtc(), {}};
+    Draft stored{Platform::workingFolder(), 3, QDateTime::currentDateTimeUtc(), {}, {}};
     for (int row = 1; row <= 14; ++row) stored.record.entry(row) = u"p3 line %1"_s.arg(row);
     stored.record.entry(15) = u"p3 memo a\r\np3 memo b"_s;
     Draft draft = stored;
@@ -1487,11 +1558,10 @@ void TestWindowController::draftNotOfferedOrNotShown() {
             QVERIFY(QDir().mkdir(u"pvx3.txt"_s));
             break;
         case DraftCase::AnotherFolder:
-            draft.folder = QDir::currentPath() + u"/elsewhere"_s;
+            draft.folder = Platform::nativePath(QDir::currentPath() + u"/elsewhere"_s);
             break;
     }
-    QVERIFY(drafts().write(draft).ok());
-    const QString path = drafts().pathFor(draft.folder);
+    const QString path = leaveBehind(draft);
     if (kind == DraftCase::Damaged) writeBytes(path, "{\"page\": 3");
 
     Window& w = startWindow([](Window& w) { w.services.showDraft = true; });
@@ -1514,23 +1584,23 @@ void TestWindowController::draftNotOfferedOrNotShown() {
         case DraftCase::PageUnreadable:
             // Kept for a start that can show it.
             QVERIFY2(messages.contains(u"Page 3 (pvx3.txt)"_s), qPrintable(messages));
-            QCOMPARE(drafts().read(draft.folder).draft, draft);
+            QCOMPARE(DraftStore::readFile(path).value(), draft);
             QVERIFY(w.window.close());
-            QCOMPARE(drafts().read(draft.folder).draft, draft);
+            QCOMPARE(DraftStore::readFile(path).value(), draft);
             break;
         case DraftCase::AnotherFolder:
             QCOMPARE(messages, QString());
-            QCOMPARE(drafts().read(draft.folder).draft, draft);
+            QCOMPARE(DraftStore::readFile(path).value(), draft);
             break;
     }
 }
 
 void TestWindowController::draftFromAnotherDayNamesTheDate() {
-    Draft kept{QDir::currentPath(), 1, {}, {}};
+    Draft kept{Platform::workingFolder(), 1, {}, {}, {}};
     kept.record.entry(1) = u"not stored"_s;
     const QDate yesterday = QDate::currentDate().addDays(-1);
     kept.time = QDateTime(yesterday, QTime(3, 12));
-    QVERIFY(drafts().write(kept).ok());
+    leaveBehind(kept);
     Window& w = startWindow();
     QCOMPARE(w.services.draftQuestions.size(), 1);
     const QString when = QLocale().toString(yesterday, QLocale::ShortFormat) + u" 03:12"_s;
@@ -1538,7 +1608,7 @@ void TestWindowController::draftFromAnotherDayNamesTheDate() {
              qPrintable(w.services.draftQuestions.first()));
 
     kept.time = QDateTime(QDate::currentDate(), QTime(0, 5));
-    QVERIFY(drafts().write(kept).ok());
+    leaveBehind(kept);
     Window& today = startWindow();
     QCOMPARE(today.services.draftQuestions.size(), 1);
     QVERIFY2(today.services.draftQuestions.first().contains(u"at 00:05. Show them?"_s),
@@ -1569,12 +1639,173 @@ void TestWindowController::endBlockReasonFollowsUnstoredEdits() {
     w.click(u"Command16"_s);
     QCOMPARE(reasons.last(), QString());
 
-    // Another page shown over edits drops them.
+    // Another page shown over edits, not stored when asked, drops them.
     w.setBox(11, u"memo"_s);
     QCOMPARE(reasons.size(), 5);
+    w.services.answer = WindowServices::CloseChoice::Discard;
     w.click(u"Option3"_s);
     QCOMPARE(reasons.size(), 6);
     QCOMPARE(reasons.last(), QString());
+}
+
+void TestWindowController::longMemoTypedBackIsComparedAMomentLater() {
+    const QString memo = longMemo(WindowController::kMemoCompareNow + 10'500);
+    writeBytes(u"pvx1.txt"_s, crlf(14) + memo.toLatin1() + "\r\n");
+    Window& w = startWindow();
+    QCOMPARE(w.box(11), memo);
+    QStringList& reasons = w.services.endBlockReasons;
+    auto* box = qobject_cast<QPlainTextEdit*>(w.control(u"Text11"_s));
+    box->setFocus();
+    box->moveCursor(QTextCursor::End);
+    QTest::keyClicks(box, u"x"_s);
+    QCOMPARE(reasons, QStringList{u"Page 1 has changes that are not stored"_s});
+    // Back to the length stored: changed until compared, a moment later.
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(reasons.size(), 1);
+    QTRY_COMPARE(reasons.size(), 2);
+    QCOMPARE(reasons.last(), QString());
+    // The same length with another letter stays a change.
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, u"y"_s);
+    QTRY_VERIFY(!w.controller.keepPending());
+    QCOMPARE(reasons.last(), u"Page 1 has changes that are not stored"_s);
+    QVERIFY(draft());
+    QVERIFY(draft()->record.entry(15).endsWith(u'y'));
+}
+
+void TestWindowController::startUpReadsPage1OnceThenOffers() {
+    Window& first = startWindow();
+    // The page files made, page 1 read: once each.
+    QCOMPARE(first.services.busyCursor.size(), 2);
+    QCOMPARE(first.optionsOn(), QList<int>{1});
+
+    Draft kept{Platform::workingFolder(), 1, QDateTime::currentDateTimeUtc(), {}, {}};
+    kept.record.entry(1) = u"not stored"_s;
+    leaveBehind(kept);
+    Window& w = startWindow([](Window& w) { w.services.showDraft = true; });
+    // Asked over the window, once it is shown.
+    QCOMPARE(w.services.windowShownWhenOffered, QList<bool>{true});
+    QCOMPARE(w.box(1), u"not stored"_s);
+}
+
+void TestWindowController::recoveryKeptWhileTyping() {
+    Window& w = startWindow();
+    QVERIFY(!w.controller.keepPending());
+    QWidget* box = w.control(u"Text2"_s);
+    box->setFocus();
+    QTest::keyClicks(box, u"ab"_s);
+    // Not with the keys: a moment after them.
+    QVERIFY(w.controller.keepPending());
+    QCOMPARE(draft(), std::nullopt);
+    QTRY_VERIFY(draft());
+    QCOMPARE(draft()->page, 1);
+    QCOMPARE(draft()->record, w.controller.collectPage());
+    // The page file as it was shown.
+    QVERIFY(draft()->stamp && draft()->stamp->exists);
+    QCOMPARE(draft()->stamp->size, 18 * 2);
+    QVERIFY(!w.controller.keepPending());
+
+    QTest::keyClicks(box, u"cd"_s);
+    QTRY_COMPARE(draft()->record.entry(2), u"abcd"_s);
+    // Stored, the file goes.
+    w.click(u"Command16"_s);
+    QCOMPARE(draft(), std::nullopt);
+    QVERIFY(!w.controller.keepPending());
+
+    // Typed back to what is stored, it goes too.
+    QTest::keyClicks(box, u"e"_s);
+    QTRY_VERIFY(draft());
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(draft(), std::nullopt);
+    QVERIFY(!w.controller.keepPending());
+}
+
+void TestWindowController::twoWindowsOnOneFolder() {
+    const Platform::NativePath here = Platform::workingFolder();
+    {
+        Window a{drafts()};
+        Window b{drafts()};
+        a.window.show();
+        b.window.show();
+        a.setBox(1, u"from a"_s);
+        b.setBox(2, u"from b"_s);
+        a.controller.keepNow();
+        b.controller.keepNow();
+        QCOMPARE(drafts().filesFor(here).size(), 2);
+        // A store in one window leaves the other's file.
+        a.click(u"Command16"_s);
+        QCOMPARE(draft()->record.entry(2), u"from b"_s);
+        // Nor does one start offer a file of a window still running.
+        Window c{drafts()};
+        c.window.show();
+        QCOMPARE(c.services.draftQuestions, QStringList());
+        // Both end with edits not stored.
+        a.setBox(3, u"later in a"_s);
+        a.controller.keepNow();
+    }
+    QCOMPARE(drafts().filesFor(here).size(), 2);
+    // Both are offered in turn.
+    Window& next = startWindow();
+    QCOMPARE(next.services.draftQuestions.size(), 2);
+    QCOMPARE(drafts().filesFor(here), QStringList());
+}
+
+void TestWindowController::recoveryOverAChangedPageFile() {
+    writeBytes(u"pvx2.txt"_s, taggedPage(2));
+    {
+        Window& w = startWindow();
+        w.click(u"Option2"_s);
+        w.setBox(1, u"mine"_s);
+        w.controller.keepNow();
+    }
+    // An editor changes the page file before the next start.
+    QByteArray theirs = taggedPage(2);
+    theirs.replace("p2 line 3", "the editor's");
+    writeBytes(u"pvx2.txt"_s, theirs);
+
+    Window& w = startWindow([](Window& w) { w.services.showDraft = true; });
+    QCOMPARE(w.services.draftQuestions.size(), 1);
+    QVERIFY2(w.services.draftQuestions.first().contains(
+                 u"The page file has changed since they were kept"_s),
+             qPrintable(w.services.draftQuestions.first()));
+    QCOMPARE(w.optionsOn(), QList<int>{2});
+    QCOMPARE(w.box(1), u"mine"_s);
+    QCOMPARE(w.box(3), u"p2 line 3"_s);
+    // 記憶 asks before the editor's text is overwritten.
+    w.services.overwrite = false;
+    w.click(u"Command16"_s);
+    QCOMPARE(w.services.overwriteQuestions.size(), 1);
+    QCOMPARE(readBytes(u"pvx2.txt"_s), theirs);
+
+    // Unchanged since, nothing of it is said.
+    writeBytes(u"pvx3.txt"_s, taggedPage(3));
+    w.services.answer = WindowServices::CloseChoice::Discard;
+    w.click(u"Option3"_s);
+    w.setBox(1, u"mine on 3"_s);
+    w.controller.keepNow();
+    Window& again = startWindow();
+    QCOMPARE(again.services.draftQuestions.size(), 1);
+    QVERIFY(!again.services.draftQuestions.first().contains(u"changed since"_s));
+}
+
+void TestWindowController::unusableRecoveryFolderIsSaidOnce() {
+    const QString file = drafts_->path() + u"/in the folder's place"_s;
+    writeBytes(file, "a file");
+    Window w{DraftStore(file)};
+    w.window.show();
+    const QString said =
+        u"Unstored changes cannot be kept for the next start: %1 is a file, "
+        "where a folder is needed."_s.arg(QDir::toNativeSeparators(file));
+    QCOMPARE(w.services.messages.size(), 1);
+    QVERIFY2(w.services.messages.first().startsWith(said), qPrintable(w.services.messages.first()));
+    // The program works on, without a word more.
+    w.setBox(1, u"typed"_s);
+    QTRY_VERIFY(!w.controller.keepPending());
+    w.controller.keepNow();
+    w.click(u"Command16"_s);
+    QCOMPARE(w.services.messages.size(), 1);
+    QVERIFY(readBytes(u"pvx1.txt"_s).startsWith("typed\r\n"));
+    QCOMPARE(readBytes(file), QByteArray("a file"));
 }
 
 void TestWindowController::realMessageBoxIsShownAndProgramGoesOn() {

@@ -172,13 +172,10 @@ def scenario(s, manager, ice_folder, data_folder):
     check(len(drafts(data_folder)) == 1, "a killed program leaves its draft")
 
     # Its words are the controller test's; a message box gives them to the clipboard only on
-    # Windows.
-    def show_offer():
-        offer = wait_for("the offer of the draft", lambda: s.program_windows()[:1])[0]
-        s.xdotool("windowfocus", "--sync", offer)
-        s.xdotool("key", "Return")
-        wait_for("the offer to go", lambda: offer not in s.program_windows())
-    s.start_program(show_offer)
+    # Windows. It comes over the window, once that is shown.
+    s.start_program()
+    answer(s, "Return")
+    wait_for("the offer to go", lambda: s.question() is None)
     s.copy_gives(3, stored[2] + " lost?")
     check(s.file("pvx1.txt") == cp932_page(stored), "Show stores nothing")
     s.process.send_signal(signal.SIGTERM)

@@ -3,9 +3,10 @@
 (tests/e2e/end_session.cpp) sends WM_QUERYENDSESSION and WM_ENDSESSION to the program's windows
 as Windows does at a shutdown, a sign-out, or an update that closes programs. With an unstored
 edit, an end that waits for the user asks the close question (Cancel stops it, Store stores and
-ends); a critical end, or an installer's, asks nothing and keeps the edit as a draft in the
-per-user data folder, which the next start in the page folder offers (shown: the edit is back in
-the boxes, unstored; discarded: the draft is gone). The page file is written only by 記憶.
+ends); a critical end, or an installer's, asks nothing and keeps the edit in a recovery file in
+the per-user data folder, which the next start in the page folder offers (shown: the edit is back
+in the boxes, unstored; discarded: the file is gone); so does an end from outside
+(TerminateProcess) 1.5 s after the last key. The page file is written only by 記憶.
 
 Usage: drive_session_end_wine.py SHIPPED_FOLDER PREFIX_PARENT END_SESSION.exe [SCREENSHOT.png]
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
@@ -19,6 +20,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from drive_vantrelix import (Failure, box_rect, check, cp932_page, drive, option_rect,
@@ -77,26 +79,21 @@ def show_page2(s):
     s.copy_gives(1, PAGE2[0])
 
 
-def answer_offer(s, key, screenshot=None):
-    """Answers the draft's offer, which start-up asks before the window shows."""
-    def before(program):
-        def offer():
-            if program.poll() is not None:
-                raise Failure(f"vantrelix.exe ended early with {program.returncode}")
-            ids = s.windows()
-            return ids[0] if len(ids) == 1 else None
-        box = wait_for("the offer of the draft", offer, WINE_TIMEOUT)
-        text = question_text(s, box)
-        print(f"offered: {text!r}")
-        check("Page 2 (pvx2.txt) in the folder" in text and
-              "had changes that were not stored when Windows ended the session at " in text,
-              "the next start offers the draft, naming the page and that Windows ended the session")
-        if screenshot:
-            s.screenshot(box, screenshot)
-        s.xdotool("windowfocus", "--sync", box)
-        s.xdotool("key", key)
-        wait_for("the offer to go", lambda: box not in s.windows())
-    return before
+def answer_offer(s, key, screenshot=None, page=2):
+    """Answers the offer of what a window that ended kept, which comes over the window once it
+    is shown."""
+    box = wait_for("the offer of the recovery", s.question, WINE_TIMEOUT)
+    text = question_text(s, box)
+    print(f"offered: {text!r}")
+    check(f"Page {page} (pvx{page}.txt) in the folder" in text and
+          "had changes that were not stored when the program ended; they were kept at " in text,
+          "the next start offers the edits over the window, naming the page and when they were "
+          "kept")
+    if screenshot:
+        s.screenshot(box, screenshot)
+    s.xdotool("windowfocus", "--sync", box)
+    s.xdotool("key", key)
+    wait_for("the offer to go", lambda: s.question() is None)
 
 
 def scenario(s, sender, screenshot):
@@ -159,8 +156,8 @@ def scenario(s, sender, screenshot):
 
         if flags == "critical":
             # The next start offers it; shown, the boxes hold the edit, still not stored.
-            program = s.start_program(answer_offer(s, "Return", screenshot and
-                                                   screenshot.replace(".png", "-offer.png")))
+            program = s.start_program()
+            answer_offer(s, "Return", screenshot and screenshot.replace(".png", "-offer.png"))
             s.copy_gives(field, expected[field - 1])
             check(s.file("pvx2.txt") == cp932_page(stored), "showing the draft stores nothing")
             send_close(s.env["DISPLAY"], s.window)
@@ -173,12 +170,39 @@ def scenario(s, sender, screenshot):
                   "the close question stores the shown draft, and the draft is gone")
         else:
             # Discarded: the draft is gone, the page as stored.
-            program = s.start_program(answer_offer(s, "alt+d"))
+            program = s.start_program()
+            answer_offer(s, "alt+d")
             s.copy_gives(1, "")  # page 1, blank, as at every start
             check(not drafts(s) and s.file("pvx2.txt") == cp932_page(stored),
                   "Discard removes the draft and leaves the page")
             send_close(s.env["DISPLAY"], s.window)
             wait_for("the program to end", lambda: program.poll() is not None)
+
+    # Ended from outside, as Task Manager or a crash ends it (TerminateProcess), a moment after
+    # the last key: the next start offers the edit.
+    program = s.start_program()
+    show_page2(s)
+    edit(s, 6, stored, " terminated")
+    time.sleep(1.5)
+    out = subprocess.run(["wine", "taskkill", "/F", "/IM", "vantrelix.exe"], env=s.wine_env,
+                         capture_output=True, timeout=WINE_TIMEOUT)
+    check(out.returncode == 0, f"taskkill /F ended the program: {out.stdout!r} {out.stderr!r}")
+    wait_for("the program to end", lambda: program.poll() is not None)
+    check(len(drafts(s)) == 1 and s.file("pvx2.txt") == cp932_page(stored),
+          "TerminateProcess 1.5 s after the last key leaves the edit kept, the page as stored")
+    program = s.start_program()
+    answer_offer(s, "Return")
+    show_page2_kept = stored[5] + " terminated"
+    s.copy_gives(6, show_page2_kept)
+    check(s.file("pvx2.txt") == cp932_page(stored), "Show stores nothing")
+    send_close(s.env["DISPLAY"], s.window)
+    question = wait_for("the close question over the shown edit", s.question)
+    s.xdotool("windowfocus", "--sync", question)
+    s.xdotool("key", "Return")
+    wait_for("the program to end", lambda: program.poll() is not None)
+    stored[5] = show_page2_kept
+    check(s.file("pvx2.txt") == cp932_page(stored) and not drafts(s),
+          "stored, the recovery file is gone")
 
 
 def main():

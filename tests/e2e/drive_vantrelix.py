@@ -167,8 +167,10 @@ class Session:
                 raise Failure(f"vantrelix ended early with {program.returncode}: "
                               f"{program.stdout.read().decode(errors='replace')}")
             out = run(self.env, "xdotool", "search", "--onlyvisible", "--name", "^Vantrelix$")
-            ids = out.stdout.split()
-            return ids[0].decode() if out.returncode == 0 and ids else None
+            ids = [i.decode() for i in out.stdout.split()] if out.returncode == 0 else []
+            # A question start-up asks over the window has its title too: the window is the
+            # one made first, the lower X id.
+            return min(ids, key=int) if ids else None
 
         self.window = wait_for("the Vantrelix window", find)
         geometry = run(self.env, "xdotool", "getwindowgeometry", "--shell", self.window)

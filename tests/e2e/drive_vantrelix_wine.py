@@ -158,7 +158,9 @@ class WineSession(Session):
             if program.poll() is not None:
                 raise Failure(f"vantrelix.exe ended early with {program.returncode}")
             ids = self.windows()
-            return ids[0] if len(ids) == 1 else None
+            # A question start-up asks over the window has its title too: the window is the
+            # one made first, the lower X id.
+            return min(ids, key=lambda w: int(w)) if ids else None
 
         self.window = wait_for("the Vantrelix window", find, WINE_TIMEOUT)
         geometry = run(self.env, "xdotool", "getwindowgeometry", "--shell", self.window)
