@@ -107,30 +107,33 @@ double writesPerSecond(Typing& t, double seconds) {
 }
 
 void addKey(const std::string& name, qsizetype pageBytes, qsizetype memoBytes) {
-    static std::unique_ptr<Typing> typing;
     BenchPairs::add(
         "key in the memo/" + name,
         "the same key in a plain QPlainTextEdit holding the same memo, event loop pass and all",
         1.2, [=](benchmark::State& state) -> BenchPairs::Case {
+            // Owned by the case, so that its widgets go while the application is still there.
+            std::shared_ptr<Typing> typing;
             try {
-                typing = std::make_unique<Typing>(pageBytes, memoBytes);
+                typing = std::make_shared<Typing>(pageBytes, memoBytes);
             } catch (const std::exception& e) {
                 state.SkipWithError(e.what());
+                return {};
             }
-            Typing& t = *typing;
-            return {
-                [&t] { typeKey(t.memo, t.windowKeys); }, [&t] { typeKey(&t.plain, t.plainKeys); },
-                [&t]() -> std::string {
-                    if (!t.services->messages.isEmpty())
-                        return t.services->messages.join(u'\n').toStdString();
-                    const double rate = writesPerSecond(t, 3.0);
-                    std::fprintf(stderr, "recovery file written %.2f times a second while typing\n",
-                                 rate);
-                    if (!t.recoveryInode()) return "no recovery file was kept";
-                    // Once a second, and a little more for the clock's edges.
-                    if (rate > 1.1) return "the recovery file is written too often";
-                    return {};
-                }};
+            return {[typing] { typeKey(typing->memo, typing->windowKeys); },
+                    [typing] { typeKey(&typing->plain, typing->plainKeys); },
+                    [typing]() -> std::string {
+                        Typing& t = *typing;
+                        if (!t.services->messages.isEmpty())
+                            return t.services->messages.join(u'\n').toStdString();
+                        const double rate = writesPerSecond(t, 3.0);
+                        std::fprintf(stderr,
+                                     "recovery file written %.2f times a second while typing\n",
+                                     rate);
+                        if (!t.recoveryInode()) return "no recovery file was kept";
+                        // Once a second, and a little more for the clock's edges.
+                        if (rate > 1.1) return "the recovery file is written too often";
+                        return {};
+                    }};
         });
 }
 

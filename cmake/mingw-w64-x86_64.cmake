@@ -52,3 +52,6 @@ set(ICU_ROOT ${VANTRELIX_WINDOWS_DEPS}/icu)
 # moc, rcc and uic come from Debian's Qt of the same version.
 set(QT_HOST_PATH /usr)
 set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
+# Debian's Qt sources leave the plugins' CMake targets out unless asked (for its own packages);
+# the shipped folder is made from the platform and style plugins' targets.
+set(QT_SKIP_AUTO_PLUGIN_INCLUSION OFF)

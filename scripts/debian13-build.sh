@@ -1,20 +1,20 @@
 #!/bin/bash
-# Builds and tests the program from source on Debian 13, as a Debian 13 user would with the
-# README's commands: in a copy of the cached Debian 13 root (scripts/debian13-root.sh) in
-# build-debian13/, the tracked files of this tree are copied in, scripts/install-deps.sh installs
-# what `make run` and `make test` need from Debian 13's archive, and the Linux build, its tests
-# (Qt 6.8), the ASan storage tests and the fuzz smoke run pass. The Windows cross-build stays on
-# the Debian 12 machine, and the Debian 13 package test is the host's own.
+# The whole of `make test` as a newcomer on Debian 13 runs it: in a fresh Debian 13 root (apt,
+# make, git, ca-certificates and sudo; scripts/debian13-root.sh --fresh) in build-debian13/, a
+# fresh clone of this repository's HEAD (what is not committed is left out) runs `make test`
+# as root with an empty cache: the packages the scripts install, the Linux build and its tests
+# under Qt 6.8, the Debian 13 package test, the sanitized tests, the fuzz smoke run, the
+# benchmarks, and the Windows build from an empty cache with its tests under Debian 13's Wine.
 #
 # Needs root and the network (apt). The root's mounts live in a mount namespace of its own
-# (scripts/debian13-enter.sh); nothing outside build-debian13/ is written.
+# (scripts/debian13-enter.sh); nothing outside build-debian13/ is written but the cached root.
 #
-#   VANTRELIX_JOBS  parallel jobs for the builds (default: all processors)
+#   VANTRELIX_JOBS  parallel jobs for the builds and tests (default: all processors)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${VANTRELIX_JOBS:-$(nproc)}
-tarball=$("$here/scripts/debian13-root.sh")
+tarball=$("$here/scripts/debian13-root.sh" --fresh)
 work=$here/build-debian13
 root=$work/root
 
@@ -25,23 +25,9 @@ rm -rf --one-file-system "$root"
 mkdir -p "$root"
 tar -xf "$tarball" -C "$root"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
-mkdir "$root/src"
-(cd "$here" && git ls-files -z | tar --null -T - -c) | tar -x -C "$root/src"
+git clone --quiet --no-local "$here" "$root/src"
+echo "debian13-build: $(git -C "$root/src" log -1 --format='%h %s')"
 
-"$here/scripts/debian13-enter.sh" "$root" env CMAKE_BUILD_PARALLEL_LEVEL="$jobs" \
-    /bin/bash -euxc '
-    cd /src
-    apt-get update -qq
-    scripts/install-deps.sh build
-    scripts/install-deps.sh test
-    dpkg-query -W -f="\${Package} \${Version}\n" qt6-base-dev libicu-dev cmake g++ clang
-    cmake --preset release
-    cmake --build --preset release
-    ctest --preset release -j"$CMAKE_BUILD_PARALLEL_LEVEL" -E debian13_package
-    cmake --preset asan
-    cmake --build --preset asan --target storage_tests
-    ctest --preset asan
-    cmake --preset fuzz
-    cmake --build --preset fuzz --target page_reader_fuzzer
-    ctest --preset fuzz'
+"$here/scripts/debian13-enter.sh" --chdir /src "$root" env -u LANG CI=true \
+    /bin/bash -euxc "apt-get update -qq && time make test JOBS=$jobs"
 echo "debian13-build: passed in $(($(date +%s) - start)) s with $jobs jobs"

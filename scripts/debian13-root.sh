@@ -11,13 +11,16 @@
 # The tarball's name is a hash of this script (which holds the package list), the archive lines
 # and the keyring, so a change to any of them makes it afresh and a re-run takes a second.
 # Exit status 77: it cannot be made here (not root, or chroot or mount refused); the reason is
-# printed.
+# printed. With --fresh it is instead a Debian 13 as a newcomer starts from: apt and only make,
+# git, ca-certificates and sudo (scripts/debian13-build.sh runs `make test` there).
 #
 #   VANTRELIX_CACHE_DIR  cache root (default ${XDG_CACHE_HOME:-~/.cache}/vantrelix)
 set -euo pipefail
 
 cache_root=${VANTRELIX_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/vantrelix}
 suite=trixie
+fresh=false
+[ "${1:-}" = --fresh ] && fresh=true
 
 log() { echo "debian13-root: $*" >&2; }
 cannot() { log "cannot make the Debian 13 root here: $*"; exit 77; }
@@ -78,13 +81,22 @@ keyrings=$(printf '%s\n' "${mirrors[@]}" | sed -nE 's/.*signed-by=([^] ]+).*/\1/
 packages="debian-archive-keyring libqt6widgets6 qt6-qpa-plugins libfontconfig1 fontconfig
   fonts-ipafont-gothic qt6-translations-l10n xvfb xauth xdotool xclip x11-utils python3 x11-apps
   lintian locales"
+hooks=(--customize-hook='sed -i "s/^# *\(ja_JP\.UTF-8 UTF-8\)/\1/" "$1/etc/locale.gen"'
+    --customize-hook='chroot "$1" locale-gen')
+name=debian13
+if $fresh; then
+    packages="make git ca-certificates sudo"
+    hooks=()
+    name=debian13-fresh
+fi
 
 key=$({
     cat "$0"
+    echo "$name"
     printf '%s\n' "${mirrors[@]}"
     for k in $keyrings; do sha256sum "$k"; done
 } | sha256sum | cut -c1-16)
-tarball=$cache_root/debian13-$key.tar
+tarball=$cache_root/$name-$key.tar
 
 mkdir -p "$cache_root"
 exec 9>"$tarball.lock"
@@ -97,12 +109,19 @@ fi
 
 start=$(date +%s)
 log "making a Debian 13 root from: ${mirrors[*]}"
+# mmdebstrap hands apt its pipes as `cat >&N`, and dash reads one digit only: with descriptors
+# above 2 inherited (the lock's 9, a test runner's log) they land at 10 and up, and apt fails
+# with "Bad fd number". It gets standard input, output and error alone.
 # shellcheck disable=SC2086
-mmdebstrap --mode=root --variant=apt --format=tar \
-    --include="$(echo $packages | tr ' ' ',')" \
-    --customize-hook='sed -i "s/^# *\(ja_JP\.UTF-8 UTF-8\)/\1/" "$1/etc/locale.gen"' \
-    --customize-hook='chroot "$1" locale-gen' \
-    "$suite" "$tarball.part" "${mirrors[@]}" >&2
+(
+    for fd in /proc/self/fd/*; do
+        fd=${fd##*/}
+        if [ "$fd" -gt 2 ] && [ -e "/proc/self/fd/$fd" ]; then exec {fd}>&-; fi
+    done
+    exec mmdebstrap --mode=root --variant=apt --format=tar \
+        --include="$(echo $packages | tr ' ' ',')" "${hooks[@]}" \
+        "$suite" "$tarball.part" "${mirrors[@]}"
+) >&2
 mv "$tarball.part" "$tarball"
 log "made in $(($(date +%s) - start)) s on $(nproc) processors: $tarball ($(du -m "$tarball" | cut -f1) MB)"
 echo "$tarball"

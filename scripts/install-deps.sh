@@ -12,18 +12,23 @@ set -eu
 build_pkgs="make cmake ninja-build g++ pkg-config qt6-base-dev qt6-tools-dev qt6-l10n-tools
   qt6-translations-l10n libicu-dev icu-devtools libfontconfig-dev fonts-ipafont-gothic libxtst-dev"
 # acl and attr: setfacl, getfacl, setfattr and getfattr for the tests of a store's ACL and
-# extended attributes; bindfs, a FUSE folder, where no file is made without a name. openbox: a
+# extended attributes; bindfs, a FUSE folder, where no file is made without a name; mmdebstrap
+# and mount (not in a minimal Debian) for the Debian 13 roots of the package test.
+# x11-utils: xprop, with which the end-to-end drivers find the program's window. openbox: a
 # window manager for the tests of the global shortcut and the paste (_NET_ACTIVE_WINDOW).
 # dbus-daemon, python3-dbus and python3-gi: a private session bus and the stand-in for the
 # desktop's logout inhibition; sway, wtype, grim and qt6-wayland: the program natively on a
 # headless Wayland compositor, typed into and photographed.
-test_pkgs="$build_pkgs openbox python3 xvfb xauth wine wine64 xdotool xclip x11-apps imagemagick desktop-file-utils appstream
-  appstream-compose locales libsm-dev clang libclang-rt-dev dpkg-dev lintian file acl attr bindfs mmdebstrap
+test_pkgs="$build_pkgs openbox python3 xvfb xauth wine wine64 xdotool xclip x11-utils x11-apps imagemagick desktop-file-utils appstream
+  appstream-compose locales libsm-dev clang libclang-rt-dev dpkg-dev lintian file acl attr bindfs mmdebstrap mount
   dbus-daemon python3-dbus python3-gi sway wtype grim qt6-wayland"
 bench_pkgs="$build_pkgs libbenchmark-dev xvfb xauth"
 package_pkgs="$build_pkgs dpkg-dev lintian file"
-# The Windows build's installer, icon and zip, and what its tests under Wine drive.
-windows_pkgs="$build_pkgs python3 nsis icoutils zip wine wine64 xvfb xauth xdotool xclip imagemagick osslsigncode openssl"
+# The Windows build runs in a Debian 13 root (mmdebstrap makes it, scripts/windows-root.sh), its
+# tests here: Wine, an X server and the drivers' tools, makensis, icoutils, osslsigncode and the
+# mingw binutils for the tests that make, sign or read installers and executables.
+windows_pkgs="make cmake mmdebstrap mount python3 nsis icoutils zip binutils-mingw-w64-x86-64 wine wine64
+  xvfb xauth xdotool xclip x11-utils imagemagick osslsigncode openssl"
 
 case "${1:-build}" in
     build) wanted=$build_pkgs ;;

@@ -1,11 +1,13 @@
 #!/bin/bash
-# Cross-builds, from Debian's own source packages, the Qt and ICU that the Windows build links,
-# once, into a cache folder outside the source tree. Prints that folder on standard output (all
-# else goes to standard error) for `cmake --preset windows -DVANTRELIX_WINDOWS_DEPS=<folder>`.
+# Cross-builds, from Debian 13's (trixie's) own source packages, the Qt and ICU that the Windows
+# build links, once, into a cache folder outside the source tree. Prints that folder on standard
+# output (all else goes to standard error) for `cmake --preset windows -DVANTRELIX_WINDOWS_DEPS=<folder>`.
 #
-# The folder's name is a hash of the source package versions, the cross compiler's version,
-# this script (which holds the configure options), the toolchain file and the ICU data list, so
-# a change to any of them builds afresh and a re-run with nothing changed takes seconds.
+# The build runs in the Debian 13 root of scripts/windows-root.sh, whose Qt host tools (moc, rcc,
+# uic) and ICU data tools have the sources' versions, so it is Qt 6.8 and ICU 76 on a Debian 12
+# machine too. The folder's name is a hash of those versions, the cross compiler's version, this
+# script (which holds the configure options), the toolchain file and the ICU data list, so a
+# change to any of them builds afresh and a re-run with nothing changed takes seconds.
 #
 #   VANTRELIX_CACHE_DIR  cache root (default ${XDG_CACHE_HOME:-~/.cache}/vantrelix)
 #   VANTRELIX_JOBS       parallel jobs for the builds (default: all processors)
@@ -20,81 +22,52 @@ target=x86_64-w64-mingw32
 
 log() { echo "windows-deps: $*" >&2; }
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-apt_get() { $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 "$@"; }
-
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-
-# The cross toolchain and what the two builds run on the build machine. The host Qt's tools
-# (moc, rcc, uic) and ICU's data tools (icupkg, pkgdata, genccode) serve the cross builds, so
-# their versions must equal those of the sources fetched below.
-packages="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  mingw-w64-x86-64-dev dpkg-dev cmake ninja-build make g++ perl python3 xz-utils
-  qt6-base-dev qt6-base-dev-tools icu-devtools"
-missing=""
-for p in $packages; do installed "$p" || missing="$missing $p"; done
-if [ -n "$missing" ]; then
-    log "installing:$missing"
-    apt_get update -qq >&2
-    # shellcheck disable=SC2086
-    apt_get install -y -qq --no-install-recommends $missing >&2
-fi
-
-# apt-get source needs deb-src entries: the same archives, suites and keyring as the machine's
-# binary entries (deb822 stanzas in *.sources, one-line entries in sources.list).
-have_deb_src() {
-    grep -qsE '^[[:space:]]*deb-src[[:space:]]|^Types:.*deb-src' \
-        /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources
-}
-if ! have_deb_src; then
-    for f in /etc/apt/sources.list.d/*.sources; do
-        [ -e "$f" ] || continue
-        awk 'BEGIN { RS = ""; FS = "\n" }
-             { out = ""; deb = 0
-               for (i = 1; i <= NF; i++) {
-                   if ($i ~ /^#/) continue
-                   if ($i ~ /^Types:/) { deb = $i ~ /[ \t]deb([ \t]|$)/; $i = "Types: deb-src" }
-                   out = out $i "\n"
-               }
-               if (deb) printf "%s\n", out }' "$f"
-    done | $sudo tee /etc/apt/sources.list.d/vantrelix-deb-src.sources >/dev/null
-    if [ -f /etc/apt/sources.list ]; then
-        sed -nE 's/^[[:space:]]*deb[[:space:]]/deb-src /p' /etc/apt/sources.list |
-            $sudo tee /etc/apt/sources.list.d/vantrelix-deb-src.list >/dev/null
+if [ "${1:-}" != --inside ]; then
+    root=$("$here/windows-root.sh")
+    mkdir -p "$cache_root"
+    in_root() { "$here/debian13-enter.sh" --bind "$cache_root" --bind "$here/.." "$root" "$@"; }
+    # The source versions of the root's host tools: the sources fetched are exactly those.
+    versions=$(in_root /bin/sh -c "for p in qt6-base-dev-tools icu-devtools; do
+        dpkg-query -W -f='\${source:Version} ' \$p; done && $target-g++-posix -dumpfullversion")
+    read -r qt_version icu_version gcc_version <<<"$versions"
+    key=$({
+        echo "qt6-base $qt_version" "icu $icu_version" "gcc $gcc_version"
+        cat "$0" "$toolchain" "$icu_data_list"
+    } | sha256sum | cut -c1-16)
+    prefix=$cache_root/windows-$key
+    exec 9>"$prefix.lock"
+    flock 9
+    if [ ! -f "$prefix/complete" ]; then
+        in_root env VANTRELIX_JOBS="$jobs" VANTRELIX_CACHE_DIR="$cache_root" \
+            "$here/windows-deps.sh" --inside "$prefix" \
+            "$qt_version" "$icu_version" "$gcc_version" "$key" >&2
     fi
-    log "added deb-src entries in /etc/apt/sources.list.d/vantrelix-deb-src.*"
-    apt_get update -qq >&2
-fi
-
-# The sources of exactly the host versions.
-qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
-icu_version=$(dpkg-query -W -f='${Version}' icu-devtools)
-gcc_version=$($target-g++-posix -dumpfullversion)
-key=$({
-    echo "qt6-base $qt_version" "icu $icu_version" "gcc $gcc_version"
-    cat "$0" "$toolchain" "$icu_data_list"
-} | sha256sum | cut -c1-16)
-prefix=$cache_root/windows-$key
-
-mkdir -p "$cache_root"
-exec 9>"$prefix.lock"
-flock 9
-if [ -f "$prefix/complete" ]; then
-    log "cached: $prefix"
+    [ -f "$prefix/complete" ] || { log "no Qt and ICU in $prefix"; exit 1; }
+    log "Qt and ICU for Windows: $prefix ($(head -1 "$prefix/versions"))"
     echo "$prefix"
     exit 0
 fi
 
+# ---- In the Debian 13 root, with the cache folder and the source tree at their own paths.
+prefix=$2 qt_version=$3 icu_version=$4 gcc_version=$5 key=$6
 work=$cache_root/work-$key
 rm -rf "$work" "$prefix"
 mkdir -p "$work/src"
 start=$(date +%s)
 log "building qt6-base $qt_version and icu $icu_version for Windows in $work"
 
-# apt checks every file against the signed Release and Sources indexes; dpkg-source unpacks
-# and applies Debian's patches.
-(cd "$work/src" && apt-get source -qq "qt6-base=$qt_version" "icu=$icu_version" >&2)
+# The sources through an apt configuration of this script's own (the root's archives as deb-src,
+# the lists under the cache): neither this machine's nor the root's apt setup changes. apt checks
+# every file against the signed Release and Sources indexes; dpkg-source unpacks and applies
+# Debian's patches.
+apt_dir=$cache_root/apt-trixie-src
+mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources.list.d"
+sed -nE 's/^[[:space:]]*deb[[:space:]]/deb-src /p' /etc/apt/sources.list >"$apt_dir/sources.list"
+apt_options=(-o Dir::Etc::sourcelist="$apt_dir/sources.list"
+    -o Dir::Etc::sourceparts="$apt_dir/sources.list.d" -o Dir::State::Lists="$apt_dir/lists"
+    -o Dir::Cache="$apt_dir/cache" -o APT::Sandbox::User=root)
+apt-get "${apt_options[@]}" update -qq
+(cd "$work/src" && apt-get "${apt_options[@]}" source -qq "qt6-base=$qt_version" "icu=$icu_version")
 qt_src=$(echo "$work"/src/qt6-base-*/)
 icu_src=$(echo "$work"/src/icu-*/source)
 log "sources fetched in $(($(date +%s) - start)) s"
@@ -140,7 +113,7 @@ log "icu built in $icu_seconds s"
 qt_start=$(date +%s)
 
 # ---- Qt: Core, Gui, Widgets and Test with the windows, offscreen and minimal platforms and the
-# native (WindowsVista) style.
+# native (modern Windows) style.
 # The project's toolchain file, copied into the cache: Qt's own qt.toolchain.cmake loads it.
 mkdir -p "$prefix"
 cp "$toolchain" "$prefix/mingw-w64-x86_64.cmake"
@@ -151,9 +124,9 @@ qt_options=(
     # Bundled third-party code: nothing of the build machine's is linked into Windows code.
     -qt-zlib -qt-libpng -qt-freetype -qt-harfbuzz -qt-doubleconversion -no-zstd
     -no-icu -no-opengl -no-dbus -no-vulkan -no-gif -no-libjpeg -no-ico -no-libmd4c
-    # Debian's repacked source lacks the wintab headers; direct2d also needs directwrite3.
-    -no-feature-tabletevent -no-feature-direct2d -no-feature-directwrite3
-    # Modules the program does not link.
+    # Debian's repacked source lacks the wintab headers. Qt's GDI font database, as before
+    # (DirectWrite 3's would be the default); its font loader needs direct2d, not 1.1's API.
+    -no-feature-tabletevent -no-feature-directwrite3 -no-feature-direct2d1_1
     -no-feature-network -no-feature-sql -no-feature-printsupport -no-feature-xml
     -no-feature-concurrent -no-feature-androiddeployqt
     # Core.
@@ -168,24 +141,20 @@ qt_options=(
     -no-feature-textmarkdownwriter -no-feature-systemtrayicon -no-feature-filesystemmodel
     -no-feature-undocommand -no-feature-undostack -no-feature-undogroup
     # Widgets: the program shows line boxes, a memo, push and radio buttons in a button group
-    # and message boxes. Qt 6.4 does not compile without the item view base classes, the main
-    # window, tool bar and menu bar (its compatibility code includes them unguarded), or a
-    # slider (the scroll bar's condition). The native look, the WindowsVista style plugin, does
-    # not compile without list, tree and table views, combo boxes (and the standard item model
-    # they need), spin boxes, input dialogs, tab bars and tab widgets (and the stacked widget
-    # both of these need): these stay.
-    -no-feature-style-stylesheet -no-feature-columnview
+    # and message boxes. The native look, the modern Windows style plugin (Windows 11 and
+    # Vista), does not compile without list, tree and table views, combo boxes (and the
+    # standard item model they need), spin boxes, input dialogs, tab bars and tab widgets (and
+    # the stacked widget both of these need), progress bars, MDI areas, command link buttons,
+    # the graphics view and effects, or style sheets: these stay.
+    -no-feature-columnview
     -no-feature-fontcombobox -no-feature-completer -no-feature-fscompleter
     -no-feature-datawidgetmapper -no-feature-undoview -no-feature-calendarwidget
-    -no-feature-datetimeedit -no-feature-dial -no-feature-lcdnumber
-    -no-feature-progressbar -no-feature-progressdialog
+    -no-feature-datetimeedit -no-feature-dial -no-feature-lcdnumber -no-feature-progressdialog
     -no-feature-errormessage -no-feature-colordialog -no-feature-filedialog
-    -no-feature-fontdialog -no-feature-wizard -no-feature-mdiarea -no-feature-dockwidget
+    -no-feature-fontdialog -no-feature-wizard -no-feature-dockwidget
     -no-feature-toolbox -no-feature-statusbar -no-feature-statustip -no-feature-splashscreen
-    -no-feature-splitter
-    -no-feature-textbrowser -no-feature-commandlinkbutton -no-feature-keysequenceedit
-    -no-feature-sizegrip -no-feature-rubberband -no-feature-graphicsview
-    -no-feature-graphicseffect -no-feature-scroller -no-feature-syntaxhighlighter
+    -no-feature-splitter -no-feature-textbrowser -no-feature-keysequenceedit
+    -no-feature-sizegrip -no-feature-rubberband -no-feature-scroller -no-feature-syntaxhighlighter
     -no-feature-whatsthis -no-feature-formlayout
     --
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
@@ -198,7 +167,7 @@ mkdir -p "$work/qt-build"
     # What the program and its tests use must have survived the cuts and their conditions.
     for feature in lineedit textedit pushbutton radiobutton buttongroup messagebox clipboard \
         accessibility draganddrop contextmenu shortcut validator style_windows \
-        style_windowsvista listview treeview tableview combobox standarditemmodel spinbox \
+        style_windowsvista style_windows11 listview treeview tableview combobox standarditemmodel spinbox \
         inputdialog tabbar tabwidget stackedwidget freetype harfbuzz png imageformat_xpm \
         translation temporaryfile sessionmanager; do
         grep -q "^FEATURE_$feature:BOOL=ON$" CMakeCache.txt ||
@@ -218,6 +187,17 @@ cp "$qt_src"/LICENSES/* "$prefix/licenses/qt/"
 cp "$qt_src/debian/copyright" "$prefix/licenses/qt/debian-copyright"
 cp "$icu_src/../LICENSE" "$prefix/licenses/icu/LICENSE"
 cp "$icu_src/../debian/copyright" "$prefix/licenses/icu/debian-copyright"
+
+# The mingw runtime that Qt and the program link, beside them, for the program's build and for
+# its tests under Wine on this machine, which has its own (or no) mingw-w64.
+mkdir -p "$prefix/runtime/bin" "$prefix/licenses/mingw-w64"
+for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+    path=$($target-g++-posix -print-file-name=$dll)
+    [ -f "$path" ] || { log "$target-g++-posix has no $dll"; exit 1; }
+    cp "$(realpath "$path")" "$prefix/runtime/bin/$dll"
+done
+cp /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright "$prefix/licenses/mingw-w64/gcc-runtime"
+cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$prefix/licenses/mingw-w64/winpthreads"
 
 {
     echo "qt6-base $qt_version, icu $icu_version, $target-g++ $gcc_version"

@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "FileSystem.h"
+#include "HelpText.h"
 #include "ProgramFolders.h"
 
 #include <QCommandLineParser>
@@ -26,8 +27,18 @@ QString paragraph(const QString& text) {
         .arg(text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
 }
 
-QString preformatted(const QString& text) {
-    return QStringLiteral("<pre>%1</pre>").arg(text.toHtmlEscaped());
+// The parser's words for the help's frame, as translated (the program's Japanese first).
+QString qtWord(const char* text) {
+    static constexpr char kContext[] = "QCommandLineParser";
+    return QCoreApplication::translate(kContext, text);
+}
+
+// "-u, --user-folder"
+QString namesOf(const QCommandLineOption& option) {
+    QStringList names;
+    for (const QString& name : option.names())
+        names << (name.size() == 1 ? u'-' + name : QStringLiteral("--") + name);
+    return names.join(QStringLiteral(", "));
 }
 
 // The options that ask for help or the version; Windows programs take /? for help.
@@ -135,16 +146,16 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
     // One dash or two alike, as in Qt's own options (-platform), so that a word such as
     // "-platformtheme" is never read as short options with an -h among them.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    QString description =
+    QStringList description{
         tr("Five pages of fifteen text boxes, each with a Copy button that puts its text on\n"
            "the clipboard. The pages are the files pvx1.txt to pvx5.txt in the page folder:\n"
            "FOLDER if it is given, your own folder with --user-folder, and the current\n"
-           "folder otherwise.");
+           "folder otherwise.")};
 #ifdef Q_OS_WIN
-    description += u'\n' + tr("Started in the Windows folder or in the folder the program was "
-                              "installed in, it\nkeeps the pages in your own folder.");
+    description << tr(
+        "Started in the Windows folder or in the folder the program was "
+        "installed in, it\nkeeps the pages in your own folder.");
 #endif
-    parser.setApplicationDescription(description);
 #ifdef Q_OS_WIN
     const QString userHelp =
         tr("Keep the pages in your own folder, %1, which is created when first used. The "
@@ -185,16 +196,29 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
     parser.addOption(paste);
     parser.addOption(help);
     parser.addOption(version);
-    parser.addPositionalArgument(QStringLiteral("FOLDER"),
-                                 tr("The page folder, instead of the current folder."),
-                                 QStringLiteral("[FOLDER]"));
+    parser.addPositionalArgument(QStringLiteral("FOLDER"), QString(), QStringLiteral("[FOLDER]"));
+
+    // Qt's help breaks Japanese lines by characters, not by their width, and a path anywhere.
+    HelpText helpText;
+    helpText.usage = qtWord("Usage: %1")
+                         .arg(arguments.value(0, program()) + u' ' + qtWord("[options]") +
+                              QStringLiteral(" [FOLDER]"));
+    helpText.description = description;
+    helpText.optionsTitle = qtWord("Options:");
+    for (const QCommandLineOption* option : {&user, &onTop, &help, &version})
+        helpText.options.append({namesOf(*option), option->description()});
+    helpText.argumentsTitle = qtWord("Arguments:");
+    helpText.arguments.append(
+        {QStringLiteral("FOLDER"), tr("The page folder, instead of the current folder.")});
+    helpText.unbreakable << QDir::toNativeSeparators(userFolder());
 
     const bool parsed = parser.parse(arguments);
     // Help and version win over everything else, as with GNU programs.
     if (parser.isSet(help)) {
         outcome_ = Outcome::Help;
-        text_ = parser.helpText();
-        windowText_ = preformatted(text_);
+        text_ = helpText.plain();
+        windowText_ = helpText.html();
+        plainWindowText_ = text_;
         return;
     }
     if (parser.isSet(version)) {
@@ -220,7 +244,8 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
         outcome_ = Outcome::UsageError;
         text_ = tr("%1: %2\nTry '%1 --help' for more information.\n").arg(program(), error);
         // Started from a shortcut, the user cannot ask for the help: it comes with the error.
-        windowText_ = paragraph(error) + preformatted(parser.helpText());
+        windowText_ = paragraph(error) + helpText.html();
+        plainWindowText_ = error + QStringLiteral("\n\n") + helpText.plain();
         return;
     }
     onTop_ = parser.isSet(onTop);
@@ -247,7 +272,7 @@ void CommandLine::checkFolder(const QString& given, int argc, const char* const*
         folder_ = entered.value();
         return;
     }
-    const QString path = QDir::toNativeSeparators(QFileInfo(given).absoluteFilePath());
+    const QString path = Platform::shownPath(QFileInfo(given).absoluteFilePath());
     QString why = tr("the folder %1 cannot be opened: %2.").arg(path, entered.error().systemText);
     for (const auto& refusal : kFolderRefusals)
         if (refusal.cause == entered.error().cause) why = tr(refusal.text).arg(path);

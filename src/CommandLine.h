@@ -56,6 +56,10 @@ public:
     bool answersInWindow() const;
     // The answer for the message box: plain text, or rich text where it holds the help.
     QString windowText() const { return windowText_; }
+    // The same as plain text, for the box's Ctrl+C.
+    QString plainWindowText() const {
+        return plainWindowText_.isEmpty() ? windowText_ : plainWindowText_;
+    }
 
     // Whether the raw arguments ask for help or the version, which need no window.
     static bool asksForText(int argc, const char* const* argv);
@@ -80,4 +84,5 @@ private:
     bool paste_ = false;
     QString text_;
     QString windowText_;
+    QString plainWindowText_;
 };

@@ -1,4 +1,5 @@
 #include "AlwaysOnTop.h"
+#include "AnswerBox.h"
 #include "BoxText.h"
 #include "CommandLine.h"
 #include "Console.h"
@@ -8,6 +9,7 @@
 #include "PageWindow.h"
 #include "PaletteAccess.h"
 #include "PasteTarget.h"
+#include "RelaunchCommand.h"
 #include "ShowRequests.h"
 #include "SignalWatcher.h"
 #include "TaskbarIdentity.h"
@@ -45,8 +47,8 @@ int answer(const CommandLine& commandLine) {
     const bool inWindow = commandLine.answersInWindow();
     const int status = commandLine.answer();
     if (!inWindow) return status;
-    QMessageBox box(status == 0 ? QMessageBox::Information : QMessageBox::Critical,
-                    QStringLiteral("Vantrelix"), QString());
+    AnswerBox box(status == 0 ? QMessageBox::Information : QMessageBox::Critical, QString(),
+                  commandLine.plainWindowText());
     BoxText::setFitted(box, commandLine.windowText());
     box.exec();
     return status;
@@ -123,14 +125,15 @@ int main(int argc, char* argv[]) {
     if (commandLine.onTop() && !DisplayPlatform::allowsKeepAbove())
         Platform::Console::write(Platform::Console::Stream::Error,
                                  DisplayPlatform::keepAboveRefused());
-    // After the window's flags are set: a button pinned from it starts the program as the Start
-    // menu does, in the per-user folder.
+    // After the window's flags are set: a button pinned from it starts the program on the pages
+    // it shows, the zip's beside the program too.
     std::optional<Platform::TaskbarIdentity> taskbarIdentity;
     if (Platform::TaskbarIdentity::available())
         taskbarIdentity.emplace(
             window.winId(), QStringLiteral(VANTRELIX_APP_ID),
-            QStringLiteral("\"%1\" --user-folder")
-                .arg(QDir::toNativeSeparators(QCoreApplication::applicationFilePath())),
+            relaunchCommand(QDir::toNativeSeparators(QCoreApplication::applicationFilePath()),
+                            Platform::shownPath(Platform::pathText(*folder)),
+                            commandLine.inUserFolder()),
             QStringLiteral("Vantrelix"));
     WindowServices services(window);
     WindowController controller(services, PageStore(*folder), DraftStore::inUserData());

@@ -483,7 +483,7 @@ Give a folder that you may open.</source>
 <context>
     <name>PageWindow</name>
     <message>
-        <source>Line %1</source>
+        <source>Row %1</source>
         <translation>%1 行目</translation>
     </message>
     <message>
@@ -491,11 +491,11 @@ Give a folder that you may open.</source>
         <translation>メモ</translation>
     </message>
     <message>
-        <source>Page %1</source>
-        <translation>ページ %1</translation>
+        <source>Page %1 of %2</source>
+        <translation>ページ %1（全 %2 ページ）</translation>
     </message>
     <message>
-        <source>記憶 (store the page)</source>
+        <source>Store page (記憶)</source>
         <translation>記憶（ページをファイルに書き込む）</translation>
     </message>
     <message>
@@ -503,7 +503,7 @@ Give a folder that you may open.</source>
         <translation>メモをコピー</translation>
     </message>
     <message>
-        <source>Copy line %1</source>
+        <source>Copy row %1</source>
         <translation>%1 行目をコピー</translation>
     </message>
     <message>
@@ -513,6 +513,10 @@ Give a folder that you may open.</source>
     <message>
         <source>Memo vertical</source>
         <translation>メモの縦方向</translation>
+    </message>
+    <message>
+        <source>Page %1 shown</source>
+        <translation>ページ %1 を表示しました</translation>
     </message>
 </context>
 <context>
@@ -653,6 +657,14 @@ Discard the text? To keep it, cancel and copy it elsewhere with the Copy buttons
     <message>
         <source>The boxes hold changes that are not stored in page %1 (%2) in the folder %3. Store them before closing?</source>
         <translation>ページ %1（フォルダー「%3」の「%2」）に、まだ記憶していない変更があります。閉じる前に記憶しますか？</translation>
+    </message>
+    <message>
+        <source>Windows is ending the session, and the boxes hold changes that are not stored in page %1 (%2) in the folder %3. Store them before the session ends?</source>
+        <translation>Windows がセッションを終了しようとしています。ページ %1（フォルダー「%3」の「%2」）に記憶していない変更があります。セッションが終了する前に記憶しますか？</translation>
+    </message>
+    <message>
+        <source>The desktop session is ending, and the boxes hold changes that are not stored in page %1 (%2) in the folder %3. Store them before the session ends?</source>
+        <translation>デスクトップのセッションが終了しようとしています。ページ %1（フォルダー「%3」の「%2」）に記憶していない変更があります。セッションが終了する前に記憶しますか？</translation>
     </message>
     <message>
         <source>Start-up could not create this file, for the reason given when the program started. Once that is mended, start the program again: start-up then creates the file.</source>

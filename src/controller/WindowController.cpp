@@ -335,7 +335,10 @@ void WindowController::answerClose(QCloseEvent* event) {
 
 bool WindowController::sessionEnding() {
     keepNow();
-    if (!mayClose()) return false;
+    sessionAsks_ = true;
+    const bool closes = mayClose();
+    sessionAsks_ = false;
+    if (!closes) return false;
     letGo_ = collectPage();
     dropDraft();
     return true;
@@ -388,11 +391,22 @@ bool WindowController::askBeforeClosing() {
                "keep them, cancel and copy what you need elsewhere with the Copy buttons.")
                 .arg(shown_->page)
                 .arg(PageStore::pageFileName(shown_->page), folder.path));
+        // At a session's end the user did not ask for the window to close: the question says why.
+#ifdef Q_OS_WIN
+    const QString endingQuestion =
+        tr("Windows is ending the session, and the boxes hold changes that are not stored in page "
+           "%1 (%2) in the folder %3. Store them before the session ends?");
+#else
+    const QString endingQuestion =
+        tr("The desktop session is ending, and the boxes hold changes that are not stored in page "
+           "%1 (%2) in the folder %3. Store them before the session ends?");
+#endif
+    const QString question =
+        sessionAsks_ ? endingQuestion
+                     : tr("The boxes hold changes that are not stored in page %1 (%2) in the "
+                          "folder %3. Store them before closing?");
     const auto choice = services_.askStoreBeforeClose(
-        tr("The boxes hold changes that are not stored in page %1 (%2) in the folder %3. Store "
-           "them before closing?")
-            .arg(shown_->page)
-            .arg(PageStore::pageFileName(shown_->page), folder.path));
+        question.arg(shown_->page).arg(PageStore::pageFileName(shown_->page), folder.path));
     switch (choice) {
         case WindowServices::CloseChoice::Store:
             return saveCurrentPage();

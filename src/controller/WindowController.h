@@ -151,6 +151,8 @@ private:
     // Set while the close question is up, so that a second request to close, say a signal,
     // does not ask again on top of it.
     bool closing_ = false;
+    // The close question is the session manager's, not the user's.
+    bool sessionAsks_ = false;
     // Start-up gathers its failures into one message instead of one per step.
     std::optional<QStringList> startUpMessages_;
     // The pages whose files start-up failed to create or to look at.

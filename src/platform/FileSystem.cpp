@@ -201,6 +201,14 @@ void removeLeftovers(const NativePath& folder, const QStringList& names) {
     }
 }
 
+QString shownPath(const QString& path) {
+    const QString native = QDir::toNativeSeparators(path);
+    if (native.startsWith(u"\\\\?\\UNC\\", Qt::CaseInsensitive))
+        return QStringLiteral("\\\\") + native.mid(8);
+    if (native.startsWith(u"\\\\?\\")) return native.mid(4);
+    return native;
+}
+
 NativePath pathIn(const NativePath& folder, const QString& name) {
     const NativePath separator = nativePath(QString(QDir::separator()));
     if (folder.endsWith(separator)) return folder + nativePath(name);

@@ -205,6 +205,10 @@ void removeLeftovers(const NativePath& folder, const QStringList& names);
 // The name in the folder, as the system's calls take it.
 NativePath pathIn(const NativePath& folder, const QString& name);
 
+// A path as the user knows it, for messages: Windows' long-path prefix \\?\ (\\?\UNC\ for a
+// share) left out, the system's separators. The prefix stays in what the system's calls take.
+QString shownPath(const QString& path);
+
 struct FolderState {
     QString path;       // absolute, for messages, with the system's separators
     bool gone = false;  // deleted or moved away while the program runs

@@ -10,6 +10,11 @@ namespace Platform {
 // or a right-click on the title bar). Only Windows has such a menu for programs to add to;
 // elsewhere available() is false, the window manager's own menu is there instead, and the item
 // does nothing.
+//
+// The item's command reaches the window by three ways: posted by Windows' own menu (a click on
+// the title bar's icon), sent to the window procedure, or handed by Qt straight to its window
+// procedure after Qt's own Alt+Space menu. Only the window's native events see all three, so the
+// window passes them to nativeEventFilter; an application-wide filter sees the posted ones alone.
 class SystemMenuItem : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
@@ -23,6 +28,7 @@ public:
     void setChecked(bool checked);
     bool isChecked() const;
 
+    // For the window's native events (QWidget::nativeEvent): takes the item's command.
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 signals:

@@ -153,10 +153,7 @@ QString pathOf(HANDLE handle) {
         if (length == 0) return {};
         if (length < name.size()) {
             name.resize(length);
-            QString path = QString::fromStdWString(name);
-            if (path.startsWith(u"\\\\?\\UNC\\")) return QStringLiteral("\\\\") + path.mid(8);
-            if (path.startsWith(u"\\\\?\\")) return path.mid(4);
-            return path;
+            return shownPath(QString::fromStdWString(name));
         }
         name.resize(length);
     }
@@ -448,9 +445,8 @@ SystemResult<FileInfo> NewFile::written(const QString& target) const {
 FolderState folderState(const QString& folder) {
     // A removed drive or share is gone as a deleted or renamed folder is.
     const DWORD attributes = GetFileAttributesW(native(folder).c_str());
-    return FolderState{
-        QDir::toNativeSeparators(folder),
-        attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)};
+    return FolderState{shownPath(folder), attributes == INVALID_FILE_ATTRIBUTES ||
+                                              !(attributes & FILE_ATTRIBUTE_DIRECTORY)};
 }
 
 QString workingFolder() {

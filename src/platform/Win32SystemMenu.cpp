@@ -1,6 +1,6 @@
 #include "SystemMenu.h"
 
-#include <QCoreApplication>
+#include <QMetaObject>
 
 #include <windows.h>
 
@@ -32,7 +32,6 @@ SystemMenuItem::SystemMenuItem(quintptr window, const QString& text, QObject* pa
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         AppendMenuW(menu, MF_STRING, kCommand, reinterpret_cast<const wchar_t*>(text.utf16()));
     }
-    QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
 void SystemMenuItem::setChecked(bool checked) {
@@ -45,8 +44,6 @@ bool SystemMenuItem::isChecked() const {
     return checked_;
 }
 
-// The menu posts the command; Qt hands posted messages to the filters as it takes them from the
-// queue (it leaves out WM_SYSCOMMAND that is sent, as input it has seen there already).
 bool SystemMenuItem::nativeEventFilter(const QByteArray& eventType, void* message,
                                        qintptr* result) {
     if (eventType != "windows_generic_MSG") return false;
@@ -54,8 +51,8 @@ bool SystemMenuItem::nativeEventFilter(const QByteArray& eventType, void* messag
     if (msg->hwnd != handleOf(window_) || msg->message != WM_SYSCOMMAND ||
         (msg->wParam & 0xFFF0) != kCommand)
         return false;
-    emit triggered();
-    // Qt's event loop gives no result to fill for a posted message.
+    // Qt may be inside its menu's call still; the window's flags change after it.
+    QMetaObject::invokeMethod(this, &SystemMenuItem::triggered, Qt::QueuedConnection);
     if (result) *result = 0;
     return true;
 }

@@ -52,7 +52,10 @@ constexpr quint32 kCloudFileErrors[] = {
 }  // namespace
 
 SystemError error(quint32 code, const QString& text, const Seen& seen) {
-    SystemError error{Cause::Other, text};
+    QString words = text.trimmed();
+    // 「(デバイスの種類が不正です。)。」 would end twice.
+    while (words.endsWith(u'.') || words.endsWith(u'。') || words.endsWith(u'．')) words.chop(1);
+    SystemError error{Cause::Other, words};
     if (std::find(std::begin(kCloudFileErrors), std::end(kCloudFileErrors), code) !=
         std::end(kCloudFileErrors)) {
         error.cause = Cause::CloudFile;

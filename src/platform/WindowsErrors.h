@@ -40,8 +40,9 @@ struct Seen {
     bool heldOpen = false;  // another program has the file open
 };
 
-// The error for code, in the system's words text. An online-only file's error leaves the folder
-// of its sync provider to be filled in.
+// The error for code, in the system's words text, which the messages put inside a sentence of
+// their own: without its full stop. An online-only file's error leaves the folder of its sync
+// provider to be filled in.
 SystemError error(quint32 code, const QString& text, const Seen& seen = {});
 
 }  // namespace Platform::WindowsErrors

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QLabel>
+#include <QList>
+#include <QRect>
 #include <QTimer>
 
-// A brief word beside a button on what it did, such as "Copied row 3": over the window for a
-// moment, gone on the next key or click. It takes neither focus nor clicks, so it never stands
-// in the user's way; screen readers hear it as a notification.
+// A brief word on what a button did, such as "Copied row 3": over the window for a moment, where
+// it hides no text and no button, gone on the next key or click. It takes neither focus nor
+// clicks, so it never stands in the user's way; screen readers hear it as a notification.
 class ActionNote : public QLabel {
     Q_OBJECT
 public:
@@ -13,8 +15,10 @@ public:
 
     explicit ActionNote(QWidget* window);
 
-    // Shows text to the right of button, within the window, in place of any note shown.
-    void showBeside(const QWidget* button, const QString& text);
+    // Shows text in the first of the empty areas (window coordinates, the best first) that holds
+    // it, in place of any note shown. Where none does, over the end of the widest, so that the
+    // starts of the texts stay in view.
+    void showIn(const QList<QRect>& room, const QString& text);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,6 @@
 #include "AlwaysOnTop.h"
 
+#include "PageWindow.h"
 #include "SystemMenu.h"
 
 #include <QCoreApplication>
@@ -22,7 +23,7 @@ void store(bool on) {
 
 }  // namespace
 
-AlwaysOnTop::AlwaysOnTop(QWidget& window, bool forced, QObject* parent)
+AlwaysOnTop::AlwaysOnTop(PageWindow& window, bool forced, QObject* parent)
     : QObject(parent), window_(window) {
     // Only the menu sets the setting, so without the menu it is not read.
     const bool hasMenu = Platform::SystemMenuItem::available();
@@ -33,6 +34,11 @@ AlwaysOnTop::AlwaysOnTop(QWidget& window, bool forced, QObject* parent)
     item_ = new Platform::SystemMenuItem(window_.winId(), tr("Always on &top"), this);
     item_->setChecked(on);
     connect(item_, &Platform::SystemMenuItem::triggered, this, &AlwaysOnTop::toggle);
+    window_.addNativeFilter(item_);
+}
+
+AlwaysOnTop::~AlwaysOnTop() {
+    if (item_) window_.removeNativeFilter(item_);
 }
 
 bool AlwaysOnTop::isOn() const {

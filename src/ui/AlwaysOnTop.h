@@ -5,7 +5,7 @@
 namespace Platform {
 class SystemMenuItem;
 }
-class QWidget;
+class PageWindow;
 
 // Keeps the window above the others, as a palette users paste from into other programs: with
 // --on-top, or as the user chose in the window's system menu on Windows, where no window manager
@@ -18,7 +18,8 @@ public:
     static constexpr char kKey[] = "alwaysOnTop";
 
     // Before the window is first shown; forced is --on-top.
-    AlwaysOnTop(QWidget& window, bool forced, QObject* parent = nullptr);
+    AlwaysOnTop(PageWindow& window, bool forced, QObject* parent = nullptr);
+    ~AlwaysOnTop() override;
 
     bool isOn() const;
     void setOn(bool on);
@@ -28,6 +29,6 @@ public:
 private:
     void toggle();
 
-    QWidget& window_;
+    PageWindow& window_;
     Platform::SystemMenuItem* item_ = nullptr;
 };

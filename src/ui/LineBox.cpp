@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QDragLeaveEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
@@ -97,4 +98,13 @@ void LineBox::contextMenuEvent(QContextMenuEvent* event) {
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
+}
+
+void LineBox::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    // Left for another control, the box shows its start again, so that the window reads as a
+    // column of starts. Another window in front or the box's own menu keep the place the user
+    // works at, as Qt keeps the selection there.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        setCursorPosition(0);
 }

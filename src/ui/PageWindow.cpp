@@ -5,6 +5,7 @@
 #include "ButtonFont.h"
 #include "ExecutableIcon.h"
 #include "FontFit.h"
+#include "FrameChangeRepaint.h"
 #include "LayoutTable.h"
 #include "LineBox.h"
 #include "MemoBox.h"
@@ -12,7 +13,10 @@
 #include "PageOptionStyle.h"
 #include "PushButtonStyle.h"
 #include "SingleLineValidator.h"
+#include "StoreButton.h"
+#include "WindowPlacement.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -23,12 +27,15 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QStyle>
+#include <QTextCursor>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "vantrelix.xpm"
 
@@ -68,18 +75,21 @@ static_assert([] {
 }());
 
 QString PageWindow::accessibleNameOf(const ControlLayout& control) {
-    // Named by what the user sees: the rows from the top, not the controls' numbers.
+    // Named by what the user sees: the rows from the top, not the controls' numbers; "row" as in
+    // the notes and messages.
     switch (control.kind) {
         case ControlKind::LineBox:
-            return tr("Line %1").arg(control.row);
+            return tr("Row %1").arg(control.row);
         case ControlKind::MemoBox:
             return tr("Memo");
         case ControlKind::OptionButton:
-            return tr("Page %1").arg(control.number());
+            // Qt tells screen readers of no group that the selectors belong to; the name says it.
+            return tr("Page %1 of %2").arg(control.number()).arg(kPageCount);
         case ControlKind::PushButton:
-            if (control.row < 0) return tr("記憶 (store the page)");
+            // The user's language first: English speech reads the kanji as unknown letters.
+            if (control.row < 0) return tr("Store page (記憶)");
             if (control.row == kMemoRow) return tr("Copy memo");
-            return tr("Copy line %1").arg(control.row);
+            return tr("Copy row %1").arg(control.row);
     }
     return {};
 }
@@ -89,11 +99,15 @@ PageWindow::PageWindow(QWidget* parent)
       pageGroup_(new QButtonGroup(this)),
       singleLine_(new SingleLineValidator(this)),
       buttonStyle_(new PushButtonStyle),
-      pageStyle_(new PageOptionStyle) {
+      pageStyle_(new PageOptionStyle),
+      frameRepaint_(new FrameChangeRepaint(*this)) {
     AccessibleRoles::install();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vantrelix"));
     setWindowIcon(icon());
+    // Windows then greys Size in the system menu and draws no sizing border; other systems take
+    // the fixed size alone.
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     buttonStyle_->setParent(this);
     pageStyle_->setParent(this);
 
@@ -101,12 +115,18 @@ PageWindow::PageWindow(QWidget* parent)
     createControls();
     // Made after the controls, so that it is not in the tab order among them.
     note_ = new ActionNote(this);
+    setFixedSize(px(kFormWidthTwips), px(kFormHeightTwips));
     placeOnScreen();
     copyButton(1)->setFocus();  // tab index 0
     connect(pageGroup_, &QButtonGroup::idClicked, this, &PageWindow::pageClicked);
-    // Ctrl+S from any control is a click on 記憶.
-    auto* const store = new QShortcut(QKeySequence::Save, this);
-    connect(store, &QShortcut::activated, storeButton_, &QPushButton::click);
+    // After the click's receivers: the page is shown by then, or the choice was put back.
+    connect(pageGroup_, &QButtonGroup::idClicked, this, &PageWindow::notePageShown);
+}
+
+void PageWindow::notePageShown(int page) {
+    // A screen reader hears of a selector turned on, not of the boxes' new texts. Not at start,
+    // before the window is shown.
+    if (isVisible() && pageButton(page)->isChecked()) showNote(0, tr("Page %1 shown").arg(page));
 }
 
 void PageWindow::fitFonts() {
@@ -190,7 +210,7 @@ QWidget* PageWindow::createCopyButton(int row, const QString& caption) {
 }
 
 QWidget* PageWindow::createStoreButton(const QString& caption) {
-    storeButton_ = new QPushButton(caption, this);
+    storeButton_ = new StoreButton(caption, this);
     storeButton_->setStyle(buttonStyle_);
     storeButton_->setFont(buttonFont_);
     connect(storeButton_, &QPushButton::clicked, this, &PageWindow::storeClicked);
@@ -198,18 +218,24 @@ QWidget* PageWindow::createStoreButton(const QString& caption) {
 }
 
 QWidget* PageWindow::createPageButton(int page, const QString& caption) {
-    auto* const button = new PageOption(caption, this);
+    // The digit is the access key (Alt+2), underlined as Qt and Windows draw access keys.
+    auto* const button = new PageOption(u'&' + caption, this);
     button->setStyle(pageStyle_);
     pageGroup_->addButton(button, page);
     return pageButtons_.at(page - 1) = button;
 }
 
 void PageWindow::placeOnScreen() {
-    // Inside the area that the taskbar or panels leave free, frame and title bar included.
+    // Inside the area that the taskbar or panels leave free, frame and title bar included. The
+    // frame is known once the native window exists on Windows, only after it is shown on X11.
     const QScreen* const screen = QGuiApplication::primaryScreen();
-    const QPoint origin = screen ? screen->availableGeometry().topLeft() : QPoint();
-    setFixedSize(px(kFormWidthTwips), px(kFormHeightTwips));
-    move(origin + QPoint(px(kFormLeftTwips), px(kFormTopTwips)));
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QWindow* const native = windowHandle();
+    const QMargins frame = native && !native->frameMargins().isNull()
+                               ? native->frameMargins()
+                               : WindowPlacement::kLikelyFrame;
+    const QPoint wanted = available.topLeft() + QPoint(px(kFormLeftTwips), px(kFormTopTwips));
+    move(WindowPlacement::frameTopLeft(available, size(), frame, wanted));
 }
 
 QIcon PageWindow::icon() {
@@ -223,6 +249,70 @@ QIcon PageWindow::icon() {
     return QIcon(QPixmap::fromImage(QImage(vantrelix_xpm)));
 }
 
+void PageWindow::showNote(int row, const QString& text) {
+    note_->showIn(roomNear(row), text);
+}
+
+int PageWindow::rowOf(const QWidget* widget) const {
+    for (int row = 1; row <= kRowCount; ++row)
+        if (widget == copyButton(row) ||
+            widget == (row == kMemoRow ? static_cast<QWidget*>(memo_) : lineBox(row)))
+            return row;
+    if (widget == storeButton_) return kMemoRow;
+    for (const QRadioButton* option : pageButtons_)
+        if (widget == option) return 0;
+    return -1;
+}
+
+QList<QRect> PageWindow::roomNear(int row) const {
+    struct Area {
+        int row;
+        QRect rect;
+    };
+    std::vector<Area> areas;
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    for (int r = 1; r < kMemoRow; ++r) {
+        const LineBox* const box = lineBox(r);
+        // Qt's boxes keep 2 pixels between the frame and the text. A text wider than the box
+        // fills it.
+        const int start = frame + 2 + box->textMargins().left();
+        const int end = start + box->fontMetrics().horizontalAdvance(box->text());
+        const QRect inner = box->rect().adjusted(0, 0, -frame, 0);
+        if (end < inner.right())
+            areas.push_back(
+                {r, QRect(QPoint(end + 1, 0), inner.bottomRight()).translated(box->pos())});
+    }
+    // Two rows together, for a note of two lines: where both boxes are free, and the gap between.
+    const std::size_t lines = areas.size();
+    for (std::size_t i = 0; i + 1 < lines; ++i) {
+        const Area& upper = areas[i];
+        const Area& lower = areas[i + 1];
+        if (lower.row != upper.row + 1) continue;
+        const QRect both(
+            QPoint(std::max(upper.rect.left(), lower.rect.left()), upper.rect.top()),
+            QPoint(std::min(upper.rect.right(), lower.rect.right()), lower.rect.bottom()));
+        if (both.width() > 0) areas.push_back({upper.row, both});
+    }
+    // Below the memo's last line, within what it shows.
+    const QWidget* const page = memo_->viewport();
+    QTextCursor last(memo_->document());
+    last.movePosition(QTextCursor::End);
+    const int textBottom = memo_->cursorRect(last).bottom();
+    if (textBottom < page->height() - 1)
+        areas.push_back(
+            {kMemoRow, QRect(QPoint(0, std::max(textBottom + 1, 0)), page->rect().bottomRight())
+                           .translated(page->mapTo(this, QPoint()))});
+    // The row itself, then the nearest; below before above, where the eye goes next.
+    std::stable_sort(areas.begin(), areas.end(), [row](const Area& a, const Area& b) {
+        const int da = std::abs(a.row - row) * 2 + (a.row < row);
+        const int db = std::abs(b.row - row) * 2 + (b.row < row);
+        return da < db;
+    });
+    QList<QRect> room;
+    for (const Area& area : areas) room << area.rect;
+    return room;
+}
+
 void PageWindow::setLineLimit(int units) {
     for (LineBox* box : lineBoxes_) box->setLineLimit(units);
     memo_->setLineLimit(units);
@@ -232,10 +322,28 @@ void PageWindow::setVisible(bool visible) {
     const bool opening = visible && !opened_;
     if (opening) {
         opened_ = true;
+        // Again with the frame the system has given the window by now.
+        placeOnScreen();
         emit aboutToOpen();
     }
     QWidget::setVisible(visible);
+    // Before opened(), whose receivers may ask a question in an event loop of its own.
+    if (visible) frameRepaint_->watch();
     if (opening) emit opened();
+}
+
+void PageWindow::addNativeFilter(QAbstractNativeEventFilter* filter) {
+    nativeFilters_.append(filter);
+}
+
+void PageWindow::removeNativeFilter(QAbstractNativeEventFilter* filter) {
+    nativeFilters_.removeAll(filter);
+}
+
+bool PageWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    for (QAbstractNativeEventFilter* filter : nativeFilters_)
+        if (filter->nativeEventFilter(eventType, message, result)) return true;
+    return QWidget::nativeEvent(eventType, message, result);
 }
 
 void PageWindow::closeEvent(QCloseEvent* event) {

@@ -3,16 +3,19 @@
 #include "TextEntry.h"
 
 #include <QFont>
+#include <QList>
 #include <QWidget>
 
 #include <array>
 
 struct ControlLayout;
 class ActionNote;
+class FrameChangeRepaint;
 class LineBox;
 class MemoBox;
 class PageOptionStyle;
 class PushButtonStyle;
+class QAbstractNativeEventFilter;
 class QButtonGroup;
 class QPushButton;
 class QRadioButton;
@@ -34,7 +37,7 @@ public:
     // The window's icon, a pencil: the executable's own pictures where it carries them
     // (Windows), else the 32-pixel drawing compiled in as XPM.
     static QIcon icon();
-    // What a screen reader says for the control: "Line 3", "Copy memo", "Page 2".
+    // What a screen reader says for the control: "Row 3", "Copy memo", "Page 2 of 5".
     static QString accessibleNameOf(const ControlLayout& control);
 
     // The box of a row other than the memo's.
@@ -47,10 +50,23 @@ public:
     // The brief word after a Copy or a store.
     ActionNote* note() const { return note_; }
 
+    // The brief note near the row (0 for the page selectors), where it hides no text and no
+    // button.
+    void showNote(int row, const QString& text);
+    // The row the widget belongs to: its box or Copy button; 0 for the page selectors, the
+    // memo's for 記憶, which stands beside it; -1 for any other.
+    int rowOf(const QWidget* widget) const;
+
     // The longest line each box takes from the user, in UTF-16 code units.
     void setLineLimit(int units);
 
     void setVisible(bool visible) override;
+
+    // Hands the native window's messages to filter too, before Qt acts on them: on Windows every
+    // message the window procedure gets, sent or posted. The filter must outlive the window or
+    // be removed first.
+    void addNativeFilter(QAbstractNativeEventFilter* filter);
+    void removeNativeFilter(QAbstractNativeEventFilter* filter);
 
 signals:
     // Once, just before the window is first shown.
@@ -74,6 +90,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     void fitFonts();
@@ -85,6 +102,9 @@ private:
     QWidget* createStoreButton(const QString& caption);
     QWidget* createPageButton(int page, const QString& caption);
     void placeOnScreen();
+    void notePageShown(int page);
+    // The parts of the boxes that show no text, in window coordinates, the nearest to row first.
+    QList<QRect> roomNear(int row) const;
 
     std::array<LineBox*, kRowCount - 1> lineBoxes_{};
     MemoBox* memo_ = nullptr;
@@ -98,5 +118,7 @@ private:
     PushButtonStyle* buttonStyle_;
     PageOptionStyle* pageStyle_;
     QFont buttonFont_;
+    FrameChangeRepaint* frameRepaint_;
     bool opened_ = false;
+    QList<QAbstractNativeEventFilter*> nativeFilters_;
 };

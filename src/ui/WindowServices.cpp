@@ -9,6 +9,7 @@
 #include "PageWindow.h"
 #include "WaitCursor.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -112,11 +113,13 @@ bool WindowServices::putClipboardText(const QString& text) {
 }
 
 void WindowServices::showCopyNote(int row, const QString& text) {
-    window_.note()->showBeside(window_.copyButton(row), text);
+    window_.showNote(row, text);
 }
 
 void WindowServices::showStoreNote(const QString& text) {
-    window_.note()->showBeside(window_.storeButton(), text);
+    // Near where the user works: Ctrl+S comes from any control.
+    const int row = window_.rowOf(QApplication::focusWidget());
+    window_.showNote(row >= 0 ? row : PageWindow::kMemoRow, text);
 }
 
 void WindowServices::hideNote() {

@@ -53,7 +53,7 @@ public:
     // took or held it. Tests override it to play such a program.
     virtual bool putClipboardText(const QString& text);
 
-    // A brief note beside the row's Copy button, or beside 記憶; it goes by itself.
+    // A brief note near the row, or near the control that has the focus; it goes by itself.
     void showCopyNote(int row, const QString& text);
     void showStoreNote(const QString& text);
     void hideNote();

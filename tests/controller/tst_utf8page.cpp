@@ -94,7 +94,8 @@ void TestUtf8Page::firstStoreAsks() {
         QVERIFY(!w.controller.saveCurrentPage());
         QCOMPARE(w.services.cp932Questions.size(), 1);
         const QString question = w.services.cp932Questions.first();
-        QVERIFY2(question.startsWith(u"Page 2 (pvx2.txt) in the folder "_s + folder_->path() +
+        QVERIFY2(question.startsWith(u"Page 2 (pvx2.txt) in the folder "_s +
+                                     QDir::toNativeSeparators(folder_->path()) +
                                      u" was saved as UTF-8; storing writes it in code page 932"_s),
                  qPrintable(question));
         QCOMPARE(readBytes(u"pvx2.txt"_s), bytes);

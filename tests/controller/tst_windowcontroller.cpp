@@ -711,12 +711,11 @@ void TestWindowController::noteAfterCopyAndStore() {
     w.click(QStringLiteral("Command3"));
     QVERIFY(note->isVisible());
     QCOMPARE(note->text(), QStringLiteral("Copied row 3"));
-    // Beside the button, on its row, inside the window
-    // (pushed left from the window's edge when the font makes it too wide to fit there).
-    QVERIFY2(note->geometry().left() > copy->geometry().right() ||
-                 note->geometry().right() >= w.window.width() - 4,
+    // Right of the button, on its row or over it and the next in two lines (where the font
+    // makes one line too wide), inside the window.
+    QVERIFY2(note->geometry().left() > copy->geometry().right(),
              qPrintable(QStringLiteral("%1 %2").arg(note->geometry().left()).arg(note->width())));
-    QVERIFY(qAbs(note->geometry().center().y() - copy->geometry().center().y()) <= 1);
+    QVERIFY(qAbs(note->geometry().center().y() - copy->geometry().center().y()) <= 24);
     QVERIFY(w.window.rect().contains(note->geometry()));
     QVERIFY(note->visibleRegion().boundingRect() == note->rect());
     // The click put the focus on the button, as always; the note took none.
@@ -751,8 +750,10 @@ void TestWindowController::noteAfterCopyAndStore() {
     w.click(QStringLiteral("Command11"));
     QCOMPARE(note->text(), QStringLiteral("Copied the memo"));
     w.click(QStringLiteral("Option2"));
-    QVERIFY(!note->isVisible());
     QCOMPARE(w.optionsOn(), QList<int>{2});
+    // In its place, the word that page 2 is shown now.
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), QStringLiteral("Page 2 shown"));
     QCOMPARE(w.services.messages, QStringList());
 }
 
@@ -1410,6 +1411,15 @@ void TestWindowController::sessionEnd() {
 
     QCOMPARE(w.controller.sessionEnding(), ends);
     QCOMPARE(w.services.questions.size(), edit ? 1 : 0);
+    // The question says that the session ends, not that the user closed the window.
+#ifdef Q_OS_WIN
+    const QString ending = QStringLiteral("Windows is ending the session");
+#else
+    const QString ending = QStringLiteral("The desktop session is ending");
+#endif
+    if (edit)
+        QVERIFY2(w.services.questions.first().startsWith(ending),
+                 qPrintable(w.services.questions.first()));
     if (stored)
         QCOMPARE(readBytes(QStringLiteral("pvx1.txt")), crlf(3) + "edited\r\n" + crlf(11));
     else
@@ -1420,6 +1430,8 @@ void TestWindowController::sessionEnd() {
     w.services.answer = WindowServices::CloseChoice::Cancel;
     QCOMPARE(w.window.close(), ends);
     QCOMPARE(w.services.questions.size(), edit ? (ends ? 1 : 2) : 0);
+    if (edit && !ends)
+        QVERIFY(w.services.questions.last().endsWith(QStringLiteral("Store them before closing?")));
     if (!ends) return;
     // Should the shutdown not happen after all, a later edit is asked about as ever.
     w.window.show();

@@ -9,7 +9,6 @@ Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 """
 
 import os
-import shutil
 import signal
 import subprocess
 import sys
@@ -17,8 +16,8 @@ import tempfile
 import time
 
 from drive_session_end import answer, type_into_row3
-from drive_vantrelix import (PAGE1, SKIP, TIMEOUT, TOOLS, Failure, Session, box_rect, check,
-                             cp932_page, drive, wait_for)
+from drive_vantrelix import (PAGE1, TIMEOUT, TOOLS, Failure, Session, box_rect, check,
+                             cp932_page, drive, missing_tools, wait_for)
 
 # How long after the last key the program is ended: a little more than the moment the program
 # takes to keep the edits.
@@ -114,10 +113,9 @@ def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
         return 2
-    missing = [t for t in TOOLS if shutil.which(t) is None]
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        return SKIP
+    status = missing_tools(TOOLS)
+    if status is not None:
+        return status
     program = os.path.abspath(sys.argv[1])
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     with tempfile.TemporaryDirectory(prefix="vantrelix-recovery-") as folder, \

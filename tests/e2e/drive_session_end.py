@@ -8,7 +8,6 @@ Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 
 import os
 import queue
-import shutil
 import signal
 import subprocess
 import sys
@@ -16,8 +15,8 @@ import tempfile
 import threading
 import time
 
-from drive_vantrelix import (PAGE1, SKIP, TIMEOUT, TOOLS, Failure, Session, box_rect, check,
-                             cp932_page, die_with_this_script, wait_for)
+from drive_vantrelix import (PAGE1, TIMEOUT, TOOLS, Failure, Session, box_rect, check,
+                             cp932_page, die_with_this_script, missing_tools, wait_for)
 
 
 class Manager:
@@ -190,10 +189,9 @@ def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
         return 2
-    missing = [t for t in TOOLS if shutil.which(t) is None]
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        return SKIP
+    status = missing_tools(TOOLS)
+    if status is not None:
+        return status
     program, manager_path = (os.path.abspath(a) for a in sys.argv[1:])
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     with tempfile.TemporaryDirectory(prefix="vantrelix-session-") as folder, \

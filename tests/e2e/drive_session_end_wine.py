@@ -15,7 +15,6 @@ Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 import glob
 import json
 import os
-import shutil
 import signal
 import subprocess
 import sys
@@ -23,9 +22,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from drive_vantrelix import (Failure, box_rect, check, cp932_page, drive, option_rect,
+from drive_vantrelix import (Failure, missing_tools, box_rect, check, cp932_page, drive, option_rect,
                              wait_for)
-from drive_vantrelix_wine import (PAGE2, SKIP, TOOLS, WINE_TIMEOUT, WineSession, send_close,
+from drive_vantrelix_wine import (PAGE2, TOOLS, WINE_TIMEOUT, WineSession, send_close,
                                   windows_path)
 
 
@@ -209,10 +208,9 @@ def main():
     if len(sys.argv) not in (4, 5):
         print(__doc__, file=sys.stderr)
         return 2
-    missing = [t for t in TOOLS if shutil.which(t) is None]
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        return SKIP
+    status = missing_tools(TOOLS)
+    if status is not None:
+        return status
     shipped, parent, sender = (os.path.abspath(a) for a in sys.argv[1:4])
     screenshot = os.path.abspath(sys.argv[4]) if len(sys.argv) == 5 else None
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))

@@ -8,6 +8,7 @@ tests/e2e/layout.json (ctest sets it)
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 """
 
+import atexit
 import functools
 import json
 import os
@@ -20,11 +21,32 @@ import time
 
 TOOLS = ("Xvfb", "xdotool", "xclip", "xprop")
 SKIP = 77
+# The Debian package of each tool that a driver needs; scripts/install-deps.sh installs them.
+PACKAGES = {"Xvfb": "xvfb", "xprop": "x11-utils", "xwd": "x11-apps", "import": "imagemagick",
+            "convert": "imagemagick", "wineserver": "wine", "wrestool": "icoutils",
+            "swaymsg": "sway", "setpriv": "util-linux"}
 TIMEOUT = 15.0  # seconds for any one condition to come true
 SCREEN = (800, 600)
 # The area a panel along the top of the screen leaves free, as its desktop announces it
 # (_NET_WORKAREA): x, y, width, height.
 WORK_AREA = (0, 60, 800, 540)
+
+
+def missing_tools(tools):
+    """None when every tool is on the PATH; else the exit code for the run: a skip that names
+    the packages to install, or under CI (CI=true), where the project's scripts install them, a
+    failure."""
+    missing = [t for t in tools if shutil.which(t) is None]
+    if not missing:
+        return None
+    packages = " ".join(sorted({PACKAGES.get(t, t) for t in missing}))
+    if os.environ.get("CI") == "true":
+        print(f"FAILED: missing {', '.join(missing)} (Debian: {packages}), which "
+              "scripts/install-deps.sh installs; under CI=true that is a fault, not a skip")
+        return 1
+    print(f"skipped: missing {', '.join(missing)}: install {packages} "
+          "(scripts/install-deps.sh test does)")
+    return SKIP
 
 
 @functools.cache
@@ -119,6 +141,10 @@ class Session:
         self.window = None
         self.scale = 1.0
         self.geometry = None  # the window's x, y, width and height on the screen
+        # The program's per-user data (its recovery files) goes here, never into the home
+        # folder of whoever runs the tests.
+        self.data_home = tempfile.mkdtemp(prefix="vantrelix-data-")
+        atexit.register(shutil.rmtree, self.data_home, ignore_errors=True)
 
     def start_xvfb(self, screen=SCREEN):
         read_end, write_end = os.pipe()
@@ -143,7 +169,7 @@ class Session:
                 number += chunk
         env = {k: v for k, v in os.environ.items() if not k.startswith(("QT_", "WAYLAND"))}
         env.update(DISPLAY=":" + number.decode().strip(), QT_QPA_PLATFORM="xcb",
-                   XDG_SESSION_TYPE="x11")
+                   XDG_SESSION_TYPE="x11", XDG_DATA_HOME=self.data_home)
         self.env = env
         out = run(env, "xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA",
                   ",".join(map(str, WORK_AREA)))
@@ -387,10 +413,9 @@ def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
         return 2
-    missing = [t for t in TOOLS if shutil.which(t) is None]
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        return SKIP
+    status = missing_tools(TOOLS)
+    if status is not None:
+        return status
     program = os.path.abspath(sys.argv[1])
     # A timeout's SIGTERM unwinds through the finally below, which stops what was started.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))

@@ -8,15 +8,17 @@ Another program that holds a page file while 記憶 is pressed is played by HOLD
 (tests/e2e/hold_file.cpp), one that holds the clipboard open while Copy is clicked by
 HOLD_CLIPBOARD.exe (tests/e2e/hold_clipboard.cpp).
 
+The window's state from outside is read by WINDOW_STATE.exe (tests/e2e/window_state.cpp), after
+the system menu is driven by keys.
+
 Usage: drive_vantrelix_wine.py VANTRELIX.zip PREFIX_PARENT HOLD_FILE.exe HOLD_CLIPBOARD.exe
-                               [SCREENSHOT.png]
+                               WINDOW_STATE.exe [SCREENSHOT.png]
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 """
 
 import ctypes
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
@@ -25,12 +27,11 @@ import time
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from drive_vantrelix import (BLANK, TIMEOUT, Failure, Session, box_rect, check,
+from drive_vantrelix import (BLANK, TIMEOUT, Failure, missing_tools, Session, box_rect, check,
                              check_inside_work_area, copy_rect, cp932_page, die_with_this_script,
                              drive, option_rect, run, store_rect, wait_for)
 
 TOOLS = ("Xvfb", "xdotool", "xclip", "xprop", "wine", "wineserver", "import")
-SKIP = 77
 # A first start in a fresh prefix sets up Wine's own programs and the fonts before the window.
 WINE_TIMEOUT = 120.0
 
@@ -331,11 +332,62 @@ def held_clipboard(s, stored, holder):
     print("ok: Copy works again once the clipboard is free")
 
 
-def scenario(s, screenshot, holder, clipboard_holder):
+def system_menu(s, window_state, screenshot):
+    """常に手前に表示 from the window's system menu by keys, as a keyboard user reaches it:
+    Alt+Space opens the menu, T picks the item. The window then stays above the others, the
+    choice is stored for the user, and the menu shows the item checked."""
+    def state():
+        out = subprocess.run(["wine", window_state, "Vantrelix"], env=s.wine_env,
+                             capture_output=True, timeout=WINE_TIMEOUT,
+                             preexec_fn=die_with_this_script)
+        if out.returncode != 0:
+            return None
+        return dict(pair.split("=", 1) for pair in out.stdout.decode().split())
+
+    def stored():
+        out = subprocess.run(["wine", "reg", "query", r"HKCU\Software\vantrelix", "/s"],
+                             env=s.wine_env, capture_output=True, timeout=WINE_TIMEOUT,
+                             preexec_fn=die_with_this_script)
+        found = re.search(r"alwaysOnTop\s+REG_\w+\s+(\S+)", out.stdout.decode(errors="replace"))
+        return found.group(1) if found else None
+
+    def menu_open():
+        """The system menu, an X window of its own over the page window."""
+        out = run(s.env, "xdotool", "search", "--onlyvisible", "--name", "")
+        shown = set(out.stdout.decode().split()) if out.returncode == 0 else set()
+        return shown - before or None
+
+    before = set(run(s.env, "xdotool", "search", "--onlyvisible", "--name", "")
+                 .stdout.decode().split())
+    check(state() == {"topmost": "0", "sizing": "0"},
+          f"the window starts below others, with no sizing border: Windows greys Size ({state()})")
+    for on in (True, False):
+        s.xdotool("windowfocus", "--sync", s.window)
+        s.xdotool("key", "alt+space")
+        wait_for("the system menu", menu_open)
+        s.xdotool("key", "t")
+        wait_for("the menu to close", lambda: menu_open() is None)
+        wait_for(f"the window {'above' if on else 'back among'} the others",
+                 lambda: (state() or {}).get("topmost") == ("1" if on else "0"))
+        wait_for("the choice stored for the user", lambda: stored() == ("true" if on else "false"))
+        check(True, f"Alt+Space, T turns Always on top {'on' if on else 'off'}, and it is stored")
+        if on and screenshot:
+            # The menu again, with the item's check mark.
+            s.xdotool("key", "alt+space")
+            menu = wait_for("the system menu again", menu_open)
+            time.sleep(0.3)  # the menu's first paint; only for the picture
+            s.screenshot("root", screenshot.replace(".png", "-system-menu.png"))
+            s.xdotool("key", "Escape")
+            wait_for("the menu to close", lambda: menu_open() is None)
+            print(f"system menu windows {sorted(menu)}")
+
+
+def scenario(s, screenshot, holder, clipboard_holder, window_state):
     map_keys(s.env["DISPLAY"], TYPED_JAPANESE)
     s.start_wine()
     program = s.start_program()
     check_inside_work_area(s)
+    system_menu(s, window_state, screenshot)
     names = [f"pvx{n}.txt" for n in range(1, 6)]
     wait_for("five blank page files", lambda: all(s.file(n) == BLANK for n in names))
     check(all(len(s.file(n)) == 36 for n in names), "start-up makes five 36-byte page files")
@@ -415,20 +467,20 @@ def scenario(s, screenshot, holder, clipboard_holder):
 
 
 def main():
-    if len(sys.argv) not in (5, 6):
+    if len(sys.argv) not in (6, 7):
         print(__doc__, file=sys.stderr)
         return 2
-    missing = [t for t in TOOLS if shutil.which(t) is None]
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        return SKIP
+    status = missing_tools(TOOLS)
+    if status is not None:
+        return status
     archive = os.path.abspath(sys.argv[1])
     if not os.path.exists(archive):
         print(f"FAILED: no zip at {archive}; build the windows_package target first")
         return 1
     holder = os.path.abspath(sys.argv[3])
     clipboard_holder = os.path.abspath(sys.argv[4])
-    screenshot = os.path.abspath(sys.argv[5]) if len(sys.argv) == 6 else None
+    window_state = os.path.abspath(sys.argv[5])
+    screenshot = os.path.abspath(sys.argv[6]) if len(sys.argv) == 7 else None
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     os.makedirs(sys.argv[2], exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="wine-e2e-", dir=sys.argv[2]) as prefix, \
@@ -444,7 +496,8 @@ def main():
             check(not any(n.startswith("pvx") for n in os.listdir(folder)),
                   "the unpacked folder has no page files yet")
 
-        return drive(session, [unpack, lambda s: scenario(s, screenshot, holder, clipboard_holder)],
+        return drive(session, [unpack, lambda s: scenario(s, screenshot, holder, clipboard_holder,
+                                                       window_state)],
                      errors=(zipfile.BadZipFile,))
 
 if __name__ == "__main__":

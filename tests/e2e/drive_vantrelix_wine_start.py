@@ -128,8 +128,9 @@ def help_from_console(s):
               f"{option} from a console prints the help there ({shown[:300]!r})")
     env = dict(s.wine_env, **JAPANESE)
     status, shown = in_console(env, ["wine", "cmd", "/c", exe, "/?"])
-    check(status == 0 and "スタートメニューからはこの方法で起動します" in "".join(shown.split()),
-          "/? in Japanese writes the console's own characters")
+    check(status == 0 and "スタートメニューからは、このオプションを付けて起動します"
+          in "".join(shown.split()),
+          f"/? in Japanese writes the console's own characters ({shown!r})")
     status, shown = in_console(s.wine_env, ["wine", "cmd", "/c", exe, "--version"])
     check(status == 0 and shown.strip().startswith("vantrelix "), "--version from a console")
     # Started as Explorer starts it, without a console or standard handles: a message box.
@@ -140,34 +141,60 @@ def help_from_console(s):
     s.xdotool("key", "ctrl+c")
     wait_for("the help's text on the clipboard",
              lambda: "Usage: " in (s.clipboard() or "") and "--user-folder" in s.clipboard())
+    copied = s.clipboard()
+    # As the console shows it: plain text, the descriptions in one column.
+    check("<" not in copied and "  -v, --version      Show the version and exit." in
+          copied.replace("\r\n", "\n").split("\n"),
+          f"Ctrl+C copies the help as plain, aligned text ({copied[:300]!r})")
     s.xdotool("key", "Return")
     wait_for("the program to end after OK", lambda: process.poll() is not None)
     check(process.returncode == 0, "--help without a console shows the help in a message box")
+    # A wrong command line: the error, then the help, in the same way.
+    process = s.start(["start", "/wait", "/unix", s.program, "-platform",
+                       "windows:fontengine=freetype", "--frobnicate"], s.folder)
+    box = s.window_of(process, "the error and the help in a message box")
+    s.xdotool("windowfocus", "--sync", box)
+    s.xdotool("key", "ctrl+c")
+    copied = wait_for("the error's text on the clipboard",
+                      lambda: (s.clipboard() or "") if "frobnicate" in (s.clipboard() or "")
+                      else None)
+    lines = copied.replace("\r\n", "\n").split("\n")
+    check(lines[0] == "Unknown option 'frobnicate'." and "<" not in copied
+          and "  -v, --version      Show the version and exit." in lines,
+          f"Ctrl+C on a wrong command line copies plain, aligned text ({copied[:300]!r})")
+    s.xdotool("key", "Return")
+    wait_for("the program to end after OK", lambda: process.poll() is not None)
+    check(process.returncode == 2, "a wrong command line ends with status 2")
 
 
 def missing_folder(s, work, screenshot):
     missing = os.path.join(work, "USBメモリ", "写真の貼り付け")
     env = dict(s.wine_env, **JAPANESE)
-    with open(os.path.join(work, "stderr.txt"), "wb") as log:
-        process = s.start([s.program, "-platform", "windows:fontengine=freetype",
-                           windows_path(missing)], work, env, log)
-        box = s.window_of(process, "the message box about the missing folder")
-        if screenshot:
-            s.screenshot(box, screenshot)
-        # A message box puts its title and text on the clipboard on Ctrl+C.
-        s.xdotool("windowfocus", "--sync", box)
-        s.xdotool("key", "ctrl+c")
-        expected = (f"Vantrelix を起動できません：フォルダー「{windows_path(missing)}」がありません。\n"
-                    "先にフォルダーを作成する (またはそのフォルダーがあるドライブを接続する) か、")
-        text = wait_for("the message box's text on the clipboard",
-                        lambda: (s.clipboard() or "") if expected.lower() in
-                        (s.clipboard() or "").lower() else None)
-        check(True, f"a missing FOLDER shows a message box in Japanese naming it: {text!r}")
-        check(process.poll() is None, "the program waits for the box to be answered")
-        s.xdotool("key", "Return")
-        wait_for("the program to end after OK", lambda: process.poll() is not None)
-    check(process.returncode == 2, f"it ends with status 2 ({process.returncode})")
-    check(not os.path.exists(os.path.dirname(missing)), "nothing was created")
+    # Given with the long-path prefix too, the message names the folder as the user knows it.
+    for given in (windows_path(missing), "\\\\?\\" + windows_path(missing)):
+        with open(os.path.join(work, "stderr.txt"), "wb") as log:
+            process = s.start([s.program, "-platform", "windows:fontengine=freetype", given],
+                              work, env, log)
+            box = s.window_of(process, "the message box about the missing folder")
+            if screenshot and given == windows_path(missing):
+                s.screenshot(box, screenshot)
+            # A message box puts its text on the clipboard on Ctrl+C.
+            s.xdotool("windowfocus", "--sync", box)
+            s.xdotool("key", "ctrl+c")
+            expected = (f"Vantrelix を起動できません：フォルダー「{windows_path(missing)}」がありません。\n"
+                        "先にフォルダーを作成する（またはそのフォルダーがあるドライブを接続する）か、")
+            text = wait_for("the message box's text on the clipboard",
+                            lambda: (s.clipboard() or "") if expected.lower() in
+                            (s.clipboard() or "").lower() else None)
+            check("\\\\?\\" not in text,
+                  f"a missing FOLDER {given!r} shows a message box in Japanese naming it: {text!r}")
+            check(process.poll() is None, "the program waits for the box to be answered")
+            s.xdotool("key", "Return")
+            wait_for("the program to end after OK", lambda: process.poll() is not None)
+        check(process.returncode == 2, f"it ends with status 2 ({process.returncode})")
+        check(not os.path.exists(os.path.dirname(missing)), "nothing was created")
+        # The next box's text is told from this one's by the clipboard's change.
+        subprocess.run(["xclip", "-selection", "clipboard"], input=b"", env=s.env, timeout=10)
 
 
 def drive_root_and_icon(s, work, icons):

@@ -2,8 +2,9 @@
 """The real program natively on Wayland: a headless sway (run as an unprivileged user, since
 sway refuses root), typed into with wtype, photographed with grim. The compositor is ended 1.5 s
 after the last key, as a logout on a Wayland desktop ends it; the next start must offer what was
-typed. Also: the title and decoration that Qt draws itself (kept as a screenshot), and the one
-line that --on-top cannot be had here.
+typed. Also: the memo shows its text (read from the screenshot's pixels), the title and
+decoration that Qt draws itself (kept as a screenshot), and the one line that --on-top cannot be
+had here.
 
 Usage: drive_wayland.py PATH_TO_VANTRELIX SCREENSHOT.png
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool or Qt's Wayland plugin is missing).
@@ -13,19 +14,22 @@ import glob
 import json
 import os
 import pwd
-import shutil
+import re
 import signal
 import subprocess
 import sys
 import tempfile
 import time
 
-from drive_vantrelix import SKIP, TIMEOUT, Failure, check, die_with_this_script, wait_for
+from drive_vantrelix import (SKIP, TIMEOUT, Failure, box_rect, check, cp932_page,
+                             die_with_this_script, missing_tools, wait_for)
 
 TOOLS = ("sway", "swaymsg", "wtype", "grim")
 APP_ID = "io.github.vantrelix.Vantrelix"
 # sway refuses root: as root, the compositor and the program run as this user.
 USER = "nobody"
+# Page 1 as the program finds it; the memo's lines are looked for in the screenshot.
+PAGE1 = [*[f"line {k}" for k in range(1, 15)], "memo on Wayland", "its second line"]
 
 CONFIG = f"""\
 xwayland disable
@@ -113,6 +117,22 @@ class Desktop:
         walk(json.loads(out.stdout))
         return found
 
+    def focused(self):
+        """The rect of the program's window that has the keyboard, or None."""
+        out = self.run("swaymsg", "-t", "get_tree")
+        if out.returncode != 0:
+            return None
+
+        def walk(node):
+            if node.get("app_id") == APP_ID and node.get("focused"):
+                return node.get("rect")
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                found = walk(child)
+                if found:
+                    return found
+            return None
+        return walk(json.loads(out.stdout))
+
     def start_program(self, program, *args, env=None):
         return subprocess.Popen(
             self.as_user([program, *args]),
@@ -137,6 +157,48 @@ class Desktop:
             self.log = None
 
 
+def layout_size():
+    """The client area's width and height in pixels, from the build's layout.json."""
+    path = os.environ.get("VANTRELIX_LAYOUT")
+    if not path:
+        raise Failure("VANTRELIX_LAYOUT names no layout.json; ctest sets it")
+    with open(path, encoding="utf-8") as f:
+        table = json.load(f)
+    return table["width"] // 15, table["height"] // 15
+
+
+def memo_seen(desktop, view):
+    """What the memo's text area shows in a screenshot, as a word for a failure; None where it
+    shows its text on its own background and nothing of the desktop."""
+    shot = desktop.run("grim", "-t", "ppm", "-")
+    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", shot.stdout)
+    if shot.returncode != 0 or not header:
+        return f"no screenshot ({shot.stderr!r})"
+    width = int(header.group(1))
+    pixels = shot.stdout[header.end():]
+
+    def at(x, y):
+        i = (y * width + x) * 3
+        return tuple(pixels[i:i + 3])
+    # Qt's own decoration is as wide on the left, the right and the bottom.
+    client_width, client_height = layout_size()
+    side = (view["width"] - client_width) // 2
+    left = view["x"] + side
+    top = view["y"] + view["height"] - side - client_height
+    x, y, w, h = (v // 15 for v in box_rect(11))
+    # The top left quarter of the text area, inside the frame and clear of the scroll bars: the
+    # first line's start is there.
+    area = [at(left + x + i, top + y + j) for j in range(3, h // 2) for i in range(3, w // 2)]
+    outside = at(view["x"] // 2, view["y"] // 2)
+    through = area.count(outside)
+    light = sum(1 for p in area if min(p) >= 200)
+    dark = sum(1 for p in area if max(p) < 128)
+    if through or light < len(area) // 2 or dark < 20:
+        return (f"of {len(area)} pixels, {through} of the desktop's colour {outside}, {light} "
+                f"light and {dark} dark")
+    return None
+
+
 def end(process):
     if process.poll() is None:
         process.kill()
@@ -150,12 +212,26 @@ def scenario(desktop, program, pages, screenshot):
         views = wait_for("the window on sway", desktop.views)
         check(len(views) == 1 and views[0][0] == "Vantrelix",
               f"one window, titled Vantrelix (seen: {views})")
-        # Through standard output: the user that grim runs as may not write where it goes.
-        shot = desktop.run("grim", "-")
-        check(shot.returncode == 0 and shot.stdout.startswith(b"\x89PNG"),
-              f"grim took the screenshot ({shot.stderr!r})")
-        with open(screenshot, "wb") as f:
-            f.write(shot.stdout)
+        # The memo's text area was once left unpainted natively: the desktop showed through it.
+        seen = [None]
+
+        def memo_drawn():
+            seen[0] = memo_seen(desktop, views[0][1])
+            return seen[0] is None
+        try:
+            wait_for("the memo's text in the screenshot", memo_drawn)
+        except Failure:
+            raise Failure(f"the memo does not show its text: {seen[0]}")
+        else:
+            print("ok: the memo shows its text", flush=True)
+        finally:
+            # Kept either way, to be looked at. Through standard output: the user that grim runs
+            # as may not write where it goes.
+            shot = desktop.run("grim", "-")
+            check(shot.returncode == 0 and shot.stdout.startswith(b"\x89PNG"),
+                  f"grim took the screenshot ({shot.stderr!r})")
+            with open(screenshot, "wb") as f:
+                f.write(shot.stdout)
         # Page 1's button has the focus at start; Tab goes to the first box.
         typed = desktop.run("wtype", "-k", "Tab", "typed on Wayland")
         check(typed.returncode == 0, f"wtype typed ({typed.stderr!r})")
@@ -165,8 +241,19 @@ def scenario(desktop, program, pages, screenshot):
         question = wait_for("the close question over the window",
                             lambda: [v for v in desktop.views() if v[1] != views[0][1]])
         print(f"the close question: {question}", flush=True)
-        desktop.run("wtype", "-k", "Escape")
-        wait_for("the close question to go after Cancel", lambda: len(desktop.views()) == 1)
+        wait_for("the close question to have the keyboard",
+                 lambda: desktop.focused() not in (None, views[0][1]))
+        # On a loaded machine the question may map a moment before it reads keys: a key lost
+        # then is sent again (once it is gone, Escape in the window does nothing).
+        for attempt in range(3):
+            desktop.run("wtype", "-k", "Escape")
+            try:
+                wait_for("the close question to go after Cancel",
+                         lambda: len(desktop.views()) == 1, timeout=TIMEOUT / 3)
+                break
+            except Failure:
+                if attempt == 2:
+                    raise
         check(first.poll() is None, "Cancel keeps the program")
         # The scenario itself, not a wait for the program: the compositor goes 1.5 s after the
         # last key, as a logout ends it.
@@ -184,8 +271,7 @@ def scenario(desktop, program, pages, screenshot):
     second = desktop.start_program(program, pages)
     try:
         wait_for("the window on sway again", desktop.views)
-        # EXPECTED TO FAIL until the continuous recovery lands: today nothing keeps an edit
-        # when the compositor ends, so no offer comes.
+        # The compositor gave no warning: only what was kept while typing can be offered.
         try:
             offer = wait_for("the offer of what was typed, over the window",
                              lambda: len(desktop.views()) >= 2)
@@ -202,23 +288,23 @@ def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
         return 2
-    missing = [t for t in TOOLS if shutil.which(t) is None]
+    status = missing_tools(TOOLS + (("setpriv",) if os.geteuid() == 0 else ()))
+    if status is not None:
+        return status
     user = None
     if os.geteuid() == 0:
-        if shutil.which("setpriv") is None:
-            missing.append("setpriv")
         try:
             user = pwd.getpwnam(USER)
         except KeyError:
-            missing.append(f"the user {USER}")
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        return SKIP
+            print(f"skipped: missing the user {USER}, whom the compositor runs as under root")
+            return SKIP
     program, screenshot = (os.path.abspath(a) for a in sys.argv[1:])
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     with tempfile.TemporaryDirectory(prefix="vantrelix-wayland-") as folder:
         for sub in ("runtime", "home", "home/data", "home/config", "pages"):
             os.makedirs(os.path.join(folder, sub), mode=0o700)
+        with open(os.path.join(folder, "pages", "pvx1.txt"), "wb") as f:
+            f.write(cp932_page(PAGE1))
         with open(os.path.join(folder, "sway.config"), "w") as f:
             f.write(CONFIG)
         if user is not None:

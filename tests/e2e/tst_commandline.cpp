@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unicode/uchar.h>
+
 #ifdef Q_OS_LINUX
 #include <dirent.h>
 #include <fcntl.h>
@@ -29,6 +31,8 @@ private slots:
     void folderNamedInBytes_data();
     void folderNamedInBytes();
     void endsAfterFirstPaintForTheStartupBenchmark();
+    void helpFitsTheTerminal_data();
+    void helpFitsTheTerminal();
 
 private:
     // Every file and folder under the test's folder, as paths relative to it.
@@ -364,6 +368,56 @@ void TestCommandLine::endsAfterFirstPaintForTheStartupBenchmark() {
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(QFileInfo(tmp_->filePath("cwd/pvx5.txt")).size(), 36);
     QCOMPARE(program.readAllStandardError(), QByteArray());
+}
+
+namespace {
+// Columns on a terminal, by ICU's East Asian width: Wide and Fullwidth take two.
+int columnsOf(const QString& line) {
+    int columns = 0;
+    for (const char32_t c : line.toUcs4()) {
+        const auto width =
+            UEastAsianWidth(u_getIntPropertyValue(UChar32(c), UCHAR_EAST_ASIAN_WIDTH));
+        columns += width == U_EA_WIDE || width == U_EA_FULLWIDTH ? 2 : 1;
+    }
+    return columns;
+}
+}  // namespace
+
+void TestCommandLine::helpFitsTheTerminal_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("dataHome");  // below {tmp}
+    QTest::newRow("English") << "C.UTF-8"
+                             << "home/.local/share";
+    QTest::newRow("Japanese") << "ja_JP.UTF-8"
+                              << "home/.local/share";
+    // A folder of a long Japanese name, so that the -u line must break.
+    QTest::newRow("English, a long folder name") << "C.UTF-8"
+                                                 << "home/データ/長い名前のフォルダー";
+    QTest::newRow("Japanese, a long folder name") << "ja_JP.UTF-8"
+                                                  << "home/データ/長い名前のフォルダー";
+}
+
+// Every line within 80 columns, counted as a terminal draws them; the page folder's path is
+// never broken.
+void TestCommandLine::helpFitsTheTerminal() {
+    QFETCH(QString, language);
+    QFETCH(QString, dataHome);
+    QProcess program;
+    program.setProcessEnvironment(
+        environment({"LC_ALL=" + language, "LANG=" + language, "XDG_DATA_HOME={tmp}/" + dataHome}));
+    program.setWorkingDirectory(tmp_->filePath("cwd"));
+    program.start(QStringLiteral(VANTRELIX), {QStringLiteral("--help")});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitCode(), 0);
+    const QString help = QString::fromUtf8(program.readAllStandardOutput());
+    const QString folder = path("{tmp}/" + dataHome + "/vantrelix");
+    bool pathShown = false;
+    for (const QString& line : help.split(u'\n')) {
+        pathShown = pathShown || line.contains(folder);
+        QVERIFY2(columnsOf(line) < 80,
+                 qPrintable(QStringLiteral("%1 columns: %2").arg(columnsOf(line)).arg(line)));
+    }
+    QVERIFY2(pathShown, qPrintable(help));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

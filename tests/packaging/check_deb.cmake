@@ -47,6 +47,20 @@ execute_process(COMMAND env LC_ALL=C.UTF-8 MANWIDTH=80
 if(NOT japanese MATCHES "\n名前\n +vantrelix - 15 個のボックスが 5 ページ分ある定型文パッド\n")
   message(FATAL_ERROR "the Japanese manual page reads:\n${japanese}")
 endif()
+execute_process(COMMAND env LC_ALL=C.UTF-8 MANWIDTH=80
+    man -l ${WORK}/root/usr/share/man/man1/vantrelix.1.gz OUTPUT_VARIABLE english)
+# Both pages tell of every option and of what a user meets without asking: the line limit, UTF-8
+# pages, the drafts of a session's end, Ctrl+Z after a double-click, Windows' menu item.
+# Japanese lines break between any two characters: joined again to be searched.
+string(REGEX REPLACE "\n *" "" japanese_joined "${japanese}")
+foreach(page english japanese_joined)
+  foreach(want "--user-folder" "--on-top" "--help" "--version" "1,000" "UTF-8" "Ctrl\\+Z"
+      "Alt\\+Space" "常に手前に表示" "drafts/")
+    if(NOT ${page} MATCHES "${want}")
+      message(FATAL_ERROR "the ${page} manual page does not tell of ${want}:\n${${page}}")
+    endif()
+  endforeach()
+endforeach()
 
 # Built on Debian 12, one package for Debian 12 and 13: Qt 6.4 or later (Debian 13's Qt
 # libraries provide these names), no release's libicuNN (ICU is linked in). Built on Debian 13,

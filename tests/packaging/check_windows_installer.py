@@ -11,7 +11,6 @@ Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 import filecmp
 import glob
 import os
-import shutil
 import signal
 import struct
 import subprocess
@@ -19,11 +18,10 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from drive_vantrelix import BLANK, Failure, check, die_with_this_script, drive, wait_for
+from drive_vantrelix import BLANK, Failure, missing_tools, check, die_with_this_script, drive, wait_for
 from drive_vantrelix_wine import WINE_TIMEOUT, WineSession, send_close
 
 TOOLS = ("Xvfb", "xdotool", "wine", "wineserver", "wrestool")
-SKIP = 77
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrelix"
 APP_ID = "io.github.vantrelix.Vantrelix"  # VANTRELIX_APP_ID, which the window claims too
 # System.AppUserModel's format ID as it is stored: the GUID's first three fields little-endian.
@@ -216,10 +214,9 @@ def main():
     if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
         return 2
-    missing = [t for t in TOOLS if shutil.which(t) is None]
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        return SKIP
+    status = missing_tools(TOOLS)
+    if status is not None:
+        return status
     setup, shipped = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     if not os.path.exists(setup):
         print(f"FAILED: no installer at {setup}; build the windows_package target first")

@@ -8,7 +8,6 @@ Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 """
 
 import os
-import shutil
 import signal
 import sys
 import tempfile
@@ -40,10 +39,9 @@ def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
         return 2
-    missing = [t for t in (*e2e.TOOLS, "xwd") if shutil.which(t) is None]
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        return e2e.SKIP
+    status = e2e.missing_tools((*e2e.TOOLS, "xwd"))
+    if status is not None:
+        return status
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     with tempfile.TemporaryDirectory(prefix="vantrelix-e2e-") as folder:
         return e2e.drive(e2e.Session(sys.argv[1], folder),

@@ -5,16 +5,14 @@ Exit codes: 0 passed, 1 failed, 2 usage, 77 skipped (a tool is missing).
 """
 
 import os
-import shutil
 import signal
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from drive_vantrelix import Failure
+from drive_vantrelix import Failure, missing_tools
 
-SKIP = 77
 
 
 def main(doc, tools, counts, prefix, scenario):
@@ -23,10 +21,9 @@ def main(doc, tools, counts, prefix, scenario):
     if len(args) not in counts:
         print(doc, file=sys.stderr)
         return 2
-    missing = [t for t in tools if shutil.which(t) is None]
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        return SKIP
+    status = missing_tools(tools)
+    if status is not None:
+        return status
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     os.makedirs(sys.argv[1], exist_ok=True)
     with tempfile.TemporaryDirectory(prefix=prefix, dir=sys.argv[1]) as work:

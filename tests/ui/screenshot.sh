@@ -8,8 +8,9 @@ program=$1
 out=$2
 
 if [ -z "${VANTRELIX_SHOT_SCALE:-}" ]; then
+    # Tall enough at scale 2 for the window and a title bar below where it starts.
     for scale in 1 2; do
-        VANTRELIX_SHOT_SCALE=$scale xvfb-run -a -s "-screen 0 480x960x24" sh "$0" "$program" "$out"
+        VANTRELIX_SHOT_SCALE=$scale xvfb-run -a -s "-screen 0 480x1024x24" sh "$0" "$program" "$out"
     done
     exit 0
 fi

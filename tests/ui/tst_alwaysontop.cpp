@@ -11,6 +11,9 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+
+#include <utility>
+#include <vector>
 #endif
 
 namespace {
@@ -42,6 +45,25 @@ QString menuItem(const QWidget& window, bool* checked) {
     *checked = info.fState & MFS_CHECKED;
     return QString::fromWCharArray(text);
 }
+
+// Keys as the keyboard gives them, into the input queue of the window in front.
+bool press(std::initializer_list<std::pair<WORD, bool>> keys) {
+    std::vector<INPUT> inputs;
+    for (const auto& [key, down] : keys) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+        input.ki.wScan = WORD(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+        input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+        inputs.push_back(input);
+    }
+    return SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
+}
+
+bool greyed(const QWidget& window, UINT command) {
+    const UINT state = GetMenuState(GetSystemMenu(handleOf(window), FALSE), command, MF_BYCOMMAND);
+    return state != UINT(-1) && (state & MF_GRAYED);
+}
 #endif
 
 }  // namespace
@@ -56,6 +78,8 @@ private slots:
     void onTopFromTheCommandLine_data();
     void onTopFromTheCommandLine();
     void systemMenuToggles();
+    void altSpaceThenT();
+    void fixedSizeFrame();
 };
 
 void TestAlwaysOnTop::initTestCase() {
@@ -102,10 +126,14 @@ void TestAlwaysOnTop::systemMenuToggles() {
         const QPoint at = window.pos();
 
         bool checked = true;
-        for (const bool on : {true, false, true}) {
-            // What the menu posts when the user picks the item.
-            QVERIFY(PostMessageW(handleOf(window), WM_SYSCOMMAND,
-                                 Platform::SystemMenuItem::command(), 0));
+        // Windows' own menu sends the command or posts it, by version and by mouse or key.
+        for (const auto& [on, sent] : {std::pair{true, false}, {false, true}, {true, true}}) {
+            if (sent)
+                SendMessageW(handleOf(window), WM_SYSCOMMAND, Platform::SystemMenuItem::command(),
+                             0);
+            else
+                QVERIFY(PostMessageW(handleOf(window), WM_SYSCOMMAND,
+                                     Platform::SystemMenuItem::command(), 0));
             QTRY_COMPARE(topmost(window), on);
             QCOMPARE(onTop.isOn(), on);
             QVERIFY(!menuItem(window, &checked).isEmpty());
@@ -127,6 +155,60 @@ void TestAlwaysOnTop::systemMenuToggles() {
     QVERIFY(topmost(window));
 #else
     QSKIP("the system menu is Windows'; window managers have their own");
+#endif
+}
+
+// The keyboard's way: Qt opens the menu itself on Alt+Space and hands the chosen command straight
+// to its window procedure, past any filter of the application's.
+void TestAlwaysOnTop::altSpaceThenT() {
+#ifdef Q_OS_WIN
+    PageWindow window;
+    const AlwaysOnTop onTop(window, false);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    SetForegroundWindow(handleOf(window));
+    bool checked = true;
+    for (const bool on : {true, false}) {
+        // The menu takes T while it is open: the keys wait in the queue for it.
+        QVERIFY(press({{VK_MENU, true},
+                       {VK_SPACE, true},
+                       {VK_SPACE, false},
+                       {VK_MENU, false},
+                       {'T', true},
+                       {'T', false}}));
+        QTRY_COMPARE(topmost(window), on);
+        QCOMPARE(onTop.isOn(), on);
+        QVERIFY(!menuItem(window, &checked).isEmpty());
+        QCOMPARE(checked, on);
+        settings().sync();
+        QCOMPARE(settings().value(QLatin1String(AlwaysOnTop::kKey)).toBool(), on);
+        QVERIFY(window.isVisible());
+    }
+    // The menu Qt opened knew the window's size to be fixed.
+    QVERIFY(greyed(window, SC_SIZE));
+    QVERIFY(greyed(window, SC_MAXIMIZE));
+#else
+    QSKIP("the system menu is Windows'; window managers have their own");
+#endif
+}
+
+// No sizing border, so that Windows' own menu (a click on the title bar's icon) greys Size too,
+// and no maximize box; the window can still be minimized.
+void TestAlwaysOnTop::fixedSizeFrame() {
+#ifdef Q_OS_WIN
+    PageWindow window;
+    const AlwaysOnTop onTop(window, false);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const LONG_PTR style = GetWindowLongPtrW(handleOf(window), GWL_STYLE);
+    QCOMPARE(style & WS_THICKFRAME, 0);
+    QCOMPARE(style & WS_MAXIMIZEBOX, 0);
+    QVERIFY(style & WS_MINIMIZEBOX);
+    QVERIFY(style & WS_CAPTION);
+    QVERIFY(style & WS_SYSMENU);
+    QCOMPARE(window.size(), QSize(188, 438));
+#else
+    QSKIP("Windows' frame styles");
 #endif
 }
 

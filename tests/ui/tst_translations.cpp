@@ -52,17 +52,17 @@ void TestTranslations::language_data() {
     QTest::addColumn<QString>("usage");
     const QStringList english{"&Store", "Cancel", "Do&n't Store"};
     QTest::newRow("C") << "C"
-                       << "" << english << "Line 11"
-                       << "記憶 (store the page)"
+                       << "" << english << "Row 11"
+                       << "Store page (記憶)"
                        << "Usage: %1";
     QTest::newRow("en_US") << "en_US"
-                           << "" << english << "Line 11"
-                           << "記憶 (store the page)"
+                           << "" << english << "Row 11"
+                           << "Store page (記憶)"
                            << "Usage: %1";
     // Qt has French, the program has not: all English rather than a mixture.
     QTest::newRow("fr_FR") << "fr_FR"
-                           << "" << english << "Line 11"
-                           << "記憶 (store the page)"
+                           << "" << english << "Row 11"
+                           << "Store page (記憶)"
                            << "Usage: %1";
     const QStringList japanese{"キャンセル", "記憶(&S)", "記憶しない(&N)"};
     QTest::newRow("ja_JP") << "ja_JP"
@@ -94,7 +94,7 @@ void TestTranslations::language() {
     QCOMPARE(window.windowTitle(), QStringLiteral("Vantrelix"));
     QCOMPARE(window.copyButton(1)->text(), QStringLiteral("Copy"));
     QCOMPARE(window.storeButton()->text(), QStringLiteral("記憶"));
-    QCOMPARE(window.pageButton(3)->text(), QStringLiteral("3"));
+    QCOMPARE(window.pageButton(3)->text(), QStringLiteral("&3"));
 
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -15,6 +15,11 @@ dir=$(mkdir -p "$2" && cd "$2" && pwd)
 shift 2
 
 export WINEPREFIX="$dir/prefix" WINEARCH=win64 WINEDEBUG=-all
+# Wine names files on this side in the locale's character set: under C (LANG unset) a Japanese
+# file name cannot be made, and Windows programs see the call fail.
+if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
+    export LC_ALL=C.UTF-8
+fi
 # No Mono or Gecko (wineboot would offer to download them), no menu entries in the home folder.
 export WINEDLLOVERRIDES="mscoree=d;mshtml=d;winemenubuilder.exe=d"
 
