@@ -21,7 +21,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from drive_vantrelix import (SKIP, Failure, Session, check, copy_rect, cp932_page,  # noqa: E402
+from drive_vantrelix import (Failure, missing_tools, Session, check, copy_rect, cp932_page,  # noqa: E402
                              die_with_this_script, run, wait_for)
 
 TOOLS = ("Xvfb", "openbox", "xdotool", "xclip", "xprop", "import")
@@ -209,10 +209,9 @@ def main():
     if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
         return 2
-    missing = [t for t in TOOLS if shutil.which(t) is None]
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        return SKIP
+    status = missing_tools(TOOLS)
+    if status is not None:
+        return status
     program, target, screens = (os.path.abspath(a) for a in sys.argv[1:])
     os.makedirs(screens, exist_ok=True)
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))

@@ -9,7 +9,6 @@ Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 """
 
 import os
-import shutil
 import signal
 import subprocess
 import sys
@@ -17,8 +16,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from drive_vantrelix import Failure, box_rect, check, copy_rect, cp932_page, die_with_this_script, drive, run, wait_for  # noqa: E402
-from drive_vantrelix_wine import SKIP, TOOLS, WINE_TIMEOUT, WineSession  # noqa: E402
+from drive_vantrelix import Failure, missing_tools, box_rect, check, copy_rect, cp932_page, die_with_this_script, drive, run, wait_for  # noqa: E402
+from drive_vantrelix_wine import TOOLS, WINE_TIMEOUT, WineSession  # noqa: E402
 
 HOTKEY = "ctrl+alt+shift+p"
 PAGE = [f"定型文 {k}" for k in range(1, 15)] + ["memo"]
@@ -173,10 +172,9 @@ def main():
     if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
         return 2
-    missing = [t for t in (*TOOLS, "openbox") if shutil.which(t) is None]
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        return SKIP
+    status = missing_tools((*TOOLS, "openbox"))
+    if status is not None:
+        return status
     shipped, parent, screens = (os.path.abspath(a) for a in sys.argv[1:])
     os.makedirs(parent, exist_ok=True)
     os.makedirs(screens, exist_ok=True)
