@@ -138,9 +138,9 @@ int main(int argc, char* argv[]) {
     WindowServices services(window);
     WindowController controller(services, PageStore(*folder), DraftStore::inUserData());
     controller.wireEvents();
-    PaletteAccess palette(
-        services, controller,
-        {commandLine.hotkey(), commandLine.hotkeyGiven(), commandLine.paste(), showAddress});
+    PaletteAccess palette(services, controller,
+                          {commandLine.hotkey(), commandLine.hotkeyGiven(),
+                           CommandLine::defaultHotkey(), commandLine.paste(), showAddress});
     // Qt ends the process at once when the display goes: the edits are kept first.
     const DisplayLossWatch displayLoss([&controller] { controller.keepNow(); });
     const FirstPaintExit benchmarkExit(&window);

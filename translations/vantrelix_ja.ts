@@ -2,13 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja">
 <context>
-    <name>AlwaysOnTop</name>
-    <message>
-        <source>Always on &amp;top</source>
-        <translation>常に手前に表示(&amp;T)</translation>
-    </message>
-</context>
-<context>
     <name>CommandLine</name>
     <message>
         <source>Five pages of fifteen text boxes, each with a Copy button that puts its text on
@@ -203,6 +196,21 @@ Give a folder that you may open.</source>
     <message>
         <source>The unstored changes kept for the folder %1 in the file %2 cannot be shown: %3. The file was set aside as %4; the pages are as they were.</source>
         <translation>フォルダー「%1」の記憶していない変更をファイル「%2」に控えておきましたが、表示できません：%3。このファイルは「%4」として別に残しました。ページのファイルには書き込んでいません。</translation>
+    </message>
+</context>
+<context>
+    <name>MenuChoice</name>
+    <message>
+        <source>Always on &amp;top</source>
+        <translation>常に手前に表示(&amp;T)</translation>
+    </message>
+    <message>
+        <source>&amp;Global shortcut</source>
+        <translation>グローバル ショートカット(&amp;G)</translation>
+    </message>
+    <message>
+        <source>&amp;Paste after Copy</source>
+        <translation>「Copy」の後に貼り付け(&amp;P)</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GlobalHotkey.h"
+#include "MenuChoice.h"
 #include "PasteAfterCopy.h"
 #include "PasteTarget.h"
 #include "ShowRequests.h"
@@ -27,6 +28,8 @@ public:
         std::optional<QKeyCombination> hotkey;
         // Asked for with --hotkey: where it cannot be had, the user hears why.
         bool hotkeyGiven = false;
+        // What the system menu turns on after --hotkey none.
+        QKeyCombination usualHotkey;
         bool paste = false;
         // ShowRequests::addressFor the page folder.
         QString showAddress;
@@ -40,13 +43,21 @@ public:
     void start();
 
 private:
-    void takeShortcut(QKeyCombination keys);
+    // Whether the keys are held; why not is said.
+    bool takeShortcut(QKeyCombination keys);
+    void setShortcut(bool on);
+    void setPaste(bool on);
 
     WindowServices& services_;
+    WindowController& controller_;
     Options options_;
     Platform::PasteTarget cameFrom_;
     WindowToggle toggle_;
     ShowRequests showRequests_;
     Platform::GlobalHotkey hotkey_;
     PasteAfterCopy paste_;
+    // On Windows the system menu turns both on and off, as the user last chose.
+    MenuChoice shortcutChoice_;
+    MenuChoice pasteChoice_;
+    QMetaObject::Connection pasting_;
 };

@@ -19,8 +19,10 @@ public:
     GlobalHotkey(const GlobalHotkey&) = delete;
     GlobalHotkey& operator=(const GlobalHotkey&) = delete;
 
-    // Once; window is the native id of the window the keys are for (QWidget::winId()).
+    // window is the native id of the window the keys are for (QWidget::winId()); keys held
+    // before are let go first.
     Grab grab(QKeyCombination keys, quintptr window);
+    void release();
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -28,8 +30,6 @@ signals:
     void pressed();
 
 private:
-    void release();
-
     quintptr window_ = 0;
     // X11: the key's code and the modifiers asked for; Windows: the hot key's id.
     unsigned key_ = 0;

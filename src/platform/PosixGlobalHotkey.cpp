@@ -96,6 +96,7 @@ GlobalHotkey::~GlobalHotkey() {
 }
 
 GlobalHotkey::Grab GlobalHotkey::grab(QKeyCombination keys, quintptr window) {
+    release();
     xcb_connection_t* const c = X11::connection();
     Display* const display = X11::display();
     if (!c || !display) return Grab::Unsupported;

@@ -52,6 +52,7 @@ GlobalHotkey::~GlobalHotkey() {
 }
 
 GlobalHotkey::Grab GlobalHotkey::grab(QKeyCombination keys, quintptr window) {
+    release();
     const UINT virtualKey = virtualKeyOf(keys.key());
     if (virtualKey == 0) return Grab::UnknownKey;
     window_ = window;

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """The window reached from other programs, in the Windows build under Wine, with a window
-manager (openbox): the global shortcut (RegisterHotKey) raises the window over Notepad; with --paste, Copy pastes a row into Notepad; `--show` raises the running window
+manager (openbox): the system menu's items for the paste mode and the shortcut, by keys and
+remembered; the global shortcut (RegisterHotKey) raises the window over Notepad; with the paste
+mode, Copy pastes a row into Notepad; `--show` raises the running window
 of its folder and ends; a closed Notepad leaves the text on the clipboard with a note; a second
 window, whose shortcut the first holds, says so.
 
@@ -9,6 +11,7 @@ Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing).
 """
 
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -20,6 +23,16 @@ from drive_vantrelix import Failure, missing_tools, box_rect, check, copy_rect, 
 from drive_vantrelix_wine import TOOLS, WINE_TIMEOUT, WineSession  # noqa: E402
 
 HOTKEY = "ctrl+alt+shift+p"
+OPENBOX_CONFIG = """<?xml version="1.0"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <keyboard/>
+  <mouse>
+    <context name="Client">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+    </context>
+  </mouse>
+</openbox_config>
+"""
 PAGE = [f"定型文 {k}" for k in range(1, 15)] + ["memo"]
 
 
@@ -31,7 +44,12 @@ class PaletteWine(WineSession):
         self.notepad_window = None
 
     def start_window_manager(self):
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+        # Keys go to the programs, Alt+Space to the window's own system menu: openbox's usual
+        # keys are left out, and a click focuses and raises as it does by default.
+        config = os.path.join(self.prefix, "openbox-rc.xml")
+        with open(config, "w") as f:
+            f.write(OPENBOX_CONFIG)
+        wm = subprocess.Popen(["openbox", "--sm-disable", "--config-file", config], env=self.env,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                               preexec_fn=die_with_this_script)
         self.started.append(wm)
@@ -79,6 +97,31 @@ class PaletteWine(WineSession):
     def press_hotkey(self):
         self.xdotool("key", "--clearmodifiers", HOTKEY)
 
+    def stored(self, key):
+        """The user's setting under the program's name in the registry, or None."""
+        out = subprocess.run(["wine", "reg", "query", r"HKCU\Software\vantrelix", "/s"],
+                             env=self.wine_env, capture_output=True, timeout=WINE_TIMEOUT,
+                             preexec_fn=die_with_this_script)
+        found = re.search(key + r"\s+REG_\w+\s+(\S+)", out.stdout.decode(errors="replace"))
+        return found.group(1) if found else None
+
+    def choose(self, letter, key, on, picture=None):
+        """The system menu's item by keys, as a keyboard user picks it: Alt+Space, then its
+        access key; the choice is then in the registry."""
+        def shown():
+            out = run(self.env, "xdotool", "search", "--onlyvisible", "--name", "")
+            return set(out.stdout.decode().split()) if out.returncode == 0 else set()
+
+        before = shown()
+        self.activate(self.window)
+        self.xdotool("key", "alt+space")
+        wait_for("the system menu", lambda: shown() - before or None)
+        if picture:
+            self.shot(picture)
+        self.xdotool("key", letter)
+        wait_for("the menu to close", lambda: not (shown() - before))
+        wait_for(f"{key} stored as {on}", lambda: self.stored(key) == ("true" if on else "false"))
+
     def shot(self, name):
         path = os.path.join(self.screens, name)
         out = run(self.env, "import", "-window", "root", path, timeout=30)
@@ -106,12 +149,19 @@ def scenario(s):
     with open(os.path.join(s.folder, "pvx1.txt"), "wb") as f:
         f.write(cp932_page(PAGE))
     s.start_notepad()
-    s.process = s.spawn("--paste")
+    s.process = s.spawn()
     s.window = wait_for("the Vantrelix window", lambda: (s.named("^Vantrelix$") or [None])[0],
                         WINE_TIMEOUT)
     # A click in a box that the window takes: its event loop runs, the shortcut is taken.
     s.click(box_rect(1))
     wait_for("the window to take the click", lambda: s.active() == s.window)
+    # The paste mode from the system menu instead of --paste; the shortcut off, then on again,
+    # which takes the keys anew.
+    check(s.stored("pasteAfterCopy") is None, "nothing stored for the paste mode to begin with")
+    s.choose("p", "pasteAfterCopy", True)
+    s.choose("g", "globalShortcut", False)
+    s.choose("g", "globalShortcut", True, picture="wine-system-menu.png")
+    print("ok: Alt+Space, P turns the paste mode on; Alt+Space, G the shortcut off and on; stored")
 
     # The shortcut, from Notepad: the window comes over it. openbox keeps the X focus where the
     # user typed last, as it does for any program that asks for it itself (Wine asks so);
@@ -136,7 +186,7 @@ def scenario(s):
     text = wait_for("Notepad to hold row 3's text",
                     lambda: (lambda t: t if t == PAGE[2] else None)(s.notepad_text()))
     check(text == PAGE[2], f"Notepad holds row 3's text ({text!r})")
-    print("ok: Copy with --paste pastes row 3 into Notepad")
+    print("ok: Copy with the paste mode chosen in the system menu pastes row 3 into Notepad")
 
     # --show from Notepad: the running window comes forward, the new process ends.
     s.activate(s.notepad_window)
@@ -150,7 +200,8 @@ def scenario(s):
 
     # Notepad closed: Copy leaves the text on the clipboard, the window stays.
     s.notepad.terminate()
-    s.xdotool("windowclose", s.notepad_window)
+    # The window may be gone already, as Notepad ends: only that it goes is checked.
+    run(s.env, "xdotool", "windowclose", s.notepad_window)
     wait_for("Notepad to go", lambda: not s.named("Notepad"), WINE_TIMEOUT)
     s.activate(s.window)
     s.click(copy_rect(5))
