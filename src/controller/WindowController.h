@@ -126,6 +126,8 @@ private:
     void boxEdited(int row);
     // Which rows differ from the page shown (or from empty boxes), all of them anew.
     void recheckRows();
+    // The same, right after the boxes were filled from what was loaded or stored.
+    void checkFilledRows();
     void checkRow(int row);
     const PageRecord& baseline() const;
     bool holdsUnstoredEdits() const;

@@ -282,16 +282,19 @@ QList<QRect> PageWindow::roomNear(int row) const {
             areas.push_back(
                 {r, QRect(QPoint(end + 1, 0), inner.bottomRight()).translated(box->pos())});
     }
-    // Two rows together, for a note of two lines: where both boxes are free, and the gap between.
+    // Rows together, for a note of several lines: where each box of a run of rows is free, and
+    // the gaps between.
     const std::size_t lines = areas.size();
-    for (std::size_t i = 0; i + 1 < lines; ++i) {
-        const Area& upper = areas[i];
-        const Area& lower = areas[i + 1];
-        if (lower.row != upper.row + 1) continue;
-        const QRect both(
-            QPoint(std::max(upper.rect.left(), lower.rect.left()), upper.rect.top()),
-            QPoint(std::min(upper.rect.right(), lower.rect.right()), lower.rect.bottom()));
-        if (both.width() > 0) areas.push_back({upper.row, both});
+    for (std::size_t first = 0; first + 1 < lines; ++first) {
+        QRect run = areas[first].rect;
+        for (std::size_t next = first + 1;
+             next < lines && areas[next].row == areas[next - 1].row + 1; ++next) {
+            const QRect lower = areas[next].rect;
+            run = QRect(QPoint(std::max(run.left(), lower.left()), run.top()),
+                        QPoint(std::min(run.right(), lower.right()), lower.bottom()));
+            if (run.width() <= 0) break;
+            areas.push_back({areas[first].row, run});
+        }
     }
     // Below the memo's last line, within what it shows.
     const QWidget* const page = memo_->viewport();

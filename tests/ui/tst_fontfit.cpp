@@ -122,16 +122,6 @@ void TestFontFit::glyphsClearOfTheFrames() {
     setText(control, text);
     QCOMPARE(with.size(), without.size());
 
-    // The memo's scroll bars change with its text; its text is drawn in the viewport.
-    QRect area = with.rect();
-    if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
-        const QRect viewport = memo->viewport()->geometry();
-        area = QRect(std::floor(viewport.left() * scale), 0, std::floor(viewport.width() * scale),
-                     std::floor(viewport.bottom() * scale));
-    }
-    const QRect ink = glyphs(with, without, area);
-    QVERIFY2(!ink.isEmpty(), "no text drawn");
-
     // The frame, then one clear row (or column) of the control's own background.
     // A radio button has no frame: its own edge is where it ends.
     const int frame =
@@ -145,6 +135,22 @@ void TestFontFit::glyphsClearOfTheFrames() {
     const auto to = [scale](int logical) { return int(std::floor(logical * scale - 0.5)); };
     const QRect clear(QPoint(from(frame + 1), from(frame + 1)),
                       QPoint(to(size.width() - frame - 1), to(size.height() - frame - 1)));
+
+    // Ink is looked for in the device pixels wholly inside the frame: Wine 10's theme draws the
+    // frame's corners longer or shorter from one paint to the next, text or not. The controls
+    // clip their text to the frame, so text that reaches it still shows on the clear row.
+    QRect area(QPoint(std::ceil(frame * scale), std::ceil(frame * scale)),
+               QPoint(std::floor((size.width() - frame) * scale) - 1,
+                      std::floor((size.height() - frame) * scale) - 1));
+    // The memo's scroll bars change with its text; its text is drawn in the viewport.
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
+        const QRect viewport = memo->viewport()->geometry();
+        area &= QRect(std::floor(viewport.left() * scale), 0, std::floor(viewport.width() * scale),
+                      std::floor(viewport.bottom() * scale));
+    }
+    const QRect ink = glyphs(with, without, area);
+    QVERIFY2(!ink.isEmpty(), "no text drawn");
+
     qInfo(
         "%s: glyph rows %d to %d, columns %d to %d; clear of the frame: rows %d to %d, columns "
         "%d to %d (of %dx%d)",

@@ -702,6 +702,12 @@ void TestPageWindow::notesHideNothing_data() {
     crowded[7] = crowded[9] = u"半分ほどの長さの文字列"_s;
     QTest::newRow("rows beside full too")
         << crowded << 9 << 9 << u"9 行目に入るのは 1000 文字までです"_s << 0 << 0;
+    // A note of several lines fits no row beside a full one, nor under the memo's text.
+    QStringList memoBelow = ninthFull;
+    memoBelow[14] = u"メモ 一\r\nメモ 二\r\nメモ 三"_s;
+    QTest::newRow("limit of a full row 9, a note of several lines")
+        << memoBelow << 9 << 9
+        << u"1 行に入力できるのは 1,000 文字までです。長い文章は分けるとメモに入ります"_s << 0 << 0;
     QStringList allFull(14, full);
     QTest::newRow("every line full, memo of two lines")
         << (allFull << u"メモ 一\r\nメモ 二"_s) << 3 << 3 << u"Copied row 3"_s << 15 << 0;
