@@ -8,16 +8,18 @@ set -eu
 # qt6-translations-l10n is Qt's own translation of its dialogs. icu-devtools cuts ICU's static
 # data library down to what the program links (cmake/StaticIcu.cmake). libclang-rt-dev is the
 # default clang's runtime (libFuzzer, sanitizers): clang 14's on Debian 12, 19's on Debian 13.
+# libxtst-dev: the paste keystroke sent to another window on X11 (with libx11-dev, libxcb1-dev).
 build_pkgs="make cmake ninja-build g++ pkg-config qt6-base-dev qt6-tools-dev qt6-l10n-tools
-  qt6-translations-l10n libicu-dev icu-devtools libfontconfig-dev fonts-ipafont-gothic"
+  qt6-translations-l10n libicu-dev icu-devtools libfontconfig-dev fonts-ipafont-gothic libxtst-dev"
 # acl and attr: setfacl, getfacl, setfattr and getfattr for the tests of a store's ACL and
 # extended attributes; bindfs, a FUSE folder, where no file is made without a name; mmdebstrap
 # and mount (not in a minimal Debian) for the Debian 13 roots of the package test.
-# x11-utils: xprop, with which the end-to-end drivers find the program's window.
+# x11-utils: xprop, with which the end-to-end drivers find the program's window. openbox: a
+# window manager for the tests of the global shortcut and the paste (_NET_ACTIVE_WINDOW).
 # dbus-daemon, python3-dbus and python3-gi: a private session bus and the stand-in for the
 # desktop's logout inhibition; sway, wtype, grim and qt6-wayland: the program natively on a
 # headless Wayland compositor, typed into and photographed.
-test_pkgs="$build_pkgs python3 xvfb xauth wine wine64 xdotool xclip x11-utils x11-apps imagemagick desktop-file-utils appstream
+test_pkgs="$build_pkgs openbox python3 xvfb xauth wine wine64 xdotool xclip x11-utils x11-apps imagemagick desktop-file-utils appstream
   appstream-compose locales libsm-dev clang libclang-rt-dev dpkg-dev lintian file acl attr bindfs mmdebstrap mount
   dbus-daemon python3-dbus python3-gi sway wtype grim qt6-wayland"
 bench_pkgs="$build_pkgs libbenchmark-dev xvfb xauth"

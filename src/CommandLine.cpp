@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QStandardPaths>
 
 #include <cstring>
@@ -104,6 +105,17 @@ constexpr struct {
                        "may open.")},
 };
 
+// The keys of --hotkey: one combination with Ctrl, Alt or the Windows key, which typing never
+// sends by itself; nothing when the text is no such combination.
+std::optional<QKeyCombination> hotkeyOf(const QString& text) {
+    const QKeySequence sequence = QKeySequence::fromString(text, QKeySequence::PortableText);
+    if (sequence.count() != 1 || sequence[0].key() == Qt::Key_unknown) return std::nullopt;
+    const QKeyCombination keys = sequence[0];
+    if (!(keys.keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return std::nullopt;
+    return keys;
+}
+
 // QCommandLineParser's words in the help and in its errors, in the program's own translation
 // too: it is searched before Qt's, whose Japanese reads differently from the program's.
 [[maybe_unused]] constexpr const char* kParserTexts[] = {
@@ -117,6 +129,10 @@ constexpr struct {
 };
 
 }  // namespace
+
+QKeyCombination CommandLine::defaultHotkey() {
+    return Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_P;
+}
 
 CommandLine::CommandLine(int argc, const char* const* argv) {
     QStringList arguments = QCoreApplication::arguments();
@@ -156,11 +172,28 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
     const QCommandLineOption onTop(QStringLiteral("on-top"),
                                    tr("Keep the window above other windows. Natively on Wayland "
                                       "the desktop does not allow it; the program says so."));
+    const QCommandLineOption show(
+        QStringLiteral("show"),
+        tr("Bring up the window already running for the page folder, if there is one, and end; "
+           "start as usual otherwise."));
+    const QCommandLineOption hotkey(
+        QStringLiteral("hotkey"),
+        tr("Bring the window up from any program with KEYS, and send it back with them again "
+           "(%1 unless given; none turns it off). On Wayland, let the desktop's keyboard "
+           "settings run '%2 --show' instead.")
+            .arg(QKeySequence(defaultHotkey()).toString(QKeySequence::PortableText), program()),
+        QStringLiteral("KEYS"));
+    const QCommandLineOption paste(
+        QStringLiteral("paste"),
+        tr("After Copy, paste the text into the window that was active before this one."));
     const QCommandLineOption help(helpNames, tr("Show this help and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      tr("Show the version and exit."));
     parser.addOption(user);
     parser.addOption(onTop);
+    parser.addOption(show);
+    parser.addOption(hotkey);
+    parser.addOption(paste);
     parser.addOption(help);
     parser.addOption(version);
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QString(), QStringLiteral("[FOLDER]"));
@@ -202,6 +235,11 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
         error = tr("Give one page folder, not %1.").arg(folders.size());
     else if (!folders.isEmpty() && parser.isSet(user))
         error = tr("Give either a FOLDER or --user-folder, not both.");
+    else if (parser.isSet(hotkey) && parser.value(hotkey) != QLatin1String("none") &&
+             !hotkeyOf(parser.value(hotkey)))
+        error = tr("--hotkey takes keys with Ctrl, Alt or Meta, such as %1, or none; not '%2'.")
+                    .arg(QKeySequence(defaultHotkey()).toString(QKeySequence::PortableText),
+                         parser.value(hotkey));
     if (!error.isEmpty()) {
         outcome_ = Outcome::UsageError;
         text_ = tr("%1: %2\nTry '%1 --help' for more information.\n").arg(program(), error);
@@ -211,6 +249,10 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
         return;
     }
     onTop_ = parser.isSet(onTop);
+    show_ = parser.isSet(show);
+    paste_ = parser.isSet(paste);
+    hotkeyGiven_ = parser.isSet(hotkey);
+    if (hotkeyGiven_) hotkey_ = hotkeyOf(parser.value(hotkey));
     if (!folders.isEmpty()) {
         checkFolder(folderGiven(folders.first()), argc, argv);
     } else if (parser.isSet(user) || Platform::startedInProgramsPlace()) {

@@ -3,12 +3,16 @@
 #include "FileSystem.h"
 
 #include <QCoreApplication>
+#include <QKeyCombination>
 #include <QString>
 #include <QStringList>
 
-// `vantrelix [-u|--user-folder] [--on-top] [FOLDER]`: which folder the pages are in, and whether
-// the window stays above the others. Nothing here needs a
-// display, so help, version and a wrong command line are answered before Qt connects to one.
+#include <optional>
+
+// `vantrelix [-u|--user-folder] [--on-top] [--show] [--hotkey KEYS] [--paste] [FOLDER]`: which
+// folder the pages are in, whether the window stays above the others, and how it is reached.
+// Nothing here needs a display, so help, version and a wrong command line are answered before Qt
+// connects to one.
 class CommandLine {
     Q_DECLARE_TR_FUNCTIONS(CommandLine)
 
@@ -30,6 +34,16 @@ public:
     bool inUserFolder() const { return inUserFolder_; }
     // --on-top: the window stays above other windows.
     bool onTop() const { return onTop_; }
+    // --show: bring up the window already running for the folder instead of a second one.
+    bool show() const { return show_; }
+    // --hotkey: the keys that bring the window up from any program; none with --hotkey none.
+    std::optional<QKeyCombination> hotkey() const { return hotkey_; }
+    // Whether --hotkey was given, not taken by default.
+    bool hotkeyGiven() const { return hotkeyGiven_; }
+    // --paste: after Copy, paste into the window that was active before.
+    bool paste() const { return paste_; }
+    // Ctrl+Alt+Shift+P, which no desktop or input method of the users' systems takes.
+    static QKeyCombination defaultHotkey();
 
     // Prints the help or version on standard output, or the error on standard error; returns the
     // exit status.
@@ -64,6 +78,10 @@ private:
     Platform::NativePath folder_;
     bool inUserFolder_ = false;
     bool onTop_ = false;
+    bool show_ = false;
+    std::optional<QKeyCombination> hotkey_ = defaultHotkey();
+    bool hotkeyGiven_ = false;
+    bool paste_ = false;
     QString text_;
     QString windowText_;
     QString plainWindowText_;

@@ -7,7 +7,10 @@
 #include "FileSystem.h"
 #include "FirstPaintExit.h"
 #include "PageWindow.h"
+#include "PaletteAccess.h"
+#include "PasteTarget.h"
 #include "RelaunchCommand.h"
+#include "ShowRequests.h"
 #include "SignalWatcher.h"
 #include "TaskbarIdentity.h"
 #include "Translations.h"
@@ -109,6 +112,11 @@ int main(int argc, char* argv[]) {
     }
     // The pages are reached by the folder's full path from here on.
     Platform::leaveWorkingFolder();
+    const QString showAddress = ShowRequests::addressFor(*folder);
+    if (commandLine.show()) {
+        Platform::PasteTarget::allowActivation();
+        if (ShowRequests::askRunning(showAddress)) return 0;
+    }
 
     // Before start-up, so that a request to end during it waits for the event loop.
     Platform::SignalWatcher endRequests;
@@ -130,11 +138,15 @@ int main(int argc, char* argv[]) {
     WindowServices services(window);
     WindowController controller(services, PageStore(*folder), DraftStore::inUserData());
     controller.wireEvents();
+    PaletteAccess palette(services, controller,
+                          {commandLine.hotkey(), commandLine.hotkeyGiven(),
+                           CommandLine::defaultHotkey(), commandLine.paste(), showAddress});
     // Qt ends the process at once when the display goes: the edits are kept first.
     const DisplayLossWatch displayLoss([&controller] { controller.keepNow(); });
     const FirstPaintExit benchmarkExit(&window);
 
     window.show();  // its aboutToOpen runs start-up before the window appears
+    palette.start();
     // SIGTERM, SIGHUP and SIGINT close the window as its close button would: at once without
     // unstored edits, after the close question with them.
     QObject::connect(&endRequests, &Platform::SignalWatcher::endRequested, &window,

@@ -2,13 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja">
 <context>
-    <name>AlwaysOnTop</name>
-    <message>
-        <source>Always on &amp;top</source>
-        <translation>常に手前に表示(&amp;T)</translation>
-    </message>
-</context>
-<context>
     <name>CommandLine</name>
     <message>
         <source>Five pages of fifteen text boxes, each with a Copy button that puts its text on
@@ -104,6 +97,22 @@ Give a folder that you may open.</source>
         <source>Keep the window above other windows. Natively on Wayland the desktop does not allow it; the program says so.</source>
         <translation>ウィンドウを常にほかのウィンドウの手前に表示します。Wayland ネイティブではデスクトップが許可しないため、その旨を表示します。</translation>
     </message>
+    <message>
+        <source>Bring up the window already running for the page folder, if there is one, and end; start as usual otherwise.</source>
+        <translation>そのページフォルダーのウィンドウがすでに開いていれば、それを手前に表示して終了します。開いていなければ、通常どおり起動します。</translation>
+    </message>
+    <message>
+        <source>Bring the window up from any program with KEYS, and send it back with them again (%1 unless given; none turns it off). On Wayland, let the desktop&apos;s keyboard settings run &apos;%2 --show&apos; instead.</source>
+        <translation>どのプログラムからでも KEYS でウィンドウを手前に表示し、もう一度押すと元に戻します（指定しないときは %1、none で無効）。Wayland では、代わりにデスクトップのキーボード設定で「%2 --show」を実行するショートカットを登録してください。</translation>
+    </message>
+    <message>
+        <source>After Copy, paste the text into the window that was active before this one.</source>
+        <translation>「Copy」の後、このウィンドウの前にアクティブだったウィンドウにテキストを貼り付けます。</translation>
+    </message>
+    <message>
+        <source>--hotkey takes keys with Ctrl, Alt or Meta, such as %1, or none; not &apos;%2&apos;.</source>
+        <translation>--hotkey には、%1 のように Ctrl、Alt または Meta を含むキーか、none を指定してください（「%2」は指定できません）。</translation>
+    </message>
 </context>
 <context>
     <name>Cp932Codec</name>
@@ -187,6 +196,21 @@ Give a folder that you may open.</source>
     <message>
         <source>The unstored changes kept for the folder %1 in the file %2 cannot be shown: %3. The file was set aside as %4; the pages are as they were.</source>
         <translation>フォルダー「%1」の記憶していない変更をファイル「%2」に控えておきましたが、表示できません：%3。このファイルは「%4」として別に残しました。ページのファイルには書き込んでいません。</translation>
+    </message>
+</context>
+<context>
+    <name>MenuChoice</name>
+    <message>
+        <source>Always on &amp;top</source>
+        <translation>常に手前に表示(&amp;T)</translation>
+    </message>
+    <message>
+        <source>&amp;Global shortcut</source>
+        <translation>グローバル ショートカット(&amp;G)</translation>
+    </message>
+    <message>
+        <source>&amp;Paste after Copy</source>
+        <translation>「Copy」の後に貼り付け(&amp;P)</translation>
     </message>
 </context>
 <context>
@@ -504,6 +528,60 @@ Give a folder that you may open.</source>
     </message>
 </context>
 <context>
+    <name>PaletteAccess</name>
+    <message>
+        <source>The shortcut %1 is already taken by another program, so it does not bring Vantrelix up. Start Vantrelix with --hotkey and other keys, or with --hotkey none.</source>
+        <translation>ショートカット %1 はほかのプログラムが使用中のため、Vantrelix の呼び出しには使えません。--hotkey で別のキーを指定するか、--hotkey none を指定して Vantrelix を起動してください。</translation>
+    </message>
+    <message>
+        <source>The shortcut %1 has a key that Vantrelix cannot watch for. Start Vantrelix with --hotkey and other keys.</source>
+        <translation>ショートカット %1 には、Vantrelix が受け取れないキーが含まれています。--hotkey で別のキーを指定して Vantrelix を起動してください。</translation>
+    </message>
+    <message>
+        <source>Wayland gives programs no shortcut of their own. To bring Vantrelix up from any program, add a shortcut in the desktop&apos;s keyboard settings that runs: vantrelix --show</source>
+        <translation>Wayland では、プログラムが独自のショートカットを持てません。どのプログラムからでも Vantrelix を呼び出すには、デスクトップのキーボード設定で次のコマンドを実行するショートカットを追加してください：vantrelix --show</translation>
+    </message>
+</context>
+<context>
+    <name>PasteAfterCopy</name>
+    <message>
+        <source>the memo</source>
+        <translation>メモ</translation>
+    </message>
+    <message>
+        <source>row %1</source>
+        <translation>%1 行目</translation>
+    </message>
+    <message>
+        <source>Copied %1. Wayland lets no program paste into another: press Ctrl+V in the window it is for.</source>
+        <translation>%1をコピーしました。Wayland ではほかのプログラムに貼り付けられません。貼り付け先のウィンドウで Ctrl+V を押してください。</translation>
+    </message>
+    <message>
+        <source>Copied %1. This desktop lets no program paste into another: press Ctrl+V in the window it is for.</source>
+        <translation>%1をコピーしました。このデスクトップではほかのプログラムに貼り付けられません。貼り付け先のウィンドウで Ctrl+V を押してください。</translation>
+    </message>
+    <message>
+        <source>Copied %1, not pasted: the window you were in before has closed. The text is on the clipboard.</source>
+        <translation>%1をコピーしましたが、貼り付けていません：前のウィンドウが閉じられています。テキストはクリップボードにあります。</translation>
+    </message>
+    <message>
+        <source>Copied %1, not pasted: 「%2」 has closed. The text is on the clipboard.</source>
+        <translation>%1をコピーしましたが、貼り付けていません：「%2」が閉じられました。テキストはクリップボードにあります。</translation>
+    </message>
+    <message>
+        <source>Copied %1, not pasted: 「%2」 did not take the focus. The text is on the clipboard.</source>
+        <translation>%1をコピーしましたが、貼り付けていません：「%2」がアクティブになりませんでした。テキストはクリップボードにあります。</translation>
+    </message>
+    <message>
+        <source>Pasted %1 into 「%2」</source>
+        <translation>%1を「%2」に貼り付けました</translation>
+    </message>
+    <message>
+        <source>Copied %1, not pasted: the paste keys could not be sent. The text is on the clipboard.</source>
+        <translation>%1をコピーしましたが、貼り付けていません：貼り付けのキーを送れませんでした。テキストはクリップボードにあります。</translation>
+    </message>
+</context>
+<context>
     <name>QCommandLineParser</name>
     <message>
         <source>Usage: %1</source>
@@ -606,7 +684,7 @@ Discard the text? To keep it, cancel and copy it elsewhere with the Copy buttons
 Discard the changes? To keep them, cancel and copy what you need elsewhere with the Copy buttons.</source>
         <translation>ページ %1（「%2」）に、まだ記憶していない変更がありますが、記憶できません：フォルダー「%3」がなくなっています（プログラムの実行中に削除または移動されました）。ウィンドウを閉じると、この変更は失われます。
 
-変更を破棄しますか？　残す場合は、キャンセルして「Copy」ボタンで必要な内容をほかの場所にコピーしてください。</translation>
+変更を破棄しますか？&#x3000;残す場合は、キャンセルして「Copy」ボタンで必要な内容をほかの場所にコピーしてください。</translation>
     </message>
     <message>
         <source>Stored page %1</source>

@@ -277,6 +277,7 @@ void WindowController::tryCopy() {
     }
     services_.showCopyNote(
         row, row == kMemoEntry ? tr("Copied the memo") : tr("Copied row %1").arg(row));
+    emit rowCopied(row);
 }
 
 void WindowController::clearRow(int row) {

@@ -90,6 +90,10 @@ public:
     // Whether the recovery file is due to be written.
     bool keepPending() const { return keepTimer_.isActive(); }
 
+signals:
+    // A Copy has put the row's text on the clipboard.
+    void rowCopied(int row);
+
 private:
     // The page the boxes show and what they held when it was last loaded or stored. The number
     // puts the selection back after a failed switch; the texts serve only the close question.

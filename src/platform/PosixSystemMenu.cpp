@@ -6,12 +6,12 @@ bool SystemMenuItem::available() {
     return false;
 }
 
-unsigned SystemMenuItem::command() {
+unsigned SystemMenuItem::command(unsigned) {
     return 0;
 }
 
-SystemMenuItem::SystemMenuItem(quintptr window, const QString&, QObject* parent)
-    : QObject(parent), window_(window) {}
+SystemMenuItem::SystemMenuItem(quintptr window, unsigned slot, const QString&, QObject* parent)
+    : QObject(parent), window_(window), slot_(slot) {}
 
 void SystemMenuItem::setChecked(bool checked) {
     checked_ = checked;

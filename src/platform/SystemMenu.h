@@ -19,11 +19,12 @@ class SystemMenuItem : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
     static bool available();
-    // The command the item sends with WM_SYSCOMMAND; 0 where there is none.
-    static unsigned command();
+    // The command the item in slot sends with WM_SYSCOMMAND; 0 where there is none.
+    static unsigned command(unsigned slot = 0);
 
-    // window is the native window's id (QWidget::winId()); text may have an access key (&).
-    SystemMenuItem(quintptr window, const QString& text, QObject* parent = nullptr);
+    // window is the native window's id (QWidget::winId()); slot numbers the program's items, in
+    // the menu's order, from 0; text may have an access key (&).
+    SystemMenuItem(quintptr window, unsigned slot, const QString& text, QObject* parent = nullptr);
 
     void setChecked(bool checked);
     bool isChecked() const;
@@ -36,6 +37,7 @@ signals:
 
 private:
     quintptr window_;
+    unsigned slot_;
     bool checked_ = false;
 };
 

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "MenuChoice.h"
+
 #include <QObject>
 
-namespace Platform {
-class SystemMenuItem;
-}
 class PageWindow;
 
 // Keeps the window above the others, as a palette users paste from into other programs: with
@@ -15,20 +14,17 @@ class AlwaysOnTop : public QObject {
     Q_OBJECT
 public:
     // The setting's key under the program's name.
-    static constexpr char kKey[] = "alwaysOnTop";
+    static const char* key() { return MenuChoice::key(MenuChoice::Item::AlwaysOnTop); }
 
     // Before the window is first shown; forced is --on-top.
     AlwaysOnTop(PageWindow& window, bool forced, QObject* parent = nullptr);
-    ~AlwaysOnTop() override;
 
     bool isOn() const;
     void setOn(bool on);
     // The system menu's item, or null where there is no such menu.
-    Platform::SystemMenuItem* menuItem() const { return item_; }
+    Platform::SystemMenuItem* menuItem() const { return choice_.menuItem(); }
 
 private:
-    void toggle();
-
     PageWindow& window_;
-    Platform::SystemMenuItem* item_ = nullptr;
+    MenuChoice choice_;
 };

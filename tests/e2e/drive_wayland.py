@@ -66,8 +66,10 @@ class Desktop:
                 "--clear-groups", *args]
 
     def start(self):
+        # The compositor's sockets; the program's own folder (vantrelix/, for --show) stays.
         for sock in glob.glob(os.path.join(self.runtime, "*")):
-            os.remove(sock)
+            if not os.path.isdir(sock):
+                os.remove(sock)
         env = dict(self.env, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
                    WLR_RENDERER="pixman")
         self.log = open(os.path.join(self.folder, "sway.log"), "ab")

@@ -112,7 +112,7 @@ void TestAlwaysOnTop::onTopFromTheCommandLine() {
     QVERIFY(!onTop.menuItem());
 #endif
     // --on-top is not a choice to remember.
-    QVERIFY(!settings().contains(QLatin1String(AlwaysOnTop::kKey)));
+    QVERIFY(!settings().contains(QLatin1String(AlwaysOnTop::key())));
 }
 
 void TestAlwaysOnTop::systemMenuToggles() {
@@ -139,7 +139,7 @@ void TestAlwaysOnTop::systemMenuToggles() {
             QVERIFY(!menuItem(window, &checked).isEmpty());
             QCOMPARE(checked, on);
             settings().sync();
-            QCOMPARE(settings().value(QLatin1String(AlwaysOnTop::kKey)).toBool(), on);
+            QCOMPARE(settings().value(QLatin1String(AlwaysOnTop::key())).toBool(), on);
             // Nothing else about the window changes.
             QVERIFY(window.isVisible());
             QCOMPARE(window.pos(), at);
@@ -181,7 +181,7 @@ void TestAlwaysOnTop::altSpaceThenT() {
         QVERIFY(!menuItem(window, &checked).isEmpty());
         QCOMPARE(checked, on);
         settings().sync();
-        QCOMPARE(settings().value(QLatin1String(AlwaysOnTop::kKey)).toBool(), on);
+        QCOMPARE(settings().value(QLatin1String(AlwaysOnTop::key())).toBool(), on);
         QVERIFY(window.isVisible());
     }
     // The menu Qt opened knew the window's size to be fixed.

@@ -56,6 +56,8 @@ private slots:
     void notesHideNothing_data();
     void notesHideNothing();
     void commandCaptionsFit();
+    void notesFit_data();
+    void notesFit();
     void highDpiScaling();
 };
 
@@ -589,6 +591,58 @@ void TestPageWindow::commandCaptionsFit() {
                                 .arg(label.width())
                                 .arg(caption)));
     }
+}
+
+void TestPageWindow::notesFit_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("text");
+    // The paste's notes, with the longest title they name (24 characters).
+    const QString title = QStringLiteral("Weekly report 2026-12 - ") + QStringLiteral("…");
+    const QString japanese = QStringLiteral("週報テンプレート（営業部・第三四半期用）最新版…");
+    QTest::newRow("short") << 3 << QStringLiteral("Copied row 3");
+    QTest::newRow("pasted, English") << 3 << QStringLiteral("Pasted row 3 into 「%1」").arg(title);
+    QTest::newRow("closed, English, last row")
+        << 14
+        << QStringLiteral(
+               "Copied row 14, not pasted: 「%1」 has closed. The text is on the "
+               "clipboard.")
+               .arg(title);
+    QTest::newRow("pasted, Japanese")
+        << 1 << QStringLiteral("行 1 を「%1」に貼り付けました").arg(japanese);
+    QTest::newRow("no focus, Japanese, memo")
+        << PageWindow::kMemoRow
+        << QStringLiteral(
+               "メモをコピーしましたが、貼り付けていません:「%1」がフォーカスを受け取り"
+               "ませんでした。テキストはクリップボードにあります。")
+               .arg(japanese);
+}
+
+// The paste's notes, long titles and all, stay within the window with every word shown.
+void TestPageWindow::notesFit() {
+    QFETCH(int, row);
+    QFETCH(QString, text);
+    PageWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.showNote(row, text);
+    ActionNote* const note = window.note();
+    QVERIFY(note->isVisible());
+    QVERIFY2(window.rect().contains(note->geometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4 in a window %5 wide")
+                            .arg(note->x())
+                            .arg(note->y())
+                            .arg(note->width())
+                            .arg(note->height())
+                            .arg(window.width())));
+    const QRect room = note->contentsRect().marginsRemoved(QMargins(2, 2, 2, 2));
+    const QRect needed = note->fontMetrics().boundingRect(QRect(0, 0, room.width(), INT_MAX),
+                                                          Qt::TextWordWrap, text);
+    QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+             qPrintable(QStringLiteral("%1x%2 needed, %3x%4 given")
+                            .arg(needed.width())
+                            .arg(needed.height())
+                            .arg(room.width())
+                            .arg(room.height())));
 }
 
 void TestPageWindow::highDpiScaling() {
