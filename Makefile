@@ -37,7 +37,7 @@ check:
 test: check
 	scripts/ctest.sh build --preset release -L debian13
 	$(CMAKE) --preset asan
-	$(CMAKE) --build --preset asan -j $(JOBS) --target storage_tests
+	$(CMAKE) --build --preset asan -j $(JOBS) --target sanitized_tests
 	scripts/ctest.sh build-asan --preset asan -j $(JOBS)
 	@if command -v clang++ >/dev/null 2>&1; then \
 		$(CMAKE) --preset fuzz && \
