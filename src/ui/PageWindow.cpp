@@ -5,7 +5,7 @@
 #include "ButtonFont.h"
 #include "ExecutableIcon.h"
 #include "FontFit.h"
-#include "FrameChangeRepaint.h"
+#include "FrameWatch.h"
 #include "LayoutTable.h"
 #include "LineBox.h"
 #include "MemoBox.h"
@@ -100,7 +100,7 @@ PageWindow::PageWindow(QWidget* parent)
       singleLine_(new SingleLineValidator(this)),
       buttonStyle_(new PushButtonStyle),
       pageStyle_(new PageOptionStyle),
-      frameRepaint_(new FrameChangeRepaint(*this)) {
+      frameWatch_(new FrameWatch(*this)) {
     AccessibleRoles::install();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vantrelix"));
@@ -331,7 +331,7 @@ void PageWindow::setVisible(bool visible) {
     }
     QWidget::setVisible(visible);
     // Before opened(), whose receivers may ask a question in an event loop of its own.
-    if (visible) frameRepaint_->watch();
+    if (visible) frameWatch_->watch();
     if (opening) emit opened();
 }
 

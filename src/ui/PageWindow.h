@@ -10,7 +10,7 @@
 
 struct ControlLayout;
 class ActionNote;
-class FrameChangeRepaint;
+class FrameWatch;
 class LineBox;
 class MemoBox;
 class PageOptionStyle;
@@ -118,7 +118,7 @@ private:
     PushButtonStyle* buttonStyle_;
     PageOptionStyle* pageStyle_;
     QFont buttonFont_;
-    FrameChangeRepaint* frameRepaint_;
+    FrameWatch* frameWatch_;
     bool opened_ = false;
     QList<QAbstractNativeEventFilter*> nativeFilters_;
 };

@@ -33,7 +33,8 @@ PAGE1 = [*[f"line {k}" for k in range(1, 15)], "memo on Wayland", "its second li
 
 CONFIG = f"""\
 xwayland disable
-output HEADLESS-1 resolution 800x600
+# The desktop in a colour that neither text nor frame has, for the memo's pixels.
+output HEADLESS-1 resolution 800x600 bg #ff00ff solid_color
 # Qt's own decoration (as on GNOME, which draws none for Wayland clients), not sway's.
 for_window [app_id="{APP_ID}"] floating enable, border csd
 """
@@ -212,6 +213,13 @@ def scenario(desktop, program, pages, screenshot):
         views = wait_for("the window on sway", desktop.views)
         check(len(views) == 1 and views[0][0] == "Vantrelix",
               f"one window, titled Vantrelix (seen: {views})")
+        # Qt 6.8 once fitted its title bar inside the fixed size, cutting off the bottom row
+        # and the store button.
+        client_width, client_height = layout_size()
+        size = views[0][1]
+        check(size["width"] > client_width and size["height"] > client_height,
+              f"the window holds its whole {client_width}x{client_height} client area inside "
+              f"the frame (seen {size['width']}x{size['height']})")
         # The memo's text area was once left unpainted natively: the desktop showed through it.
         seen = [None]
 
