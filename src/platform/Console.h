@@ -6,7 +6,7 @@ namespace Platform {
 
 // Standard output and error of a program that may have been started without them. A Windows
 // window program gets no console: when one started it from a console window, that console is
-// where its answers belong. PosixConsole.cpp and Win32Console.cpp implement it.
+// where its answers belong.
 class Console {
 public:
     enum class Stream { Output, Error };

@@ -6,7 +6,7 @@
 namespace Platform {
 
 // The pictures of the icon that the executable file itself carries, one per size it holds, as
-// Explorer shows them. PosixExecutableIcon.cpp and Win32ExecutableIcon.cpp implement it.
+// Explorer shows them.
 class ExecutableIcon {
 public:
     // Empty when the executable carries none (on POSIX, executables have no icon).

@@ -8,7 +8,7 @@ namespace Platform {
 
 // The names an installed font family goes by, in every language the font gives. Qt lists a
 // family under one of them only, chosen by the locale: "IPAPGothic" under C, "IPA Pゴシック"
-// under ja_JP. PosixFontFamilyNames.cpp and Win32FontFamilyNames.cpp implement ofEach.
+// under ja_JP.
 class FontFamilyNames {
 public:
     // All names of the installed families that go by `name`, in any case, `name` itself among

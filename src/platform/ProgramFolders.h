@@ -6,8 +6,7 @@
 // Task Manager's "Run new task" starts programs, and the folder the installer put the program
 // in, where a shortcut made from the installed program starts it. The program's folder
 // unpacked from the zip is neither: its pages are beside it. ProgramFolders.cpp holds the rule,
-// built and tested on every system; Win32ProgramFolders.cpp and PosixProgramFolders.cpp ask the
-// system.
+// built and tested on every system, beside what it asks of Windows.
 namespace Platform {
 
 struct ProgramFolders {

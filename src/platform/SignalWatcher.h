@@ -9,7 +9,7 @@ namespace Platform {
 // Turns the system's requests to end the program (on POSIX: SIGTERM, SIGHUP and SIGINT) into a
 // Qt signal that the event loop delivers, so that they can go through the window's own close.
 // A request that the program was started with ignored stays ignored. One watcher at a time.
-// PosixSignalWatcher.cpp and Win32SignalWatcher.cpp implement it.
+// On Windows it does nothing.
 class SignalWatcher : public QObject {
     Q_OBJECT
 public:

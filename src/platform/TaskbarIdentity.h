@@ -6,7 +6,7 @@
 // How Windows' taskbar tells the program's windows apart: by an application ID, the same for the
 // process, its window and the Start menu shortcut the installer makes, so that they share one
 // taskbar button, and a button pinned from the window starts the program as that shortcut does.
-// Win32TaskbarIdentity.cpp asks Windows; on other systems nothing is done.
+// On other systems nothing is done.
 namespace Platform {
 
 class TaskbarIdentity {

@@ -1,8 +1,12 @@
 #include "ExecutableIcon.h"
 
+#ifdef Q_OS_WIN
 #include <windows.h>
+#endif
 
 namespace Platform {
+
+#ifdef Q_OS_WIN
 
 QList<QImage> ExecutableIcon::images() {
     // The sizes that packaging/windows draws into the icon group, resource 1 of the .rc file.
@@ -20,5 +24,13 @@ QList<QImage> ExecutableIcon::images() {
     }
     return images;
 }
+
+#else
+
+QList<QImage> ExecutableIcon::images() {
+    return {};
+}
+
+#endif
 
 }  // namespace Platform

@@ -1,10 +1,18 @@
 #include "SystemMenu.h"
 
+#ifdef Q_OS_WIN
 #include <QMetaObject>
 
 #include <windows.h>
+#endif
 
 namespace Platform {
+
+bool SystemMenuItem::isChecked() const {
+    return checked_;
+}
+
+#ifdef Q_OS_WIN
 
 namespace {
 
@@ -42,10 +50,6 @@ void SystemMenuItem::setChecked(bool checked) {
         CheckMenuItem(menu, command(slot_), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
-bool SystemMenuItem::isChecked() const {
-    return checked_;
-}
-
 bool SystemMenuItem::nativeEventFilter(const QByteArray& eventType, void* message,
                                        qintptr* result) {
     if (eventType != "windows_generic_MSG") return false;
@@ -58,5 +62,28 @@ bool SystemMenuItem::nativeEventFilter(const QByteArray& eventType, void* messag
     if (result) *result = 0;
     return true;
 }
+
+#else
+
+bool SystemMenuItem::available() {
+    return false;
+}
+
+unsigned SystemMenuItem::command(unsigned) {
+    return 0;
+}
+
+SystemMenuItem::SystemMenuItem(quintptr window, unsigned slot, const QString&, QObject* parent)
+    : QObject(parent), window_(window), slot_(slot) {}
+
+void SystemMenuItem::setChecked(bool checked) {
+    checked_ = checked;
+}
+
+bool SystemMenuItem::nativeEventFilter(const QByteArray&, void*, qintptr*) {
+    return false;
+}
+
+#endif
 
 }  // namespace Platform

@@ -1,17 +1,21 @@
 #include "SessionEnd.h"
 
+#ifdef Q_OS_WIN
 #include <QCoreApplication>
 
 #include <windows.h>
+#endif
 
 namespace Platform {
 
-SessionEndWatcher::SessionEndWatcher(QObject* parent) : QObject(parent) {
-    QCoreApplication::instance()->installNativeEventFilter(this);
-}
-
 bool SessionEndWatcher::endWaitsForUser() const {
     return waitsForUser_;
+}
+
+#ifdef Q_OS_WIN
+
+SessionEndWatcher::SessionEndWatcher(QObject* parent) : QObject(parent) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
 // Windows sends both messages to every top-level window, Qt's hidden ones too; the filter sees
@@ -31,5 +35,15 @@ bool SessionEndWatcher::nativeEventFilter(const QByteArray& eventType, void* mes
     }
     return false;
 }
+
+#else
+
+SessionEndWatcher::SessionEndWatcher(QObject* parent) : QObject(parent) {}
+
+bool SessionEndWatcher::nativeEventFilter(const QByteArray&, void*, qintptr*) {
+    return false;
+}
+
+#endif
 
 }  // namespace Platform

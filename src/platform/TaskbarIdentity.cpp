@@ -1,5 +1,6 @@
 #include "TaskbarIdentity.h"
 
+#ifdef Q_OS_WIN
 #include <QCoreApplication>
 #include <QDir>
 
@@ -11,8 +12,11 @@
 #include <propsys.h>
 #include <shellapi.h>
 #include <shobjidl.h>
+#endif
 
 namespace Platform {
+
+#ifdef Q_OS_WIN
 
 namespace {
 
@@ -70,5 +74,21 @@ TaskbarIdentity::~TaskbarIdentity() {
                                                     {kRelaunchCommand, {}},
                                                     {kId, {}}});
 }
+
+#else
+
+// Desktops on Linux match the window to its desktop entry by the name Qt gives it.
+bool TaskbarIdentity::available() {
+    return false;
+}
+
+void TaskbarIdentity::claimForProcess(const QString&) {}
+
+TaskbarIdentity::TaskbarIdentity(quintptr window, const QString&, const QString&, const QString&)
+    : window_(window) {}
+
+TaskbarIdentity::~TaskbarIdentity() = default;
+
+#endif
 
 }  // namespace Platform

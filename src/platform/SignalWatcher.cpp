@@ -1,5 +1,6 @@
 #include "SignalWatcher.h"
 
+#ifndef Q_OS_WIN
 #include <QSocketNotifier>
 #include <QtGlobal>
 
@@ -11,8 +12,11 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 namespace Platform {
+
+#ifndef Q_OS_WIN
 
 namespace {
 
@@ -91,5 +95,20 @@ SignalWatcher::~SignalWatcher() {
 void SignalWatcher::start() {
     if (d_->notifier) d_->notifier->setEnabled(true);
 }
+
+#else
+
+// A Windows program with a window hears of the end of the session and of other programs' close
+// requests through its window messages, which Qt turns into the session manager's requests and
+// close events; there are no POSIX signals to catch.
+struct SignalWatcher::Private {};
+
+SignalWatcher::SignalWatcher(QObject* parent) : QObject(parent) {}
+
+SignalWatcher::~SignalWatcher() = default;
+
+void SignalWatcher::start() {}
+
+#endif
 
 }  // namespace Platform

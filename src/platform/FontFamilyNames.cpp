@@ -1,13 +1,19 @@
 #include "FontFamilyNames.h"
 
+#ifndef Q_OS_WIN
 #include <fontconfig/fontconfig.h>
 
 #include <QByteArrayList>
 #include <QVarLengthArray>
 
 #include <algorithm>
+#else
+#include <QFontDatabase>
+#endif
 
 namespace Platform {
+
+#ifndef Q_OS_WIN
 
 namespace {
 
@@ -55,5 +61,19 @@ QList<QStringList> FontFamilyNames::ofEach(const QStringList& names) {
     }
     return found;
 }
+
+#else
+
+// Qt on Windows lists a font under its localized name and its English one alike, so the name
+// asked for is already one Qt knows.
+QList<QStringList> FontFamilyNames::ofEach(const QStringList& names) {
+    QList<QStringList> found;
+    for (const QString& name : names)
+        found << (QFontDatabase::writingSystems(name).isEmpty() ? QStringList()
+                                                                : QStringList{name});
+    return found;
+}
+
+#endif
 
 }  // namespace Platform

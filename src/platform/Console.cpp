@@ -1,8 +1,14 @@
 #include "Console.h"
 
+#ifdef Q_OS_WIN
 #include <windows.h>
+#else
+#include <cstdio>
+#endif
 
 namespace Platform {
+
+#ifdef Q_OS_WIN
 
 namespace {
 
@@ -59,5 +65,19 @@ void Console::write(Stream stream, const QString& text) {
     const QByteArray bytes = crlf.toLocal8Bit();
     WriteFile(handle, bytes.constData(), DWORD(bytes.size()), &written, nullptr);
 }
+
+#else
+
+bool Console::attach() {
+    return true;
+}
+
+void Console::write(Stream stream, const QString& text) {
+    std::FILE* const file = stream == Stream::Output ? stdout : stderr;
+    std::fputs(text.toLocal8Bit().constData(), file);
+    std::fflush(file);
+}
+
+#endif
 
 }  // namespace Platform

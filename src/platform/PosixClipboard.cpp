@@ -1,9 +1,0 @@
-#include "Clipboard.h"
-
-namespace Platform {
-
-bool clipboardHeldElsewhere() {
-    return false;
-}
-
-}  // namespace Platform

@@ -1,9 +1,0 @@
-#include "ExecutableIcon.h"
-
-namespace Platform {
-
-QList<QImage> ExecutableIcon::images() {
-    return {};
-}
-
-}  // namespace Platform
