@@ -20,6 +20,7 @@ PaletteAccess::PaletteAccess(WindowServices& services, WindowController& control
       controller_(controller),
       options_(std::move(options)),
       toggle_(services.window(), cameFrom_),
+      portal_(this),
       paste_(services, cameFrom_),
       shortcutChoice_(
           services.window(), MenuChoice::Item::Shortcut,

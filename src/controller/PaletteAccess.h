@@ -64,6 +64,7 @@ private:
     WindowToggle toggle_;
     ShowRequests showRequests_;
     Platform::GlobalHotkey hotkey_;
+    // A child, so that its answers can be followed from outside.
     Platform::PortalShortcut portal_;
     // The keys last asked of the portal; whether it answered that it has no shortcuts (for
     // this run).

@@ -109,6 +109,7 @@ struct PortalShortcut::State {
 
 PortalShortcut::PortalShortcut(QObject* parent)
     : QObject(parent), state_(std::make_unique<State>()) {
+    qDBusRegisterMetaType<Shortcuts::value_type>();
     qDBusRegisterMetaType<Shortcuts>();
 }
 
