@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QVariantMap>
@@ -98,6 +99,8 @@ struct PortalShortcut::State {
     // Raised by every bind and release: answers to what was asked before are dropped.
     int generation = 0;
     QString trigger;
+    // The keys as Qt names them for the user, which a desktop's description may follow.
+    QString shownKeys;
     QString parentWindow;
     QString session;
     // The Request whose Response is awaited, and what it finishes.
@@ -139,6 +142,7 @@ void PortalShortcut::bind(QKeyCombination keys, quintptr window) {
     release();
     State& s = *state_;
     s.trigger = triggerOf(keys);
+    s.shownKeys = QKeySequence(keys).toString(QKeySequence::NativeText);
     s.parentWindow = QGuiApplication::platformName() == QLatin1String("xcb")
                          ? QStringLiteral("x11:%1").arg(window, 0, 16)
                          : QString();
@@ -285,7 +289,9 @@ void PortalShortcut::requestAnswered(const QDBusMessage& message) {
         if (id != kShortcutId) continue;
         const QString trigger = properties.value(QStringLiteral("trigger_description")).toString();
         // A description is for the user's eyes: only one that names other keys is told.
-        if (trigger.trimmed().isEmpty() || keysOf(trigger) == keysOf(s.trigger))
+        const QStringList bound = keysOf(trigger);
+        if (trigger.trimmed().isEmpty() || bound == keysOf(s.trigger) ||
+            bound == keysOf(s.shownKeys))
             finish(Outcome::Bound, trigger);
         else
             finish(Outcome::BoundOther, trigger);
