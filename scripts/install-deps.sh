@@ -16,12 +16,14 @@ build_pkgs="make cmake ninja-build g++ pkg-config qt6-base-dev qt6-tools-dev qt6
 # and mount (not in a minimal Debian) for the Debian 13 roots of the package test.
 # x11-utils: xprop, with which the end-to-end drivers find the program's window. openbox: a
 # window manager for the tests of the global shortcut and the paste (_NET_ACTIVE_WINDOW).
-# dbus-daemon, python3-dbus and python3-gi: a private session bus and the stand-in for the
-# desktop's logout inhibition; sway, wtype, grim and qt6-wayland: the program natively on a
-# headless Wayland compositor, typed into and photographed (swaybg: its plain background).
+# dbus-daemon, python3-dbus and python3-gi: a private session bus and the stand-ins for the
+# desktop's logout inhibition and its portal's global shortcuts; dbus-bin's dbus-send presses the
+# portal's shortcut from the end-to-end driver; sway, wtype, grim and qt6-wayland: the program
+# natively on a headless Wayland compositor, typed into and photographed (swaybg: its plain
+# background).
 test_pkgs="$build_pkgs openbox python3 xvfb xauth wine wine64 xdotool xclip x11-utils x11-apps imagemagick desktop-file-utils appstream
   appstream-compose locales libsm-dev clang libclang-rt-dev dpkg-dev lintian file acl attr bindfs mmdebstrap mount
-  dbus-daemon python3-dbus python3-gi sway swaybg wtype grim qt6-wayland"
+  dbus-daemon dbus-bin python3-dbus python3-gi sway swaybg wtype grim qt6-wayland"
 bench_pkgs="$build_pkgs libbenchmark-dev xvfb xauth"
 package_pkgs="$build_pkgs dpkg-dev lintian file"
 # The Windows build runs in a Debian 13 root (mmdebstrap makes it, scripts/windows-root.sh), its

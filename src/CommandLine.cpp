@@ -179,8 +179,9 @@ CommandLine::CommandLine(int argc, const char* const* argv) {
     const QCommandLineOption hotkey(
         QStringLiteral("hotkey"),
         tr("Bring the window up from any program with KEYS, and send it back with them again "
-           "(%1 unless given; none turns it off). On Wayland, let the desktop's keyboard "
-           "settings run '%2 --show' instead.")
+           "(%1 unless given; none turns it off). On Wayland the desktop is asked for them "
+           "where it offers global shortcuts (Plasma, GNOME 48); elsewhere, let the desktop's "
+           "keyboard settings run '%2 --show' instead.")
             .arg(QKeySequence(defaultHotkey()).toString(QKeySequence::PortableText), program()),
         QStringLiteral("KEYS"));
     const QCommandLineOption paste(

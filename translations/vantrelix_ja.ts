@@ -102,16 +102,16 @@ Give a folder that you may open.</source>
         <translation>そのページフォルダーのウィンドウがすでに開いていれば、それを手前に表示して終了します。開いていなければ、通常どおり起動します。</translation>
     </message>
     <message>
-        <source>Bring the window up from any program with KEYS, and send it back with them again (%1 unless given; none turns it off). On Wayland, let the desktop&apos;s keyboard settings run &apos;%2 --show&apos; instead.</source>
-        <translation>どのプログラムからでも KEYS でウィンドウを手前に表示し、もう一度押すと元に戻します（指定しないときは %1、none で無効）。Wayland では、代わりにデスクトップのキーボード設定で「%2 --show」を実行するショートカットを登録してください。</translation>
-    </message>
-    <message>
         <source>After Copy, paste the text into the window that was active before this one.</source>
         <translation>「Copy」の後、このウィンドウの前にアクティブだったウィンドウにテキストを貼り付けます。</translation>
     </message>
     <message>
         <source>--hotkey takes keys with Ctrl, Alt or Meta, such as %1, or none; not &apos;%2&apos;.</source>
         <translation>--hotkey には、%1 のように Ctrl、Alt または Meta を含むキーか、none を指定してください（「%2」は指定できません）。</translation>
+    </message>
+    <message>
+        <source>Bring the window up from any program with KEYS, and send it back with them again (%1 unless given; none turns it off). On Wayland the desktop is asked for them where it offers global shortcuts (Plasma, GNOME 48); elsewhere, let the desktop&apos;s keyboard settings run &apos;%2 --show&apos; instead.</source>
+        <translation>どのプログラムからでも KEYS でウィンドウを手前に表示し、もう一度押すと元に戻します（指定しないときは %1、none で無効）。Wayland では、グローバルショートカットを提供するデスクトップ（Plasma、GNOME 48）にこのキーの割り当てを求めます。それ以外のデスクトップでは、代わりにデスクトップのキーボード設定で「%2 --show」を実行するショートカットを登録してください。</translation>
     </message>
 </context>
 <context>
@@ -538,8 +538,16 @@ Give a folder that you may open.</source>
         <translation>ショートカット %1 には、Vantrelix が受け取れないキーが含まれています。--hotkey で別のキーを指定して Vantrelix を起動してください。</translation>
     </message>
     <message>
-        <source>Wayland gives programs no shortcut of their own. To bring Vantrelix up from any program, add a shortcut in the desktop&apos;s keyboard settings that runs: vantrelix --show</source>
-        <translation>Wayland では、プログラムが独自のショートカットを持てません。どのプログラムからでも Vantrelix を呼び出すには、デスクトップのキーボード設定で次のコマンドを実行するショートカットを追加してください：vantrelix --show</translation>
+        <source>The desktop gave the shortcut that brings Vantrelix up other keys than %1: %2. Use those, or change them in the desktop&apos;s keyboard settings.</source>
+        <translation>デスクトップは、Vantrelix を呼び出すショートカットに %1 ではなく別のキー %2 を割り当てました。そのキーを使うか、デスクトップのキーボード設定で変更してください。</translation>
+    </message>
+    <message>
+        <source>The desktop did not give Vantrelix the shortcut %1. To bring Vantrelix up from any program, allow the shortcut in the desktop&apos;s settings, or add a shortcut in the desktop&apos;s keyboard settings that runs: vantrelix --show</source>
+        <translation>デスクトップは Vantrelix にショートカット %1 を割り当てませんでした。どのプログラムからでも Vantrelix を呼び出すには、デスクトップの設定でこのショートカットを許可するか、デスクトップのキーボード設定で次のコマンドを実行するショートカットを追加してください：vantrelix --show</translation>
+    </message>
+    <message>
+        <source>This Wayland desktop gives programs no shortcut of their own. To bring Vantrelix up from any program, add a shortcut in the desktop&apos;s keyboard settings that runs: vantrelix --show</source>
+        <translation>この Wayland デスクトップでは、プログラムが独自のショートカットを持てません。どのプログラムからでも Vantrelix を呼び出すには、デスクトップのキーボード設定で次のコマンドを実行するショートカットを追加してください：vantrelix --show</translation>
     </message>
 </context>
 <context>
@@ -582,6 +590,13 @@ Give a folder that you may open.</source>
     </message>
 </context>
 <context>
+    <name>Platform::PortalShortcut</name>
+    <message>
+        <source>Bring Vantrelix up, or send it back</source>
+        <translation>Vantrelix を手前に表示する、または元に戻す</translation>
+    </message>
+</context>
+<context>
     <name>QCommandLineParser</name>
     <message>
         <source>Usage: %1</source>
@@ -620,7 +635,7 @@ Give a folder that you may open.</source>
 Discard the text? To keep it, cancel and copy it elsewhere with the Copy buttons.</source>
         <translation>ボックスの内容は、どのページにも属していません。ページが表示されていないときに入力されたため、記憶できません。ページ %1（「%2」）を表示すると、この内容は置き換えられます。
 
-内容を破棄しますか？　残す場合は、キャンセルして「Copy」ボタンでほかの場所にコピーしてください。</translation>
+内容を破棄しますか？&#x3000;残す場合は、キャンセルして「Copy」ボタンでほかの場所にコピーしてください。</translation>
     </message>
     <message>
         <source>The boxes still show page %1.</source>
@@ -640,7 +655,7 @@ Discard the text? To keep it, cancel and copy it elsewhere with the Copy buttons
 Store it in code page 932? First check that the boxes show the text as it should read. If they show other characters, cancel: nothing is written.</source>
         <translation>ページ %1（フォルダー「%3」の「%2」）は UTF-8 で保存されています。記憶すると、ページの形式であるシフトJIS で書き込みます。
 
-シフトJIS で記憶しますか？　その前に、ボックスの文字が正しく表示されているか確かめてください。違う文字が表示されているときは、キャンセルしてください（ファイルには何も書き込みません）。</translation>
+シフトJIS で記憶しますか？&#x3000;その前に、ボックスの文字が正しく表示されているか確かめてください。違う文字が表示されているときは、キャンセルしてください（ファイルには何も書き込みません）。</translation>
     </message>
     <message>
         <source>Page %1 (%2) in the folder %3 was not stored: %4.
@@ -648,7 +663,7 @@ Store it in code page 932? First check that the boxes show the text as it should
 Overwrite the file with the boxes? What it holds now is then lost. Cancel writes nothing and keeps the boxes as they are; choosing page %1 again shows the file as it is now.</source>
         <translation>ページ %1（フォルダー「%3」の「%2」）を記憶できませんでした：%4。
 
-ボックスの内容でファイルを上書きしますか？　上書きすると、ファイルの現在の内容は失われます。キャンセルすると、ファイルには何も書き込まず、ボックスもそのままです。ページ %1 をもう一度選ぶと、ファイルの現在の内容が表示されます。</translation>
+ボックスの内容でファイルを上書きしますか？&#x3000;上書きすると、ファイルの現在の内容は失われます。キャンセルすると、ファイルには何も書き込まず、ボックスもそのままです。ページ %1 をもう一度選ぶと、ファイルの現在の内容が表示されます。</translation>
     </message>
     <message>
         <source>The file was not changed.</source>
@@ -660,7 +675,7 @@ Overwrite the file with the boxes? What it holds now is then lost. Cancel writes
 Discard the text? To keep it, cancel and copy it elsewhere with the Copy buttons.</source>
         <translation>ボックスの内容は、どのページにも属していません。ページが表示されていないときに入力されたため、記憶できません。ウィンドウを閉じると、この内容は失われます。
 
-内容を破棄しますか？　残す場合は、キャンセルして「Copy」ボタンでほかの場所にコピーしてください。</translation>
+内容を破棄しますか？&#x3000;残す場合は、キャンセルして「Copy」ボタンでほかの場所にコピーしてください。</translation>
     </message>
     <message>
         <source>The boxes hold changes that are not stored in page %1 (%2) in the folder %3. Store them before closing?</source>

@@ -11,6 +11,7 @@
 
 using Platform::GlobalHotkey;
 using Platform::PasteTarget;
+using Platform::PortalShortcut;
 
 PaletteAccess::PaletteAccess(WindowServices& services, WindowController& controller,
                              Options options, QObject* parent)
@@ -19,6 +20,7 @@ PaletteAccess::PaletteAccess(WindowServices& services, WindowController& control
       controller_(controller),
       options_(std::move(options)),
       toggle_(services.window(), cameFrom_),
+      portal_(this),
       paste_(services, cameFrom_),
       shortcutChoice_(
           services.window(), MenuChoice::Item::Shortcut,
@@ -30,6 +32,8 @@ PaletteAccess::PaletteAccess(WindowServices& services, WindowController& control
     connect(&shortcutChoice_, &MenuChoice::chosen, this, &PaletteAccess::setShortcut);
     connect(&showRequests_, &ShowRequests::showRequested, &toggle_, &WindowToggle::bringUp);
     connect(&hotkey_, &GlobalHotkey::pressed, &toggle_, &WindowToggle::toggle);
+    connect(&portal_, &PortalShortcut::pressed, &toggle_, &WindowToggle::toggle);
+    connect(&portal_, &PortalShortcut::answered, this, &PaletteAccess::portalAnswered);
 }
 
 void PaletteAccess::start() {
@@ -42,6 +46,7 @@ void PaletteAccess::start() {
 void PaletteAccess::setShortcut(bool on) {
     if (!on) {
         hotkey_.release();
+        portal_.release();
         return;
     }
     // Turned on from the menu after --hotkey none: the usual keys.
@@ -56,6 +61,56 @@ void PaletteAccess::setPaste(bool on) {
 }
 
 bool PaletteAccess::takeShortcut(QKeyCombination keys) {
+    // Under a Wayland compositor an X11 grab sees keys only while an X11 window has the focus:
+    // the portal's shortcut is global there, through XWayland too. Its answer comes later.
+    if (PortalShortcut::waylandSession() && !portalUnavailable_) {
+        portalKeys_ = keys;
+        portal_.bind(keys, services_.window().winId());
+        return true;
+    }
+    return grabShortcut(keys);
+}
+
+void PaletteAccess::portalAnswered(PortalShortcut::Outcome outcome, const QString& trigger) {
+    const QString name = QKeySequence(portalKeys_).toString(QKeySequence::NativeText);
+    switch (outcome) {
+        case PortalShortcut::Outcome::Bound:
+            // Told again should the desktop later answer otherwise.
+            QSettings(QSettings::UserScope, QCoreApplication::applicationName())
+                .remove(QLatin1String(kPortalToldKey));
+            return;
+        case PortalShortcut::Outcome::BoundOther:
+            tellOnce(QLatin1String("keys:") + trigger,
+                     tr("The desktop gave the shortcut that brings Vantrelix up other keys than "
+                        "%1: %2. Use those, or change them in the desktop's keyboard settings.")
+                         .arg(name, trigger));
+            return;
+        case PortalShortcut::Outcome::Declined:
+            shortcutChoice_.setOn(false);
+            tellOnce(QStringLiteral("declined"),
+                     tr("The desktop did not give Vantrelix the shortcut %1. To bring Vantrelix "
+                        "up from any program, allow the shortcut in the desktop's settings, or "
+                        "add a shortcut in the desktop's keyboard settings that runs: "
+                        "vantrelix --show")
+                         .arg(name));
+            return;
+        case PortalShortcut::Outcome::Unavailable:
+            // As without a Wayland session: the grab where Qt runs on X11, else the word on
+            // the desktop's keyboard settings.
+            portalUnavailable_ = true;
+            if (!grabShortcut(portalKeys_)) shortcutChoice_.setOn(false);
+            return;
+    }
+}
+
+void PaletteAccess::tellOnce(const QString& answer, const QString& message) {
+    QSettings settings(QSettings::UserScope, QCoreApplication::applicationName());
+    if (settings.value(QLatin1String(kPortalToldKey)).toString() == answer) return;
+    settings.setValue(QLatin1String(kPortalToldKey), answer);
+    QTimer::singleShot(0, this, [this, message] { services_.showMessage(message); });
+}
+
+bool PaletteAccess::grabShortcut(QKeyCombination keys) {
     const QString name = QKeySequence(keys).toString(QKeySequence::NativeText);
     QString message;
     switch (hotkey_.grab(keys, services_.window().winId())) {
@@ -80,10 +135,10 @@ bool PaletteAccess::takeShortcut(QKeyCombination keys) {
             QSettings settings(QSettings::UserScope, QCoreApplication::applicationName());
             if (settings.value(QLatin1String(kWaylandToldKey), false).toBool()) return false;
             settings.setValue(QLatin1String(kWaylandToldKey), true);
-            message =
-                tr("Wayland gives programs no shortcut of their own. To bring Vantrelix up "
-                   "from any program, add a shortcut in the desktop's keyboard settings "
-                   "that runs: vantrelix --show");
+            message = tr(
+                "This Wayland desktop gives programs no shortcut of their own. To bring "
+                "Vantrelix up from any program, add a shortcut in the desktop's keyboard settings "
+                "that runs: vantrelix --show");
             break;
         }
     }

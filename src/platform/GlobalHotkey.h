@@ -8,7 +8,7 @@ namespace Platform {
 
 // A key combination that reaches the program from whichever window has the focus. X11: a passive
 // grab on the root window, in every state of Num Lock and Caps Lock. Windows: RegisterHotKey.
-// Wayland gives programs no such grab.
+// Wayland gives programs no such grab: there the desktop portal is asked (PortalShortcut).
 class GlobalHotkey : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:

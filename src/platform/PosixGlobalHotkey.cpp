@@ -16,40 +16,6 @@ namespace Platform {
 
 namespace {
 
-// Qt's keys that have a fixed X keysym; letters and digits go by their code.
-constexpr struct {
-    int key;
-    KeySym symbol;
-} kKeySymbols[] = {
-    {Qt::Key_Space, XK_space},
-    {Qt::Key_Insert, XK_Insert},
-    {Qt::Key_Delete, XK_Delete},
-    {Qt::Key_Home, XK_Home},
-    {Qt::Key_End, XK_End},
-    {Qt::Key_PageUp, XK_Prior},
-    {Qt::Key_PageDown, XK_Next},
-    {Qt::Key_Left, XK_Left},
-    {Qt::Key_Right, XK_Right},
-    {Qt::Key_Up, XK_Up},
-    {Qt::Key_Down, XK_Down},
-    {Qt::Key_Pause, XK_Pause},
-    {Qt::Key_Print, XK_Print},
-    {Qt::Key_Comma, XK_comma},
-    {Qt::Key_Period, XK_period},
-    {Qt::Key_Slash, XK_slash},
-    {Qt::Key_Semicolon, XK_semicolon},
-    {Qt::Key_Minus, XK_minus},
-};
-
-KeySym symbolOf(Qt::Key key) {
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) return XK_a + (key - Qt::Key_A);
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) return XK_0 + (key - Qt::Key_0);
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return XK_F1 + (key - Qt::Key_F1);
-    for (const auto& entry : kKeySymbols)
-        if (entry.key == key) return entry.symbol;
-    return NoSymbol;
-}
-
 constexpr unsigned kAsked =
     XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
 
@@ -100,7 +66,7 @@ GlobalHotkey::Grab GlobalHotkey::grab(QKeyCombination keys, quintptr window) {
     xcb_connection_t* const c = X11::connection();
     Display* const display = X11::display();
     if (!c || !display) return Grab::Unsupported;
-    const KeySym symbol = symbolOf(keys.key());
+    const KeySym symbol = X11::keySymbolOf(keys.key());
     const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
     if (code == 0) return Grab::UnknownKey;
     window_ = window;

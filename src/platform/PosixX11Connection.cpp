@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 
+#include <X11/X.h>
+#include <X11/keysym.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -15,6 +17,31 @@ QNativeInterface::QX11Application* x11() {
     if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
     return qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
 }
+
+// Qt's keys that have a fixed X keysym; letters and digits go by their code.
+constexpr struct {
+    int key;
+    KeySym symbol;
+} kKeySymbols[] = {
+    {Qt::Key_Space, XK_space},
+    {Qt::Key_Insert, XK_Insert},
+    {Qt::Key_Delete, XK_Delete},
+    {Qt::Key_Home, XK_Home},
+    {Qt::Key_End, XK_End},
+    {Qt::Key_PageUp, XK_Prior},
+    {Qt::Key_PageDown, XK_Next},
+    {Qt::Key_Left, XK_Left},
+    {Qt::Key_Right, XK_Right},
+    {Qt::Key_Up, XK_Up},
+    {Qt::Key_Down, XK_Down},
+    {Qt::Key_Pause, XK_Pause},
+    {Qt::Key_Print, XK_Print},
+    {Qt::Key_Comma, XK_comma},
+    {Qt::Key_Period, XK_period},
+    {Qt::Key_Slash, XK_slash},
+    {Qt::Key_Semicolon, XK_semicolon},
+    {Qt::Key_Minus, XK_minus},
+};
 
 struct FreeReply {
     void operator()(void* reply) const { std::free(reply); }
@@ -67,6 +94,15 @@ QByteArray textProperty(std::uint32_t window, const char* name, const char* type
     if (!reply || reply->format != 8) return {};
     return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
                       xcb_get_property_value_length(reply.get()));
+}
+
+unsigned long keySymbolOf(Qt::Key key) {
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return XK_a + (key - Qt::Key_A);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return XK_0 + (key - Qt::Key_0);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return XK_F1 + (key - Qt::Key_F1);
+    for (const auto& entry : kKeySymbols)
+        if (entry.key == key) return entry.symbol;
+    return NoSymbol;
 }
 
 }  // namespace Platform::X11

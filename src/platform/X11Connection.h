@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <Qt>
 
 #include <cstdint>
 
@@ -18,5 +19,8 @@ std::uint32_t atom(const char* name);
 // The window property of 32-bit items, its first value; 0 where there is none.
 std::uint32_t cardinalProperty(std::uint32_t window, const char* name);
 QByteArray textProperty(std::uint32_t window, const char* name, const char* type);
+// The X keysym of Qt's key, which the global shortcut's grab and the portal's trigger both name;
+// 0 (NoSymbol) for a key without a fixed one. Needs no connection.
+unsigned long keySymbolOf(Qt::Key key);
 
 }  // namespace Platform::X11

@@ -24,7 +24,7 @@ SKIP = 77
 # The Debian package of each tool that a driver needs; scripts/install-deps.sh installs them.
 PACKAGES = {"Xvfb": "xvfb", "xprop": "x11-utils", "xwd": "x11-apps", "import": "imagemagick",
             "convert": "imagemagick", "wineserver": "wine", "wrestool": "icoutils",
-            "swaymsg": "sway", "setpriv": "util-linux"}
+            "swaymsg": "sway", "setpriv": "util-linux", "dbus-send": "dbus-bin"}
 TIMEOUT = 15.0  # seconds for any one condition to come true
 SCREEN = (800, 600)
 # The area a panel along the top of the screen leaves free, as its desktop announces it
