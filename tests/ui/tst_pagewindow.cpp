@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QTest>
 
 #include <cstdlib>
@@ -530,6 +531,20 @@ void TestPageWindow::pageShownIsAnnounced() {
     QVERIFY(!window.note()->isVisible());
 }
 
+namespace {
+// Where a one-line box draws its text, as its style lays it out: inside the frame.
+QRect textAreaOf(const QLineEdit* box) {
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.rect = box->rect();
+    option.lineWidth =
+        box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    return box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+}
+}  // namespace
+
 void TestPageWindow::lineBoxShowsItsStartWhenLeft_data() {
     QTest::addColumn<bool>("byMouse");
     QTest::newRow("Tab") << false;
@@ -560,7 +575,9 @@ void TestPageWindow::lineBoxShowsItsStartWhenLeft() {
     else
         QTest::keyClick(typed, Qt::Key_Tab);
     QVERIFY(!typed->hasFocus());
-    QTRY_COMPARE(typed->grab().toImage(), untouched->grab().toImage());
+    // Inside the frame, which styles draw after focus and hover (Wine 10: at each paint).
+    QTRY_COMPARE(typed->grab(textAreaOf(typed)).toImage(),
+                 untouched->grab(textAreaOf(untouched)).toImage());
     QCOMPARE(typed->text(), text + u'!');
 }
 
@@ -660,7 +677,8 @@ void TestPageWindow::highDpiScaling() {
 
 namespace {
 // Where a box draws its text, in window coordinates, by pixels: the box as shown against the
-// box with its text in the colour of its background.
+// box with its text in the colour of its background; within its frame, which may change
+// between two paints (Wine 10).
 QRect inkOf(QWidget* box, const PageWindow& window, QRect within = {}) {
     const QImage shown = box->grab().toImage();
     const QPalette palette = box->palette();
@@ -670,7 +688,7 @@ QRect inkOf(QWidget* box, const PageWindow& window, QRect within = {}) {
     const QImage bare = box->grab().toImage();
     box->setPalette(palette);
     const qreal ratio = shown.devicePixelRatio();
-    if (within.isNull()) within = box->rect();
+    if (within.isNull()) within = textAreaOf(qobject_cast<QLineEdit*>(box));
     QRect ink;
     for (int y = int(within.top() * ratio); y < int((within.bottom() + 1) * ratio); ++y)
         for (int x = int(within.left() * ratio); x < int((within.right() + 1) * ratio); ++x)
