@@ -1,0 +1,347 @@
+#!/usr/bin/env python3
+"""Japanese typed into the real program through a real input method framework under X11: its
+own Xvfb and D-Bus session bus, ibus-daemon with ibus-mozc through Qt's own ibus input context,
+or fcitx5 with fcitx5-mozc through fcitx5's Qt 6 input context. "nihongo" is typed into box 1
+with xdotool: the kana shown there before the conversion (the preedit) is not an edit, so a
+SIGTERM ends the program at once and nothing is stored; in a second start Space converts it,
+Return commits 日本語, Copy gives it and Ctrl+S stores it in code page 932. The screenshot of
+the conversion, candidates up, is kept.
+
+Mozc's server refuses to run as root: as root the bus, the framework and the program run as the
+user nobody (the X server, xdotool and xclip stay root's).
+
+Usage: drive_input_method.py VANTRELIX ibus|fcitx5 QT_PLUGIN_FOLDER SCREENSHOT.png, with
+VANTRELIX_LAYOUT set (ctest sets it)
+Exit codes: 0 passed, 1 failed, 77 skipped (a tool or package is missing).
+"""
+
+import glob
+import os
+import pwd
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from drive_vantrelix import (SKIP, Failure, Session, box_rect, check, copy_rect,  # noqa: E402
+                             cp932_page, die_with_this_script, run, wait_for)
+
+# Starting mozc's server and the framework's engine can take seconds on a loaded machine.
+SLOW = 45.0
+USER = "nobody"
+# How many dark pixels more, or changed, in a box make a change of its text.
+INK_CHANGE = 60
+TYPED = "nihongo"
+CONVERTED = "日本語"  # mozc's first candidate, with a fresh profile that has learnt nothing
+TOOLS = ("Xvfb", "xdotool", "xclip", "import", "dbus-daemon")
+FRAMEWORKS = {
+    # tools, {file that a package gives: package}
+    "ibus": (("ibus-daemon", "ibus"),
+             {"/usr/lib/ibus-mozc/ibus-engine-mozc": "ibus-mozc",
+              "/usr/libexec/ibus-memconf": "ibus"}),
+    "fcitx5": (("fcitx5", "fcitx5-remote"),
+               {"/usr/lib/*/fcitx5/fcitx5-mozc.so": "fcitx5-mozc",
+                "{plugins}/platforminputcontexts/libfcitx5platforminputcontextplugin.so":
+                    "fcitx5-frontend-qt6"}),
+}
+PACKAGES = {"Xvfb": "xvfb", "import": "imagemagick", "dbus-daemon": "dbus-daemon",
+            "ibus-daemon": "ibus", "fcitx5-remote": "fcitx5", "setpriv": "util-linux"}
+
+# A session bus that starts nothing by itself: the framework the test runs is the only one, and
+# no portal or second daemon is activated behind its back.
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={folder}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+# ibus-mozc starts in direct input unless told to start in kana.
+MOZC_IBUS_CONFIG = """engines {
+  name : "mozc-jp"
+  longname : "Mozc"
+  layout : "default"
+  layout_variant : ""
+  layout_option : ""
+  rank : 80
+}
+active_on_launch: True
+"""
+# fcitx5's group: the keyboard while inactive, mozc once active.
+FCITX5_PROFILE = """[Groups/0]
+Name=Default
+Default Layout=us
+DefaultIM=mozc
+
+[Groups/0/Items/0]
+Name=keyboard-us
+Layout=
+
+[Groups/0/Items/1]
+Name=mozc
+Layout=
+
+[GroupOrder]
+0=Default
+"""
+
+
+def missing(framework, plugins):
+    """None when everything is there; else the exit code, as missing_tools gives it."""
+    tools, files = FRAMEWORKS[framework]
+    wanted = TOOLS + tools + (("setpriv",) if os.geteuid() == 0 else ())
+    lacking = {t: PACKAGES.get(t, t) for t in wanted if shutil.which(t) is None}
+    for pattern, package in files.items():
+        if not glob.glob(pattern.format(plugins=plugins)):
+            lacking[pattern.format(plugins=plugins)] = package
+    if not lacking:
+        return None
+    packages = " ".join(sorted(set(lacking.values())))
+    if os.environ.get("CI") == "true":
+        print(f"FAILED: missing {', '.join(lacking)} (Debian: {packages}), which "
+              "scripts/install-deps.sh installs; under CI=true that is a fault, not a skip")
+        return 1
+    print(f"skipped: missing {', '.join(lacking)}: install {packages} "
+          "(scripts/install-deps.sh test does)")
+    return SKIP
+
+
+class Desktop(Session):
+    """An X session with a session bus and one input method framework, owned by `user`."""
+
+    def __init__(self, program, framework, top, user):
+        super().__init__(program, os.path.join(top, "pages"))
+        self.framework = framework
+        self.top = top
+        self.home = os.path.join(top, "home")
+        self.as_user = [] if user is None else [
+            "setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups"]
+        self.run_as = self.as_user
+        self.logs = []
+
+    def user_run(self, *args, timeout=10):
+        return run(self.env, *self.as_user, *args, timeout=timeout)
+
+    def spawn(self, name, *args):
+        log = open(os.path.join(self.top, name + ".log"), "wb")
+        self.logs.append(log)
+        process = subprocess.Popen([*self.as_user, *args], env=self.env, stdout=log,
+                                   stderr=subprocess.STDOUT, preexec_fn=die_with_this_script)
+        self.started.append(process)
+        print(f"started {name}, process {process.pid}", flush=True)
+        return process
+
+    def start_session(self):
+        self.start_xvfb()
+        config = os.path.join(self.home, "config")
+        self.env.update(HOME=self.home, XDG_CONFIG_HOME=config,
+                        XDG_CACHE_HOME=os.path.join(self.home, "cache"),
+                        XDG_DATA_HOME=os.path.join(self.home, "data"),
+                        XDG_RUNTIME_DIR=os.path.join(self.top, "runtime"))
+        bus = self.spawn("dbus-daemon", "dbus-daemon", "--nofork", "--nopidfile",
+                         "--config-file=" + os.path.join(self.top, "bus.conf"),
+                         "--address=unix:path=" + os.path.join(self.top, "runtime", "bus"))
+        wait_for("the session bus", lambda: bus.poll() is not None or os.path.exists(
+            os.path.join(self.top, "runtime", "bus")))
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(self.top, "runtime",
+                                                                          "bus")
+        if self.framework == "ibus":
+            daemon = self.spawn("ibus-daemon", "ibus-daemon", "--panel=disable",
+                                "--emoji-extension=disable", "--config=/usr/libexec/ibus-memconf",
+                                "--single", "--verbose")
+
+            def ready():
+                self.alive(daemon, "ibus-daemon")
+                out = self.user_run("ibus", "list-engine")
+                return out.returncode == 0 and b"mozc-jp" in out.stdout
+            wait_for("ibus-daemon to list mozc-jp", ready, timeout=SLOW)
+            self.env["QT_IM_MODULE"] = "ibus"
+        else:
+            daemon = self.spawn("fcitx5", "fcitx5", "--disable=wayland,waylandim,notificationitem")
+
+            def ready():
+                self.alive(daemon, "fcitx5")
+                return self.user_run("fcitx5-remote").returncode == 0
+            wait_for("fcitx5 on the session bus", ready, timeout=SLOW)
+            self.env["QT_IM_MODULE"] = "fcitx"
+
+    def alive(self, process, name):
+        if process.poll() is not None:
+            raise Failure(f"{name} ended with {process.returncode} (see its log below)")
+
+    def japanese_on(self):
+        """Switches the focused box's input context to mozc, once the framework sees it."""
+        if self.framework == "ibus":
+            def switched():
+                # The setter's status tells nothing: it fails on its setxkbmap after switching.
+                self.user_run("ibus", "engine", "mozc-jp")
+                out = self.user_run("ibus", "engine")
+                return out.stdout.strip() == b"mozc-jp"
+        else:
+            def switched():
+                # 0: no input context has the focus yet.
+                if self.user_run("fcitx5-remote").stdout.strip() not in (b"1", b"2"):
+                    return False
+                self.user_run("fcitx5-remote", "-s", "mozc")
+                return self.user_run("fcitx5-remote", "-n").stdout.strip() == b"mozc"
+        wait_for(f"{self.framework} to switch the box to mozc", switched, timeout=SLOW)
+        print(f"ok: {self.framework} switched the focused box to mozc", flush=True)
+
+    def ink_in_box(self, field):
+        """Where box `field` shows dark pixels on the screen, as a set of points."""
+        shot = run(self.env, "import", "-window", "root", "-depth", "8", "ppm:-")
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", shot.stdout)
+        if shot.returncode != 0 or not header:
+            raise Failure(f"no screenshot: {shot.stderr.decode(errors='replace')}")
+        width = int(header.group(1))
+        pixels = shot.stdout[header.end():]
+        left, top, w, h = (round(v / 15 * self.scale) for v in box_rect(field))
+        x0, y0 = self.geometry[0] + left, self.geometry[1] + top
+        # Inside the frame. The text cursor, one blinking column, is far fewer pixels than
+        # INK_CHANGE.
+        return {(x, y) for y in range(y0 + 3, y0 + h - 3) for x in range(x0 + 3, x0 + w - 3)
+                if max(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3]) < 110}
+
+    def type_into_first_box(self):
+        self.click(box_rect(1))
+        self.xdotool("windowfocus", "--sync", self.window)
+        self.japanese_on()
+        empty = len(self.ink_in_box(1))
+        self.xdotool("type", "--delay", "60", TYPED)
+        # The kana stand in the box as mozc's preedit.
+        kana = wait_for("the kana of the preedit in box 1",
+                        lambda: (lambda ink: len(ink) > empty + INK_CHANGE and ink)(
+                            self.ink_in_box(1)), timeout=SLOW)
+        print("ok: the preedit shows in box 1", flush=True)
+        return kana
+
+    def print_log(self):
+        for log in self.logs:
+            log.flush()
+            with open(log.name, errors="replace") as f:
+                lines = f.readlines()[-15:]
+            print(f"{os.path.basename(log.name)} (last lines):\n" + "".join(lines))
+
+    def stop(self):
+        super().stop()
+        # Mozc's server outlives its engine: what still runs with this test's own home ends.
+        for pid in leftovers(self.home):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        for log in self.logs:
+            log.close()
+
+
+def leftovers(home):
+    """The processes started with HOME set to this test's own home folder."""
+    mark = b"HOME=" + home.encode()
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or int(entry) == os.getpid():
+            continue
+        try:
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                if mark in f.read().split(b"\0"):
+                    found.append(int(entry))
+        except OSError:
+            pass
+    return found
+
+
+def scenario(s, screenshot):
+    page = os.path.join(s.folder, "pvx1.txt")
+    s.start_session()
+    s.start_program()
+    before = s.file("pvx1.txt")
+
+    # The preedit is not the box's text: with nothing else typed, SIGTERM ends the program at
+    # once, without the close question, and leaves the page file as it was.
+    s.type_into_first_box()
+    s.process.send_signal(signal.SIGTERM)
+    wait_for("vantrelix to end on SIGTERM", s.ended)
+    check(s.process.returncode == 0 and s.file("pvx1.txt") == before,
+          "the uncommitted kana are no edit: SIGTERM ends the program at once, nothing stored")
+
+    s.start_program()
+    kana = s.type_into_first_box()
+    s.xdotool("key", "space")
+    # The conversion replaces the kana in the preedit.
+    wait_for("the converted preedit in box 1",
+             lambda: len(s.ink_in_box(1) ^ kana) > INK_CHANGE, timeout=SLOW)
+    shot = run(s.env, "import", "-window", "root", screenshot)
+    check(shot.returncode == 0, f"the screenshot of the conversion is kept in {screenshot}")
+    s.xdotool("key", "Return")
+    s.copy_gives(1, CONVERTED)
+    s.click(box_rect(1))
+    s.xdotool("windowfocus", "--sync", s.window)
+    s.xdotool("key", "ctrl+s")
+    stored = cp932_page([CONVERTED, *[""] * 14])
+    wait_for("Ctrl+S to store the converted text", lambda: s.file("pvx1.txt") == stored)
+    print(f"ok: Ctrl+S stored {CONVERTED} in code page 932 ({stored[:6].hex(' ')}) in {page}")
+
+
+def main():
+    if len(sys.argv) != 5:
+        print(__doc__, file=sys.stderr)
+        return 2
+    program, framework, plugins, screenshot = sys.argv[1:]
+    if framework not in FRAMEWORKS:
+        print(__doc__, file=sys.stderr)
+        return 2
+    status = missing(framework, plugins)
+    if status is not None:
+        return status
+    user = None
+    if os.geteuid() == 0:
+        try:
+            user = pwd.getpwnam(USER)
+        except KeyError:
+            print(f"skipped: missing the user {USER}, whom mozc runs as under root")
+            return SKIP
+    program, screenshot = os.path.abspath(program), os.path.abspath(screenshot)
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    with tempfile.TemporaryDirectory(prefix="vantrelix-ime-") as top:
+        os.chmod(top, 0o755)
+        for sub in ("pages", "runtime", "home/config/mozc", "home/config/fcitx5", "home/data"):
+            os.makedirs(os.path.join(top, sub), mode=0o700)
+        files = {"bus.conf": BUS_CONFIG.format(folder=os.path.join(top, "runtime")),
+                 "home/config/mozc/ibus_config.textproto": MOZC_IBUS_CONFIG,
+                 "home/config/fcitx5/profile": FCITX5_PROFILE}
+        for name, text in files.items():
+            with open(os.path.join(top, name), "w", encoding="utf-8") as f:
+                f.write(text)
+        if user is not None:
+            for root, dirs, names in os.walk(top):
+                for name in [root] + [os.path.join(root, n) for n in dirs + names]:
+                    os.chown(name, user.pw_uid, user.pw_gid)
+        s = Desktop(program, framework, top, user)
+        probe = s.user_run(program, "--version") if user else None
+        if probe is not None and probe.returncode != 0:
+            print(f"skipped: {program} cannot be run as {USER}: {probe.stderr!r}")
+            return SKIP
+        try:
+            scenario(s, screenshot)
+        except (Failure, subprocess.TimeoutExpired) as failure:
+            print("FAILED:", failure)
+            s.print_log()
+            return 1
+        finally:
+            s.stop()
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
