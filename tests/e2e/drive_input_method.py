@@ -27,7 +27,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from drive_vantrelix import (SKIP, Failure, Session, box_rect, check, copy_rect,  # noqa: E402
+from drive_vantrelix import (SKIP, TIMEOUT, Failure, Session, box_rect, check,  # noqa: E402
                              cp932_page, die_with_this_script, run, wait_for)
 
 # Starting mozc's server and the framework's engine can take seconds on a loaded machine.
@@ -37,7 +37,7 @@ USER = "nobody"
 INK_CHANGE = 60
 TYPED = "nihongo"
 CONVERTED = "日本語"  # mozc's first candidate, with a fresh profile that has learnt nothing
-TOOLS = ("Xvfb", "xdotool", "xclip", "import", "dbus-daemon")
+TOOLS = ("Xvfb", "xdotool", "xclip", "import")
 FRAMEWORKS = {
     # tools, {file that a package gives: package}
     "ibus": (("ibus-daemon", "ibus"),
@@ -47,8 +47,14 @@ FRAMEWORKS = {
                {"/usr/lib/*/fcitx5/fcitx5-mozc.so": "fcitx5-mozc",
                 "{plugins}/platforminputcontexts/libfcitx5platforminputcontextplugin.so":
                     "fcitx5-frontend-qt6"}),
+    "fcitx5-wayland": (("fcitx5", "fcitx5-remote", "sway", "swaymsg", "wtype", "grim"),
+                       {"/usr/lib/*/fcitx5/fcitx5-mozc.so": "fcitx5-mozc",
+                        "{plugins}/platforminputcontexts/libfcitx5platforminputcontextplugin.so":
+                            "fcitx5-frontend-qt6",
+                        "{plugins}/platforms/libqwayland*.so": "qt6-wayland"}),
 }
 PACKAGES = {"Xvfb": "xvfb", "import": "imagemagick", "dbus-daemon": "dbus-daemon",
+            "swaymsg": "sway",
             "ibus-daemon": "ibus", "fcitx5-remote": "fcitx5", "setpriv": "util-linux"}
 
 # A session bus that starts nothing by itself: the framework the test runs is the only one, and
@@ -65,6 +71,10 @@ BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Config
     <allow own="*"/>
   </policy>
 </busconfig>
+"""
+# The headless sway of drive_wayland.py, without its rule for the window's decoration.
+SWAY_CONFIG = """xwayland disable
+output HEADLESS-1 resolution 800x600 bg #ff00ff solid_color
 """
 # ibus-mozc starts in direct input unless told to start in kana.
 MOZC_IBUS_CONFIG = """engines {
@@ -99,7 +109,8 @@ Layout=
 def missing(framework, plugins):
     """None when everything is there; else the exit code, as missing_tools gives it."""
     tools, files = FRAMEWORKS[framework]
-    wanted = TOOLS + tools + (("setpriv",) if os.geteuid() == 0 else ())
+    x11 = () if framework.endswith("-wayland") else TOOLS
+    wanted = x11 + ("dbus-daemon",) + tools + (("setpriv",) if os.geteuid() == 0 else ())
     lacking = {t: PACKAGES.get(t, t) for t in wanted if shutil.which(t) is None}
     for pattern, package in files.items():
         if not glob.glob(pattern.format(plugins=plugins)):
@@ -187,15 +198,10 @@ class Desktop(Session):
                 self.user_run("ibus", "engine", "mozc-jp")
                 out = self.user_run("ibus", "engine")
                 return out.stdout.strip() == b"mozc-jp"
+            wait_for("ibus to switch the box to mozc", switched, timeout=SLOW)
+            print("ok: ibus switched the focused box to mozc", flush=True)
         else:
-            def switched():
-                # 0: no input context has the focus yet.
-                if self.user_run("fcitx5-remote").stdout.strip() not in (b"1", b"2"):
-                    return False
-                self.user_run("fcitx5-remote", "-s", "mozc")
-                return self.user_run("fcitx5-remote", "-n").stdout.strip() == b"mozc"
-        wait_for(f"{self.framework} to switch the box to mozc", switched, timeout=SLOW)
-        print(f"ok: {self.framework} switched the focused box to mozc", flush=True)
+            fcitx5_to_mozc(self.user_run)
 
     def ink_in_box(self, field):
         """Where box `field` shows dark pixels on the screen, as a set of points."""
@@ -242,6 +248,18 @@ class Desktop(Session):
                 pass
         for log in self.logs:
             log.close()
+
+
+def fcitx5_to_mozc(user_run):
+    """Switches the focused input context to mozc, once fcitx5 sees one."""
+    def switched():
+        # 0: no input context has the focus yet.
+        if user_run("fcitx5-remote").stdout.strip() not in (b"1", b"2"):
+            return False
+        user_run("fcitx5-remote", "-s", "mozc")
+        return user_run("fcitx5-remote", "-n").stdout.strip() == b"mozc"
+    wait_for("fcitx5 to switch the box to mozc", switched, timeout=SLOW)
+    print("ok: fcitx5 switched the focused box to mozc", flush=True)
 
 
 def leftovers(home):
@@ -292,6 +310,84 @@ def scenario(s, screenshot):
     print(f"ok: Ctrl+S stored {CONVERTED} in code page 932 ({stored[:6].hex(' ')}) in {page}")
 
 
+def wayland_scenario(top, program, qt_version, screenshot):
+    """fcitx5 as the input method of a headless sway (input-method-v2), typed into with wtype:
+    through Qt's own text-input-v3 where Qt has it, and through fcitx5's Qt module (D-Bus)."""
+    from drive_wayland import Desktop as Compositor  # noqa: E402
+    user = pwd.getpwnam(USER) if os.geteuid() == 0 else None
+    desktop = Compositor(top, user)
+    desktop.env.update(XDG_CONFIG_HOME=os.path.join(top, "home", "config"),
+                       XDG_CACHE_HOME=os.path.join(top, "home", "cache"))
+    # Qt 6.4 speaks no text-input-v3, the one protocol sway relays to the input method: its
+    # keys went to the box as they were (measured).
+    modules = ["wayland", "fcitx"] if qt_version >= (6, 8) else ["fcitx"]
+    if "wayland" not in modules:
+        print(f"not tried: Qt {'.'.join(map(str, qt_version))}'s own text-input, which sway's "
+              "input method cannot reach before Qt 6.8")
+    started = []
+    try:
+        desktop.start()
+        bus_path = os.path.join(desktop.runtime, "bus")
+        started.append(subprocess.Popen(
+            desktop.as_user(["dbus-daemon", "--nofork", "--nopidfile",
+                             "--config-file=" + os.path.join(top, "bus.conf"),
+                             "--address=unix:path=" + bus_path]),
+            env=desktop.env, stdout=subprocess.DEVNULL, preexec_fn=die_with_this_script))
+        wait_for("the session bus", lambda: os.path.exists(bus_path))
+        desktop.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + bus_path
+        log = open(os.path.join(top, "fcitx5.log"), "wb")
+        started.append(subprocess.Popen(desktop.as_user(["fcitx5", "--disable=xcb,xim"]),
+                                        env=desktop.env, stdout=log, stderr=subprocess.STDOUT,
+                                        preexec_fn=die_with_this_script))
+        wait_for("fcitx5 on the session bus",
+                 lambda: started[-1].poll() is None and desktop.run("fcitx5-remote").returncode == 0,
+                 timeout=SLOW)
+        for module in modules:
+            pages = os.path.join(top, "pages-" + module)
+            os.makedirs(pages)
+            if user is not None:
+                os.chown(pages, user.pw_uid, user.pw_gid)
+            window = desktop.start_program(program, pages, env={"QT_IM_MODULE": module})
+            try:
+                wait_for("the window on sway", desktop.views)
+                # Page 1's button has the focus at start; Tab goes to the first box.
+                desktop.run("wtype", "-k", "Tab")
+                fcitx5_to_mozc(desktop.run)
+                for keys in (["wtype", TYPED], ["wtype", "-k", "space"], ["wtype", "-k", "Return"],
+                             ["wtype", "-M", "ctrl", "s", "-m", "ctrl"]):
+                    typed = desktop.run(*keys)
+                    check(typed.returncode == 0, f"{' '.join(keys)} ({typed.stderr!r})")
+                stored = cp932_page([CONVERTED, *[""] * 14])
+                page = os.path.join(pages, "pvx1.txt")
+                wait_for(f"Ctrl+S to store the converted text (QT_IM_MODULE={module})",
+                         lambda: os.path.exists(page) and open(page, "rb").read() == stored,
+                         timeout=SLOW)
+                print(f"ok: natively on Wayland with QT_IM_MODULE={module}, mozc's {CONVERTED} "
+                      "is stored in code page 932", flush=True)
+                shot = desktop.run("grim", "-")
+                check(shot.returncode == 0, "grim took the screenshot")
+                with open(screenshot.replace(".png", f"-{module}.png"), "wb") as f:
+                    f.write(shot.stdout)
+            finally:
+                window.kill()
+                window.communicate(timeout=TIMEOUT)
+    finally:
+        for process in reversed(started):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        desktop.stop()
+        for pid in leftovers(os.path.join(top, "home")):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+
+
 def main():
     if len(sys.argv) != 5:
         print(__doc__, file=sys.stderr)
@@ -317,6 +413,7 @@ def main():
         for sub in ("pages", "runtime", "home/config/mozc", "home/config/fcitx5", "home/data"):
             os.makedirs(os.path.join(top, sub), mode=0o700)
         files = {"bus.conf": BUS_CONFIG.format(folder=os.path.join(top, "runtime")),
+                 "sway.config": SWAY_CONFIG,
                  "home/config/mozc/ibus_config.textproto": MOZC_IBUS_CONFIG,
                  "home/config/fcitx5/profile": FCITX5_PROFILE}
         for name, text in files.items():
@@ -332,10 +429,21 @@ def main():
             print(f"skipped: {program} cannot be run as {USER}: {probe.stderr!r}")
             return SKIP
         try:
-            scenario(s, screenshot)
+            if framework == "fcitx5-wayland":
+                qt = os.environ.get("VANTRELIX_QT_VERSION", "")
+                if not re.fullmatch(r"\d+\.\d+(\.\d+)?", qt):
+                    raise Failure("VANTRELIX_QT_VERSION names no Qt version; ctest sets it")
+                wayland_scenario(top, program, tuple(map(int, qt.split(".")[:2])), screenshot)
+            else:
+                scenario(s, screenshot)
         except (Failure, subprocess.TimeoutExpired) as failure:
             print("FAILED:", failure)
             s.print_log()
+            for name in ("fcitx5.log", "sway.log"):
+                path = os.path.join(top, name)
+                if framework == "fcitx5-wayland" and os.path.exists(path):
+                    with open(path, errors="replace") as f:
+                        print(f"{name} (last lines):\n" + "".join(f.readlines()[-15:]))
             return 1
         finally:
             s.stop()
