@@ -335,14 +335,17 @@ def wayland_scenario(top, program, qt_version, screenshot):
             env=desktop.env, stdout=subprocess.DEVNULL, preexec_fn=die_with_this_script))
         wait_for("the session bus", lambda: os.path.exists(bus_path))
         desktop.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + bus_path
-        log = open(os.path.join(top, "fcitx5.log"), "wb")
-        started.append(subprocess.Popen(desktop.as_user(["fcitx5", "--disable=xcb,xim"]),
-                                        env=desktop.env, stdout=log, stderr=subprocess.STDOUT,
-                                        preexec_fn=die_with_this_script))
-        wait_for("fcitx5 on the session bus",
-                 lambda: started[-1].poll() is None and desktop.run("fcitx5-remote").returncode == 0,
-                 timeout=SLOW)
         for module in modules:
+            # A fcitx5 of its own for each: the input context of the window before stays out.
+            log = open(os.path.join(top, "fcitx5.log"), "ab")
+            fcitx5 = subprocess.Popen(desktop.as_user(["fcitx5", "--disable=xcb,xim"]),
+                                      env=desktop.env, stdout=log, stderr=subprocess.STDOUT,
+                                      preexec_fn=die_with_this_script)
+            log.close()
+            started.append(fcitx5)
+            wait_for("fcitx5 on the session bus",
+                     lambda: fcitx5.poll() is None and desktop.run("fcitx5-remote").returncode == 0,
+                     timeout=SLOW)
             pages = os.path.join(top, "pages-" + module)
             os.makedirs(pages)
             if user is not None:
@@ -359,9 +362,18 @@ def wayland_scenario(top, program, qt_version, screenshot):
                     check(typed.returncode == 0, f"{' '.join(keys)} ({typed.stderr!r})")
                 stored = cp932_page([CONVERTED, *[""] * 14])
                 page = os.path.join(pages, "pvx1.txt")
-                wait_for(f"Ctrl+S to store the converted text (QT_IM_MODULE={module})",
-                         lambda: os.path.exists(page) and open(page, "rb").read() == stored,
-                         timeout=SLOW)
+                def page_bytes():
+                    try:
+                        with open(page, "rb") as f:
+                            return f.read()
+                    except FileNotFoundError:
+                        return None
+                try:
+                    wait_for("Ctrl+S to store the converted text", lambda: page_bytes() == stored,
+                             timeout=SLOW)
+                except Failure:
+                    raise Failure(f"QT_IM_MODULE={module}: the page file holds {page_bytes()!r}, "
+                                  f"not {stored!r}")
                 print(f"ok: natively on Wayland with QT_IM_MODULE={module}, mozc's {CONVERTED} "
                       "is stored in code page 932", flush=True)
                 shot = desktop.run("grim", "-")
@@ -371,6 +383,8 @@ def wayland_scenario(top, program, qt_version, screenshot):
             finally:
                 window.kill()
                 window.communicate(timeout=TIMEOUT)
+                fcitx5.terminate()
+                fcitx5.wait(timeout=TIMEOUT)
     finally:
         for process in reversed(started):
             if process.poll() is None:
