@@ -1,17 +1,23 @@
 #!/usr/bin/env python3
-"""Japanese typed into the real program through a real input method framework under X11: its
-own Xvfb and D-Bus session bus, ibus-daemon with ibus-mozc through Qt's own ibus input context,
-or fcitx5 with fcitx5-mozc through fcitx5's Qt 6 input context. "nihongo" is typed into box 1
-with xdotool: the kana shown there before the conversion (the preedit) is not an edit, so a
-SIGTERM ends the program at once and nothing is stored; in a second start Space converts it,
-Return commits 日本語, Copy gives it and Ctrl+S stores it in code page 932. The screenshot of
-the conversion, candidates up, is kept.
+"""Japanese typed into the real program through a real input method framework and mozc.
 
-Mozc's server refuses to run as root: as root the bus, the framework and the program run as the
-user nobody (the X server, xdotool and xclip stay root's).
+Under X11 (ibus, fcitx5): its own Xvfb and D-Bus session bus, ibus-daemon with ibus-mozc through
+Qt's own ibus input context, or fcitx5 with fcitx5-mozc through fcitx5's Qt 6 input context.
+"nihongo" is typed into box 1 with xdotool: the kana shown there before the conversion (the
+preedit) are not an edit, so a SIGTERM ends the program at once and nothing is stored; in a
+second start Space converts them, Return commits 日本語, Copy gives it and Ctrl+S stores it in
+code page 932. The screenshot of the conversion is kept.
 
-Usage: drive_input_method.py VANTRELIX ibus|fcitx5 QT_PLUGIN_FOLDER SCREENSHOT.png, with
-VANTRELIX_LAYOUT set (ctest sets it)
+Natively on Wayland (ibus-wayland, fcitx5-wayland): a headless sway, typed into with wtype;
+fcitx5 is sway's input method, reached through Qt's own text-input (Qt 6.8 and later) and
+through fcitx5's Qt module; ibus through Qt's ibus module. The same keys must store 日本語;
+the screenshot after the store is kept.
+
+Mozc's server refuses to run as root: as root the bus, the framework, the compositor and the
+program run as the user nobody (the X server, xdotool and xclip stay root's).
+
+Usage: drive_input_method.py VANTRELIX ibus|fcitx5|ibus-wayland|fcitx5-wayland QT_PLUGIN_FOLDER
+SCREENSHOT.png, with VANTRELIX_LAYOUT and VANTRELIX_QT_VERSION set (ctest sets them)
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool or package is missing).
 """
 
@@ -47,6 +53,10 @@ FRAMEWORKS = {
                {"/usr/lib/*/fcitx5/fcitx5-mozc.so": "fcitx5-mozc",
                 "{plugins}/platforminputcontexts/libfcitx5platforminputcontextplugin.so":
                     "fcitx5-frontend-qt6"}),
+    "ibus-wayland": (("ibus-daemon", "ibus", "sway", "swaymsg", "wtype", "grim"),
+                     {"/usr/lib/ibus-mozc/ibus-engine-mozc": "ibus-mozc",
+                      "/usr/libexec/ibus-memconf": "ibus",
+                      "{plugins}/platforms/libqwayland*.so": "qt6-wayland"}),
     "fcitx5-wayland": (("fcitx5", "fcitx5-remote", "sway", "swaymsg", "wtype", "grim"),
                        {"/usr/lib/*/fcitx5/fcitx5-mozc.so": "fcitx5-mozc",
                         "{plugins}/platforminputcontexts/libfcitx5platforminputcontextplugin.so":
@@ -72,6 +82,9 @@ BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Config
   </policy>
 </busconfig>
 """
+# No panel, no emoji picker and no dconf: ibus's daemon alone, its settings in memory.
+IBUS_DAEMON = ("--panel=disable", "--emoji-extension=disable", "--config=/usr/libexec/ibus-memconf",
+               "--single")
 # The headless sway of drive_wayland.py, without its rule for the window's decoration.
 SWAY_CONFIG = """xwayland disable
 output HEADLESS-1 resolution 800x600 bg #ff00ff solid_color
@@ -167,41 +180,20 @@ class Desktop(Session):
         self.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(self.top, "runtime",
                                                                           "bus")
         if self.framework == "ibus":
-            daemon = self.spawn("ibus-daemon", "ibus-daemon", "--panel=disable",
-                                "--emoji-extension=disable", "--config=/usr/libexec/ibus-memconf",
-                                "--single", "--verbose")
-
-            def ready():
-                self.alive(daemon, "ibus-daemon")
-                out = self.user_run("ibus", "list-engine")
-                return out.returncode == 0 and b"mozc-jp" in out.stdout
-            wait_for("ibus-daemon to list mozc-jp", ready, timeout=SLOW)
+            daemon = self.spawn("ibus-daemon", "ibus-daemon", *IBUS_DAEMON, "--verbose")
             self.env["QT_IM_MODULE"] = "ibus"
         else:
             daemon = self.spawn("fcitx5", "fcitx5", "--disable=wayland,waylandim,notificationitem")
-
-            def ready():
-                self.alive(daemon, "fcitx5")
-                return self.user_run("fcitx5-remote").returncode == 0
-            wait_for("fcitx5 on the session bus", ready, timeout=SLOW)
             self.env["QT_IM_MODULE"] = "fcitx"
+
+        def ready():
+            self.alive(daemon, self.framework)
+            return framework_ready(self.framework, self.user_run)
+        wait_for(f"{self.framework} on the session bus", ready, timeout=SLOW)
 
     def alive(self, process, name):
         if process.poll() is not None:
             raise Failure(f"{name} ended with {process.returncode} (see its log below)")
-
-    def japanese_on(self):
-        """Switches the focused box's input context to mozc, once the framework sees it."""
-        if self.framework == "ibus":
-            def switched():
-                # The setter's status tells nothing: it fails on its setxkbmap after switching.
-                self.user_run("ibus", "engine", "mozc-jp")
-                out = self.user_run("ibus", "engine")
-                return out.stdout.strip() == b"mozc-jp"
-            wait_for("ibus to switch the box to mozc", switched, timeout=SLOW)
-            print("ok: ibus switched the focused box to mozc", flush=True)
-        else:
-            fcitx5_to_mozc(self.user_run)
 
     def ink_in_box(self, field):
         """Where box `field` shows dark pixels on the screen, as a set of points."""
@@ -221,7 +213,7 @@ class Desktop(Session):
     def type_into_first_box(self):
         self.click(box_rect(1))
         self.xdotool("windowfocus", "--sync", self.window)
-        self.japanese_on()
+        to_mozc(self.framework, self.user_run)
         empty = len(self.ink_in_box(1))
         self.xdotool("type", "--delay", "60", TYPED)
         # The kana stand in the box as mozc's preedit.
@@ -250,16 +242,30 @@ class Desktop(Session):
             log.close()
 
 
-def fcitx5_to_mozc(user_run):
-    """Switches the focused input context to mozc, once fcitx5 sees one."""
-    def switched():
-        # 0: no input context has the focus yet.
-        if user_run("fcitx5-remote").stdout.strip() not in (b"1", b"2"):
-            return False
-        user_run("fcitx5-remote", "-s", "mozc")
-        return user_run("fcitx5-remote", "-n").stdout.strip() == b"mozc"
-    wait_for("fcitx5 to switch the box to mozc", switched, timeout=SLOW)
-    print("ok: fcitx5 switched the focused box to mozc", flush=True)
+def framework_ready(framework, user_run):
+    """Whether the framework answers on the session bus, mozc among its engines."""
+    if framework == "ibus":
+        out = user_run("ibus", "list-engine")
+        return out.returncode == 0 and b"mozc-jp" in out.stdout
+    return user_run("fcitx5-remote").returncode == 0
+
+
+def to_mozc(framework, user_run):
+    """Switches the focused input context to mozc, once the framework sees one."""
+    if framework == "ibus":
+        def switched():
+            # The setter's status tells nothing: it fails on its setxkbmap after switching.
+            user_run("ibus", "engine", "mozc-jp")
+            return user_run("ibus", "engine").stdout.strip() == b"mozc-jp"
+    else:
+        def switched():
+            # 0: no input context has the focus yet.
+            if user_run("fcitx5-remote").stdout.strip() not in (b"1", b"2"):
+                return False
+            user_run("fcitx5-remote", "-s", "mozc")
+            return user_run("fcitx5-remote", "-n").stdout.strip() == b"mozc"
+    wait_for(f"{framework} to switch the box to mozc", switched, timeout=SLOW)
+    print(f"ok: {framework} switched the focused box to mozc", flush=True)
 
 
 def leftovers(home):
@@ -310,9 +316,10 @@ def scenario(s, screenshot):
     print(f"ok: Ctrl+S stored {CONVERTED} in code page 932 ({stored[:6].hex(' ')}) in {page}")
 
 
-def wayland_scenario(top, program, qt_version, screenshot):
-    """fcitx5 as the input method of a headless sway (input-method-v2), typed into with wtype:
-    through Qt's own text-input-v3 where Qt has it, and through fcitx5's Qt module (D-Bus)."""
+def wayland_scenario(top, program, framework, qt_version, screenshot):
+    """Natively on a headless sway, typed into with wtype: fcitx5 as sway's input method
+    (input-method-v2), reached through Qt's own text-input-v3 where Qt has it and through
+    fcitx5's Qt module (D-Bus); or ibus, which sway does not relay to, through Qt's ibus module."""
     from drive_wayland import Desktop as Compositor  # noqa: E402
     user = pwd.getpwnam(USER) if os.geteuid() == 0 else None
     desktop = Compositor(top, user)
@@ -320,8 +327,9 @@ def wayland_scenario(top, program, qt_version, screenshot):
                        XDG_CACHE_HOME=os.path.join(top, "home", "cache"))
     # Qt 6.4 speaks no text-input-v3, the one protocol sway relays to the input method: its
     # keys went to the box as they were (measured).
-    modules = ["wayland", "fcitx"] if qt_version >= (6, 8) else ["fcitx"]
-    if "wayland" not in modules:
+    modules = (["ibus"] if framework == "ibus" else
+               ["wayland", "fcitx"] if qt_version >= (6, 8) else ["fcitx"])
+    if framework == "fcitx5" and "wayland" not in modules:
         print(f"not tried: Qt {'.'.join(map(str, qt_version))}'s own text-input, which sway's "
               "input method cannot reach before Qt 6.8")
     started = []
@@ -336,15 +344,17 @@ def wayland_scenario(top, program, qt_version, screenshot):
         wait_for("the session bus", lambda: os.path.exists(bus_path))
         desktop.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + bus_path
         for module in modules:
-            # A fcitx5 of its own for each: the input context of the window before stays out.
-            log = open(os.path.join(top, "fcitx5.log"), "ab")
-            fcitx5 = subprocess.Popen(desktop.as_user(["fcitx5", "--disable=xcb,xim"]),
-                                      env=desktop.env, stdout=log, stderr=subprocess.STDOUT,
-                                      preexec_fn=die_with_this_script)
+            # A framework of its own for each: the input context of the window before stays out.
+            log = open(os.path.join(top, framework + ".log"), "ab")
+            daemon = subprocess.Popen(
+                desktop.as_user(["fcitx5", "--disable=xcb,xim"] if framework == "fcitx5" else
+                                ["ibus-daemon", *IBUS_DAEMON]),
+                env=desktop.env, stdout=log, stderr=subprocess.STDOUT,
+                preexec_fn=die_with_this_script)
             log.close()
-            started.append(fcitx5)
-            wait_for("fcitx5 on the session bus",
-                     lambda: fcitx5.poll() is None and desktop.run("fcitx5-remote").returncode == 0,
+            started.append(daemon)
+            wait_for(f"{framework} on the session bus",
+                     lambda: daemon.poll() is None and framework_ready(framework, desktop.run),
                      timeout=SLOW)
             pages = os.path.join(top, "pages-" + module)
             os.makedirs(pages)
@@ -355,7 +365,7 @@ def wayland_scenario(top, program, qt_version, screenshot):
                 wait_for("the window on sway", desktop.views)
                 # Page 1's button has the focus at start; Tab goes to the first box.
                 desktop.run("wtype", "-k", "Tab")
-                fcitx5_to_mozc(desktop.run)
+                to_mozc(framework, desktop.run)
                 for keys in (["wtype", TYPED], ["wtype", "-k", "space"], ["wtype", "-k", "Return"],
                              ["wtype", "-M", "ctrl", "s", "-m", "ctrl"]):
                     typed = desktop.run(*keys)
@@ -383,8 +393,8 @@ def wayland_scenario(top, program, qt_version, screenshot):
             finally:
                 window.kill()
                 window.communicate(timeout=TIMEOUT)
-                fcitx5.terminate()
-                fcitx5.wait(timeout=TIMEOUT)
+                daemon.terminate()
+                daemon.wait(timeout=TIMEOUT)
     finally:
         for process in reversed(started):
             if process.poll() is None:
@@ -443,19 +453,20 @@ def main():
             print(f"skipped: {program} cannot be run as {USER}: {probe.stderr!r}")
             return SKIP
         try:
-            if framework == "fcitx5-wayland":
+            if framework.endswith("-wayland"):
                 qt = os.environ.get("VANTRELIX_QT_VERSION", "")
                 if not re.fullmatch(r"\d+\.\d+(\.\d+)?", qt):
                     raise Failure("VANTRELIX_QT_VERSION names no Qt version; ctest sets it")
-                wayland_scenario(top, program, tuple(map(int, qt.split(".")[:2])), screenshot)
+                wayland_scenario(top, program, framework.split("-")[0],
+                                 tuple(map(int, qt.split(".")[:2])), screenshot)
             else:
                 scenario(s, screenshot)
         except (Failure, subprocess.TimeoutExpired) as failure:
             print("FAILED:", failure)
             s.print_log()
-            for name in ("fcitx5.log", "sway.log"):
+            for name in ("fcitx5.log", "ibus.log", "sway.log"):
                 path = os.path.join(top, name)
-                if framework == "fcitx5-wayland" and os.path.exists(path):
+                if framework.endswith("-wayland") and os.path.exists(path):
                     with open(path, errors="replace") as f:
                         print(f"{name} (last lines):\n" + "".join(f.readlines()[-15:]))
             return 1
