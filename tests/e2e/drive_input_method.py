@@ -254,7 +254,7 @@ def to_mozc(framework, user_run):
     """Switches the focused input context to mozc, once the framework sees one."""
     if framework == "ibus":
         def switched():
-            # The setter's status tells nothing: it fails on its setxkbmap after switching.
+            # The setter's status tells nothing: here it exits 1, silently, even when it switched.
             user_run("ibus", "engine", "mozc-jp")
             return user_run("ibus", "engine").stdout.strip() == b"mozc-jp"
     else:
@@ -361,10 +361,16 @@ def wayland_scenario(top, program, framework, qt_version, screenshot):
             if user is not None:
                 os.chown(pages, user.pw_uid, user.pw_gid)
             window = desktop.start_program(program, pages, env={"QT_IM_MODULE": module})
+            tab = None
             try:
                 wait_for("the window on sway", desktop.views)
-                # Page 1's button has the focus at start; Tab goes to the first box.
-                desktop.run("wtype", "-k", "Tab")
+                # Page 1's button has the focus at start; Tab goes to the first box. That wtype's
+                # keyboard is held until the end: the box's focus makes fcitx5 grab the keyboard,
+                # and a grab made as the keyboard went got no keymap from sway and no key after
+                # (once in 16 runs on two loaded cores: "Failed to send keymap for input-method
+                # keyboard grab").
+                tab = subprocess.Popen(desktop.as_user(["wtype", "-k", "Tab", "-s", "86400000"]),
+                                       env=desktop.env, preexec_fn=die_with_this_script)
                 to_mozc(framework, desktop.run)
                 for keys in (["wtype", TYPED], ["wtype", "-k", "space"], ["wtype", "-k", "Return"],
                              ["wtype", "-M", "ctrl", "s", "-m", "ctrl"]):
@@ -386,13 +392,17 @@ def wayland_scenario(top, program, framework, qt_version, screenshot):
                                   f"not {stored!r}")
                 print(f"ok: natively on Wayland with QT_IM_MODULE={module}, mozc's {CONVERTED} "
                       "is stored in code page 932", flush=True)
+            finally:
+                # Kept either way, to be looked at.
                 shot = desktop.run("grim", "-")
-                check(shot.returncode == 0, "grim took the screenshot")
                 with open(screenshot.replace(".png", f"-{module}.png"), "wb") as f:
                     f.write(shot.stdout)
-            finally:
+                if tab is not None:
+                    tab.kill()
+                    tab.wait(timeout=TIMEOUT)
                 window.kill()
-                window.communicate(timeout=TIMEOUT)
+                _, err = window.communicate(timeout=TIMEOUT)
+                print(f"the program's standard error:\n{err}", flush=True)
                 daemon.terminate()
                 daemon.wait(timeout=TIMEOUT)
     finally:
