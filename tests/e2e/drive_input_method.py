@@ -175,7 +175,7 @@ class Desktop(Session):
         bus = self.spawn("dbus-daemon", "dbus-daemon", "--nofork", "--nopidfile",
                          "--config-file=" + os.path.join(self.top, "bus.conf"),
                          "--address=unix:path=" + os.path.join(self.top, "runtime", "bus"))
-        wait_for("the session bus", lambda: bus.poll() is not None or os.path.exists(
+        wait_for("the session bus", lambda: self.alive(bus, "dbus-daemon") or os.path.exists(
             os.path.join(self.top, "runtime", "bus")))
         self.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(self.top, "runtime",
                                                                           "bus")
