@@ -21,9 +21,12 @@ build_pkgs="make cmake ninja-build g++ pkg-config qt6-base-dev qt6-tools-dev qt6
 # portal's shortcut from the end-to-end driver; sway, wtype, grim and qt6-wayland: the program
 # natively on a headless Wayland compositor, typed into and photographed (swaybg: its plain
 # background).
+# ibus, ibus-mozc, fcitx5, fcitx5-mozc and fcitx5-frontend-qt6 (fcitx5's Qt 6 input context; Qt
+# has ibus's built in): Japanese typed through a real input method and its kana-kanji conversion.
 test_pkgs="$build_pkgs openbox python3 xvfb xauth wine wine64 xdotool xclip x11-utils x11-apps imagemagick desktop-file-utils appstream
   appstream-compose locales libsm-dev clang libclang-rt-dev dpkg-dev lintian file acl attr bindfs mmdebstrap mount
-  dbus-daemon dbus-bin python3-dbus python3-gi sway swaybg wtype grim qt6-wayland"
+  dbus-daemon dbus-bin python3-dbus python3-gi sway swaybg wtype grim qt6-wayland
+  ibus ibus-mozc fcitx5 fcitx5-mozc fcitx5-frontend-qt6"
 bench_pkgs="$build_pkgs libbenchmark-dev xvfb xauth"
 package_pkgs="$build_pkgs dpkg-dev lintian file"
 # The Windows build runs in a Debian 13 root (mmdebstrap makes it, scripts/windows-root.sh), its

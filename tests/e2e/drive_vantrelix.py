@@ -141,6 +141,7 @@ class Session:
         self.window = None
         self.scale = 1.0
         self.geometry = None  # the window's x, y, width and height on the screen
+        self.run_as = []  # what the program's command line starts with (setpriv, for a user)
         # The program's per-user data (its recovery files) goes here, never into the home
         # folder of whoever runs the tests.
         self.data_home = tempfile.mkdtemp(prefix="vantrelix-data-")
@@ -179,7 +180,7 @@ class Session:
     def start_program(self, before_window=None):
         """Starts the program and waits for its window; before_window(), when given, runs
         first, for what start-up asks before the window shows."""
-        program = subprocess.Popen([self.program], cwd=self.folder, env=self.env,
+        program = subprocess.Popen([*self.run_as, self.program], cwd=self.folder, env=self.env,
                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                    preexec_fn=die_with_this_script)
         self.started.append(program)

@@ -214,12 +214,22 @@ def scenario(desktop, program, pages, screenshot):
         check(len(views) == 1 and views[0][0] == "Vantrelix",
               f"one window, titled Vantrelix (seen: {views})")
         # Qt 6.8 once fitted its title bar inside the fixed size, cutting off the bottom row
-        # and the store button.
+        # and the store button. Qt adds its frame after the window first maps, so the window
+        # may show at the client area's own size for a moment (seen on a loaded machine).
         client_width, client_height = layout_size()
+
+        def framed():
+            now = desktop.views()
+            return (len(now) == 1 and now[0][1]["width"] > client_width
+                    and now[0][1]["height"] > client_height and now)
+        try:
+            views = wait_for("the frame around the client area", framed)
+        except Failure:
+            raise Failure(f"the window does not hold its whole {client_width}x{client_height} "
+                          f"client area inside the frame (seen {desktop.views()})")
         size = views[0][1]
-        check(size["width"] > client_width and size["height"] > client_height,
-              f"the window holds its whole {client_width}x{client_height} client area inside "
-              f"the frame (seen {size['width']}x{size['height']})")
+        print(f"ok: the window holds its whole client area inside the frame "
+              f"({size['width']}x{size['height']})", flush=True)
         # The memo's text area was once left unpainted natively: the desktop showed through it.
         seen = [None]
 
