@@ -2,6 +2,7 @@
 // private session bus: taken with the first unstored edit, released once nothing is unstored.
 #include "PageStore.h"
 #include "PageWindow.h"
+#include "PrivateSessionBus.h"
 #include "TemporaryWorkingFolder.h"
 #include "WindowController.h"
 #include "WindowServices.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,14 +30,6 @@ struct Inhibition {
 };
 
 const QString kTestService = QStringLiteral("io.github.vantrelix.Test");
-
-// Debian's own, which python3-dbus and python3-gi are installed for, before one on PATH.
-QString python() {
-    const QString debian =
-        QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
-    return debian.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("python3")) : debian;
-}
-
 }  // namespace
 
 class TestLogoutInhibition : public QObject {
@@ -45,7 +37,6 @@ class TestLogoutInhibition : public QObject {
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void cleanup();
     void heldWhileEditsAreUnstored_data();
     void heldWhileEditsAreUnstored();
@@ -57,34 +48,19 @@ private:
     void startService(const QString& mode);
 
     QTemporaryDir busFolder_;
-    QProcess bus_;
+    PrivateSessionBus bus_;
     std::unique_ptr<QProcess> service_;
 };
 
 void TestLogoutInhibition::initTestCase() {
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemon.isEmpty() || python().isEmpty())
-        QSKIP("dbus-daemon or python3 is missing (scripts/install-deps.sh test)");
-    if (QProcess::execute(python(), {QStringLiteral("-c"),
-                                     QStringLiteral("import dbus, dbus.mainloop.glib, gi")}) != 0)
-        QSKIP("python3-dbus or python3-gi is missing (scripts/install-deps.sh test)");
+    if (const QString missing = PrivateSessionBus::missing(); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
     QVERIFY(busFolder_.isValid());
     // A bus of the test's own; the window's connection is made on its first use, after this.
-    bus_.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                        QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1"),
-                        QStringLiteral("--address=unix:dir=") + busFolder_.path()});
-    QVERIFY(bus_.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(bus_.canReadLine(), 10000);
-    const QByteArray address = bus_.readLine().trimmed();
-    QVERIFY2(address.startsWith("unix:"), address.constData());
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    const QString failed = bus_.start(busFolder_.path());
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
     QVERIFY(QDBusConnection::sessionBus().isConnected());
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.vantrelix.Test"));
-}
-
-void TestLogoutInhibition::cleanupTestCase() {
-    bus_.kill();
-    bus_.waitForFinished();
 }
 
 void TestLogoutInhibition::cleanup() {
@@ -99,7 +75,7 @@ void TestLogoutInhibition::cleanup() {
 void TestLogoutInhibition::startService(const QString& mode) {
     service_ = std::make_unique<QProcess>();
     service_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    service_->start(python(), {QStringLiteral(VANTRELIX_INHIBIT_SERVICE), mode});
+    service_->start(PrivateSessionBus::python(), {QStringLiteral(VANTRELIX_INHIBIT_SERVICE), mode});
     QVERIFY(service_->waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(service_->canReadLine(), 20000);
     QCOMPARE(service_->readLine().trimmed(), QByteArray("ready"));

@@ -5,6 +5,7 @@
 #include "PageWindow.h"
 #include "PaletteAccess.h"
 #include "PortalShortcut.h"
+#include "PrivateSessionBus.h"
 #include "QuietServices.h"
 #include "TemporaryWorkingFolder.h"
 #include "WindowController.h"
@@ -21,7 +22,6 @@
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -35,13 +35,6 @@ namespace {
 const QString kTestService = QStringLiteral("io.github.vantrelix.Test");
 const QString kTestPath = QStringLiteral("/io/github/vantrelix/Test");
 constexpr QKeyCombination kKeys = Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_P;
-
-// Debian's own, which python3-dbus and python3-gi are installed for, before one on PATH.
-QString python() {
-    const QString debian =
-        QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
-    return debian.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("python3")) : debian;
-}
 
 // Everything queued before has run once this has.
 void drainQueued() {
@@ -57,7 +50,6 @@ class TestPortalShortcut : public QObject {
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void cleanup();
     void triggerOf_data();
     void triggerOf();
@@ -74,37 +66,22 @@ private:
     void activate(const QString& id, bool ownSession);
 
     QTemporaryDir home_;
-    QProcess bus_;
+    PrivateSessionBus bus_;
     std::unique_ptr<QProcess> service_;
 };
 
 void TestPortalShortcut::initTestCase() {
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemon.isEmpty() || python().isEmpty())
-        QSKIP("dbus-daemon or python3 is missing (scripts/install-deps.sh test)");
-    if (QProcess::execute(python(), {QStringLiteral("-c"),
-                                     QStringLiteral("import dbus, dbus.mainloop.glib, gi")}) != 0)
-        QSKIP("python3-dbus or python3-gi is missing (scripts/install-deps.sh test)");
+    if (const QString missing = PrivateSessionBus::missing(); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
     QVERIFY(home_.isValid());
     // What is told once goes to a settings file of the test's own.
     qputenv("XDG_CONFIG_HOME", home_.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_SESSION_TYPE", "wayland");
     qunsetenv("WAYLAND_DISPLAY");
-    bus_.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                        QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1"),
-                        QStringLiteral("--address=unix:dir=") + home_.path()});
-    QVERIFY(bus_.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(bus_.canReadLine(), 10000);
-    const QByteArray address = bus_.readLine().trimmed();
-    QVERIFY2(address.startsWith("unix:"), address.constData());
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    const QString failed = bus_.start(home_.path());
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
     QVERIFY(QDBusConnection::sessionBus().isConnected());
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.vantrelix.Vantrelix"));
-}
-
-void TestPortalShortcut::cleanupTestCase() {
-    bus_.kill();
-    bus_.waitForFinished();
 }
 
 void TestPortalShortcut::cleanup() {
@@ -121,7 +98,7 @@ void TestPortalShortcut::cleanup() {
 void TestPortalShortcut::startService(const QString& mode) {
     service_ = std::make_unique<QProcess>();
     service_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    service_->start(python(), {QStringLiteral(VANTRELIX_PORTAL_SERVICE), mode});
+    service_->start(PrivateSessionBus::python(), {QStringLiteral(VANTRELIX_PORTAL_SERVICE), mode});
     QVERIFY(service_->waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(service_->canReadLine(), 20000);
     QCOMPARE(service_->readLine().trimmed(), QByteArray("ready"));

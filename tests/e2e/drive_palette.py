@@ -37,6 +37,15 @@ class Palette(Session):
         self.target = None  # the paste target's process
         self.target_window = None
 
+    def report(self, failure):
+        """Says what failed, with what the program printed until then."""
+        print("FAILED:", failure)
+        if self.process:
+            if self.process.poll() is None:
+                self.process.terminate()
+                self.process.wait(timeout=5)
+            print("vantrelix's output:", self.process.stdout.read().decode(errors="replace"))
+
     def start_window_manager(self):
         wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -234,12 +243,7 @@ def main():
                 step(s) if step is not show else step(s, runtime)
             taken(s)
         except (Failure, subprocess.TimeoutExpired) as failure:
-            print("FAILED:", failure)
-            if s.process:
-                if s.process.poll() is None:
-                    s.process.terminate()
-                    s.process.wait(timeout=5)
-                print("vantrelix's output:", s.process.stdout.read().decode(errors="replace"))
+            s.report(failure)
             return 1
         finally:
             s.stop()

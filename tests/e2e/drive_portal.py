@@ -165,12 +165,7 @@ def main():
             portal_shortcut(s)
             fallback(s)
         except (Failure, subprocess.TimeoutExpired) as failure:
-            print("FAILED:", failure)
-            if s.process:
-                if s.process.poll() is None:
-                    s.process.terminate()
-                    s.process.wait(timeout=5)
-                print("vantrelix's output:", s.process.stdout.read().decode(errors="replace"))
+            s.report(failure)
             return 1
         finally:
             s.stop()
