@@ -173,8 +173,11 @@ def scenario(s):
     print("ok: the shortcut raises the window over Notepad")
     s.shot("wine-raised-over-notepad.png")
     # Pressed again it would go back; under openbox, Wine's window neither gives the focus
-    # away nor goes under Notepad, so that waits for real Windows. Notepad goes back on top.
+    # away nor goes under Notepad, so that waits for real Windows. Notepad goes back on top,
+    # seen before the next press: pressed while the window is still the active one, the
+    # shortcut sends it back (seen on a loaded machine).
     s.activate(s.notepad_window)
+    wait_for("Notepad over the window again", lambda: s.on_top(s.notepad_window, s.window))
 
     # Paste: up with the shortcut, Copy row 3, and the text is in Notepad.
     s.press_hotkey()
