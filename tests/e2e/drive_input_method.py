@@ -152,6 +152,7 @@ class Desktop(Session):
             "setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups"]
         self.run_as = self.as_user
         self.logs = []
+        self.groups = []  # the processes started each in a process group of its own
 
     def user_run(self, *args, timeout=10):
         return run(self.env, *self.as_user, *args, timeout=timeout)
@@ -160,8 +161,10 @@ class Desktop(Session):
         log = open(os.path.join(self.top, name + ".log"), "wb")
         self.logs.append(log)
         process = subprocess.Popen([*self.as_user, *args], env=self.env, stdout=log,
-                                   stderr=subprocess.STDOUT, preexec_fn=die_with_this_script)
+                                   stderr=subprocess.STDOUT, preexec_fn=die_with_this_script,
+                                   process_group=0)
         self.started.append(process)
+        self.groups.append(process)
         print(f"started {name}, process {process.pid}", flush=True)
         return process
 
@@ -232,12 +235,8 @@ class Desktop(Session):
 
     def stop(self):
         super().stop()
-        # Mozc's server outlives its engine: what still runs with this test's own home ends.
-        for pid in leftovers(self.home):
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
+        for process in self.groups:
+            end_group(process)
         for log in self.logs:
             log.close()
 
@@ -268,20 +267,13 @@ def to_mozc(framework, user_run):
     print(f"ok: {framework} switched the focused box to mozc", flush=True)
 
 
-def leftovers(home):
-    """The processes started with HOME set to this test's own home folder."""
-    mark = b"HOME=" + home.encode()
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit() or int(entry) == os.getpid():
-            continue
-        try:
-            with open(f"/proc/{entry}/environ", "rb") as f:
-                if mark in f.read().split(b"\0"):
-                    found.append(int(entry))
-        except OSError:
-            pass
-    return found
+def end_group(process):
+    """Ends what process started in its process group of its own: mozc's server outlives the
+    engine that started it, and stays in the framework's group."""
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except (ProcessLookupError, PermissionError):
+        pass
 
 
 def scenario(s, screenshot):
@@ -333,6 +325,7 @@ def wayland_scenario(top, program, framework, qt_version, screenshot):
         print(f"not tried: Qt {'.'.join(map(str, qt_version))}'s own text-input, which sway's "
               "input method cannot reach before Qt 6.8")
     started = []
+    groups = []  # the frameworks, each in a process group of its own
     try:
         desktop.start()
         bus_path = os.path.join(desktop.runtime, "bus")
@@ -350,9 +343,10 @@ def wayland_scenario(top, program, framework, qt_version, screenshot):
                 desktop.as_user(["fcitx5", "--disable=xcb,xim"] if framework == "fcitx5" else
                                 ["ibus-daemon", *IBUS_DAEMON]),
                 env=desktop.env, stdout=log, stderr=subprocess.STDOUT,
-                preexec_fn=die_with_this_script)
+                preexec_fn=die_with_this_script, process_group=0)
             log.close()
             started.append(daemon)
+            groups.append(daemon)
             wait_for(f"{framework} on the session bus",
                      lambda: daemon.poll() is None and framework_ready(framework, desktop.run),
                      timeout=SLOW)
@@ -414,12 +408,9 @@ def wayland_scenario(top, program, framework, qt_version, screenshot):
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait()
+        for process in groups:
+            end_group(process)
         desktop.stop()
-        for pid in leftovers(os.path.join(top, "home")):
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
 
 
 def main():
